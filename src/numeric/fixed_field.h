@@ -1,0 +1,27 @@
+// Fixed-width numeric fields, as the screen, the report and the input data
+// file show them.
+//
+//   I(w):   an integer right-aligned in w columns.
+//   F(w.d): a real rounded to d decimals, right-aligned in w columns; a minus
+//           sign before a value below zero (even one that rounds to zero),
+//           none before zero itself; no 0 before the point when the rounded
+//           magnitude is below 1.
+//
+// Rounding is to the nearest printable value, a value exactly halfway going
+// away from zero (0.0625 in F(5.3) is .063), decided on the exact binary
+// value. A value too wide for its field, or not finite, fills the field with
+// asterisks.
+#pragma once
+
+#include <string>
+
+namespace deruvive {
+
+std::string FormatI(long long value, int width);
+std::string FormatF(float value, int width, int decimals);
+
+// The F(w.d) text of `value` without padding: the narrowest field in which it
+// fits ("" for a value that is not finite).
+std::string FormatFNarrowest(float value, int decimals);
+
+}  // namespace deruvive
