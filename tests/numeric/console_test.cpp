@@ -8,7 +8,9 @@
 namespace deruvive {
 namespace {
 
-std::string Text(const Card& card) { return std::string(card.begin(), card.end()); }
+std::string Text(const Card& card) {
+  return std::string(card.begin(), card.end());
+}
 
 TEST(Console, RecordsFollowTheirCarriageControl) {
   std::istringstream in;

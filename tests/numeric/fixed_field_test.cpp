@@ -25,11 +25,11 @@ TEST(FixedField, RealFieldsMatchTheirLayout) {
       {1.5f, 8, 5, " 1.50000"},
       {0.5f, 8, 5, "  .50000"},
       {1.0f, 7, 4, " 1.0000"},
-      {0.0625f, 5, 3, " .063"},    // exactly halfway: away from zero
+      {0.0625f, 5, 3, " .063"},  // exactly halfway: away from zero
       {-0.0625f, 5, 3, "-.063"},
       {0.125f, 4, 2, " .13"},
       {2.5f, 3, 0, " 3."},
-      {0.9996f, 5, 3, "1.000"},    // rounds up past 1: the 0 comes back
+      {0.9996f, 5, 3, "1.000"},   // rounds up past 1: the 0 comes back
       {-0.0001f, 5, 3, "-.000"},  // below zero keeps its sign
       {-0.0f, 5, 3, " .000"},     // zero itself never does
       {0.0f, 8, 5, "  .00000"},
@@ -64,6 +64,12 @@ TEST(FixedField, NarrowestFieldHoldsWholeValue) {
   EXPECT_EQ(FormatFNarrowest(-1234.5f, 5), "-1234.50000");
   EXPECT_EQ(FormatFNarrowest(0.25f, 5), ".25000");
   EXPECT_EQ(FormatFNarrowest(std::numeric_limits<float>::infinity(), 5), "");
+  // Large magnitudes keep every digit and round their fraction exactly.
+  EXPECT_EQ(FormatFNarrowest(5000000.5f, 9), "5000000.500000000");
+  EXPECT_EQ(FormatFNarrowest(16777216.0f, 5), "16777216.00000");
+  EXPECT_EQ(FormatFNarrowest(1.0e20f, 5), "100000002004087734272.00000");
+  EXPECT_EQ(FormatFNarrowest(0.9999995f, 6), "1.000000");
+  EXPECT_EQ(FormatFNarrowest(0.99999994f, 8), ".99999994");
 }
 
 }  // namespace
