@@ -1,0 +1,190 @@
+#include "numeric/normal.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace deruvive {
+namespace {
+
+// Oracles in double, independent of the approximations under test.
+double ExactPhi(double x) {
+  return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+double ExactQuantile(double p) {
+  double lo = -40.0;
+  double hi = 40.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (ExactPhi(mid) < p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+double ExactDensity(double x) {
+  return std::exp(-x * x / 2.0) / std::sqrt(2.0 * std::numbers::pi);
+}
+
+struct SpecialRow {
+  float p;
+  float x;
+  float density;
+  int32_t status;
+};
+
+TEST(NormalQuantile, SpecialValuesAndFailures) {
+  const std::array<SpecialRow, 6> rows{{
+      {0.0f, -kOverflowValue, 0.0f, 0},
+      {1.0f, kOverflowValue, 0.0f, 0},
+      {-0.1f, kOverflowValue, kOverflowValue, -1},
+      {1.1f, kOverflowValue, kOverflowValue, -1},
+      {-1.0E-30f, kOverflowValue, kOverflowValue, -1},
+      {1.0000001f, kOverflowValue, kOverflowValue, -1},
+  }};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.p);
+    const QuantileResult r = NormalQuantile(row.p);
+    EXPECT_EQ(r.x, row.x);
+    EXPECT_EQ(r.density, row.density);
+    EXPECT_EQ(r.status, row.status);
+  }
+  EXPECT_EQ(kOverflowValue, static_cast<float>(9.9999E37));
+}
+
+TEST(NormalQuantile, OneHalfGivesZeroAndThePublishedDensityConstant) {
+  const QuantileResult r = NormalQuantile(0.5f);
+  EXPECT_NEAR(r.x, 0.0f, 1.0E-6f);
+  EXPECT_EQ(r.density, 0.3989423f);
+  EXPECT_EQ(r.status, 0);
+}
+
+struct QuantileRow {
+  float p;
+  float rounded;  // the textbook value to two decimals
+};
+
+// Abramowitz and Stegun 26.2.23 claims |error| < 4.5E-4; the float roundings
+// of t and the result add no more than a few units of 1E-7.
+TEST(NormalQuantile, WithinThePublishedBoundOfTheExactDeviate) {
+  const std::array<QuantileRow, 10> rows{{
+      {0.9f, 1.28f},
+      {0.95f, 1.65f},
+      {0.99f, 2.33f},
+      {0.975f, 1.96f},
+      {0.995f, 2.58f},
+      {0.1f, -1.28f},
+      {0.3f, -0.52f},
+      {0.6f, 0.25f},
+      {1.0E-6f, -4.75f},
+      {1.0E-30f, -11.46f},
+  }};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.p);
+    const QuantileResult r = NormalQuantile(row.p);
+    const double exact = ExactQuantile(static_cast<double>(row.p));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NEAR(static_cast<double>(r.x), exact, 4.5E-4 + 1.0E-6);
+    EXPECT_NEAR(r.x, row.rounded, 0.005f + 4.5E-4f);
+    // The density belongs to the returned deviate; 0.3989423 is 3E-8 relative
+    // above 1 / sqrt(2 pi).
+    EXPECT_NEAR(static_cast<double>(r.density), ExactDensity(static_cast<double>(r.x)),
+                2.0E-7 * ExactDensity(static_cast<double>(r.x)));
+  }
+}
+
+TEST(NormalQuantile, NinetySevenAndAHalfPercentComesOutAboveTheExactPoint) {
+  const double exact = 1.959963984540054;  // published 97.5 % point
+  const double above = static_cast<double>(NormalQuantile(0.975f).x) - exact;
+  EXPECT_GT(above, 3.0E-4);
+  EXPECT_LT(above, 4.5E-4);
+}
+
+TEST(NormalQuantile, OddAboutOneHalf) {
+  // 1 - p is exact in float for these p, so both calls see the same tail.
+  // (0.5 itself is left out: both halves meet there in the negative branch.)
+  const std::array<float, 6> ps{{0.6f, 0.75f, 0.9f, 0.975f, 0.999f, 0.9999999f}};
+  for (const float p : ps) {
+    SCOPED_TRACE(p);
+    const float upper = NormalQuantile(p).x;
+    const float lower = NormalQuantile(1.0f - p).x;
+    const float ulp = std::nextafter(std::fabs(upper), kOverflowValue) - std::fabs(upper);
+    EXPECT_LE(std::fabs(upper + lower), ulp);
+  }
+}
+
+struct CdfRow {
+  float x;
+  double tolerance;
+};
+
+TEST(NormalCdf, CloseToTheExactProbability) {
+  // The published bound 7.5E-8 holds at 1 and -2; near 0 the seven-digit
+  // coefficients themselves leave the sum 4E-7 short of sqrt(pi / 2) at T = 1,
+  // so there the approximation's value lies up to 2E-7 from the exact one.
+  const std::array<CdfRow, 12> rows{{
+      {1.0f, 7.5E-8},
+      {-2.0f, 7.5E-8},
+      {-1.0f, 7.5E-8},
+      {2.0f, 7.5E-8},
+      {0.1f, 2.0E-7},
+      {0.5f, 2.0E-7},
+      {-0.5f, 2.0E-7},
+      {3.0f, 1.0E-7},
+      {-3.0f, 1.0E-7},
+      {-5.0f, 7.5E-8},
+      {6.5f, 7.5E-8},
+      {-10.0f, 7.5E-8},
+  }};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.x);
+    const CdfResult r = NormalCdf(row.x);
+    EXPECT_NEAR(static_cast<double>(r.p), ExactPhi(static_cast<double>(row.x)), row.tolerance);
+    EXPECT_NEAR(static_cast<double>(r.density), ExactDensity(static_cast<double>(row.x)),
+                2.0E-7 * ExactDensity(static_cast<double>(row.x)) + 1.0E-45);
+  }
+}
+
+TEST(NormalCdf, ZeroGivesTheApproximationsValue) {
+  const CdfResult r = NormalCdf(0.0f);
+  EXPECT_GT(r.p - 0.5f, 1.5E-7f);
+  EXPECT_LT(r.p - 0.5f, 2.5E-7f);
+  EXPECT_EQ(r.density, 0.3989423f);
+}
+
+TEST(NormalCdf, SymmetricAboutZero) {
+  const std::array<float, 5> xs{{0.25f, 1.0f, 1.96f, 3.5f, 8.0f}};
+  for (const float x : xs) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(NormalCdf(-x).p, 1.0f - NormalCdf(x).p);
+    EXPECT_EQ(NormalCdf(-x).density, NormalCdf(x).density);
+  }
+}
+
+struct TailRow {
+  float x;
+  float p;
+};
+
+TEST(NormalCdf, FarTailsAreExactlyZeroOrOne) {
+  // At 18 the density is still evaluated, but exp(-162) underflows in float.
+  const std::array<TailRow, 6> rows{{
+      {18.0f, 1.0f},
+      {18.5f, 1.0f},
+      {-18.5f, 0.0f},
+      {-18.0f, 0.0f},
+      {1.0E30f, 1.0f},
+      {-1.0E30f, 0.0f},
+  }};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.x);
+    const CdfResult r = NormalCdf(row.x);
+    EXPECT_EQ(r.p, row.p);
+    EXPECT_EQ(r.density, 0.0f);
+  }
+}
+
+}  // namespace
+}  // namespace deruvive
