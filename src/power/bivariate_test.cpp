@@ -1,0 +1,105 @@
+// The power of the bivariate test: both binormal parameters of condition X
+// against those of condition Y at once, by the chi-square statistic with 2
+// degrees of freedom of the differences (aX - aY, bX - bY).
+//
+// Method: under the assumed parameters the statistic is noncentral
+// chi-square with 2 degrees of freedom and noncentrality
+//   lambda = (dA^2 / Va - 2 r dA dB / sqrt(Va Vb) + dB^2 / Vb) / (1 - r^2),
+// Va, Vb the variances of the two differences and r their correlation. Its
+// upper tail beyond c is taken from the cube-root normal approximation of
+// Wilson and Hilferty (1931) as extended to the noncentral case by Abdel-Aty
+// (1954): with m = 2 + lambda and w = 2 (2 + 2 lambda) / (9 m^2),
+// (X / m)^(1/3) is treated as normal with mean 1 - w and variance w, so
+//   P(X > c) = 1 - Phi(((c / m)^(1/3) + w - 1) / sqrt(w)).
+// The one third is the float nearest to it, 0.333333343, raised through a
+// general real power.
+//
+// Precision: s1..s10, Va, Vb, r, lambda, w, u = sqrt(w), z and the power are
+// rounded to float when stored; the arithmetic between them (R = sqrt(Va
+// Vb), dA, dB, m and (c / m)^(1/3) included) is carried in double from the
+// float operands.
+//
+// Accuracy: that of the approximation, which at lambda = 0 gives the sizes
+// 1.0 %, 4.9 % and 9.8 % for alpha 0.01, 0.05 and 0.10, and of NormalCdf
+// (Abramowitz and Stegun 26.2.17, 7.5E-8).
+//
+// Special values: a row whose rescaled block has Va or Vb not positive (or not
+// finite), |r| not below 1, or a non-finite lambda, i.e. a covariance block
+// that is not positive definite (possible after a loss-of-significance
+// warning of the inversion), gets NaN added to its sums: its power cannot be
+// computed and must not be printed as a number.
+#include <array>
+#include <cmath>
+
+#include "numeric/normal.h"
+#include "power/difference_test.h"
+#include "power/test_power.h"
+#include "report/power_accumulators.h"
+#include "run/run_records.h"
+
+namespace deruvive {
+namespace {
+
+// The float nearest to one third, as the approximation is used.
+constexpr float kOneThird = 0.333333343f;
+
+using Block = std::array<float, 11>;  // e1..e10 or s1..s10 at [1..10]
+
+double Wide(float x) {
+  return static_cast<double>(x);
+}
+
+// sj = (ej x refNegatives) / n for the row with n negative cases.
+Block RescaleBlock(const Block& e, float n) {
+  Block s{};
+  for (int j = 1; j <= 10; ++j) {
+    s[j] = static_cast<float>((Wide(e[j]) * Wide(runControl.refNegatives)) / Wide(n));
+  }
+  return s;
+}
+
+// lambda of the row, or NaN when the block is not positive definite.
+float Noncentrality(const Block& s) {
+  const float va = static_cast<float>((Wide(s[1]) - Wide(s[5]) * 2.0) + Wide(s[3]));
+  const float vb = static_cast<float>((Wide(s[2]) - Wide(s[6]) * 2.0) + Wide(s[4]));
+  if (!AllFinite({va, vb}) || !(va > 0.0f) || !(vb > 0.0f)) return kUncomputedPower;
+  const double root = std::sqrt(Wide(va) * Wide(vb));
+  const float r =
+      static_cast<float>(((Wide(s[7]) + Wide(s[8])) - (Wide(s[9]) + Wide(s[10]))) / root);
+  if (!(std::fabs(r) < 1.0f)) return kUncomputedPower;
+  const RunParameters& p = runParameters;
+  const double dA = Wide(p.aX) - Wide(p.aY);
+  const double dB = Wide(p.bX) - Wide(p.bY);
+  const double form =
+      ((dA * dA) / Wide(va) - (((dA * dB) * Wide(r)) * 2.0) / root) + (dB * dB) / Wide(vb);
+  return static_cast<float>(form * (1.0 / (1.0 - Wide(r) * Wide(r))));
+}
+
+// P(X > critical), X noncentral chi-square with 2 degrees of freedom.
+float NoncentralChiSquareTail(float lambda, float critical) {
+  const double m = Wide(lambda) + 2.0;
+  const float w = static_cast<float>(((Wide(lambda) * 2.0 + 2.0) * 2.0) / ((m * m) * 9.0));
+  const float u = static_cast<float>(std::sqrt(Wide(w)));
+  const double t = std::pow(Wide(critical) / m, Wide(kOneThird));
+  const float z = static_cast<float>(((t + Wide(w)) - 1.0) / Wide(u));
+  return static_cast<float>(1.0 - Wide(NormalCdf(z).p));
+}
+
+}  // namespace
+
+void BivariateTestPower() {
+  PowerAccumulators& acc = powerAccumulators;
+  for (int i = 1; i <= kTableRows; ++i) {
+    const float lambda = Noncentrality(RescaleBlock(acc.covariance, runControl.negativeCases[i]));
+    if (!std::isfinite(lambda)) {
+      AddUncomputedRow(acc.bivariateSum, i);
+      continue;
+    }
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      acc.bivariateSum[k][i] =
+          acc.bivariateSum[k][i] + NoncentralChiSquareTail(lambda, runControl.chiSquareCritical[k]);
+    }
+  }
+}
+
+}  // namespace deruvive
