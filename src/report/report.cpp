@@ -1,1 +1,225 @@
-// (to be written)
+// The five-page report of a run: the date and time of program start, the
+// assumed parameters, the areas, the assumed FPFs, the ratio of case numbers
+// and two notes (page 1); the power tables of the bivariate and the area test
+// (page 2); the power tables of the TPF test at its six FPFs, two per page
+// (pages 3 to 5).
+//
+// Every line is one console record: a blank carriage control for an ordinary
+// line, '1' for the first line of a new page. Numbers go through the fixed
+// fields I(w) and F(w.d); a value too wide for its field, or a power that
+// could not be computed (NaN), is shown as asterisks. The report reads the
+// run records and changes nothing.
+#include "report/report.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "numeric/console.h"
+#include "numeric/fixed_field.h"
+#include "report/power_accumulators.h"
+#include "run/run_records.h"
+
+namespace deruvive {
+namespace {
+
+// The longest visible line is "CONDITION X" with nine FPFs (85 columns);
+// with the carriage control one buffer of this size serves every record.
+constexpr std::size_t kRecordCapacity = 96;
+
+// Case numbers are whole numbers held as floats. One too large for a 64-bit
+// integer (a huge ratio) cannot be converted, and is far too wide for its
+// field anyway.
+constexpr float kConvertibleLimit = 1.0e18f;
+
+// One output record, built in place and written to the console.
+class Record {
+ public:
+  Record() { text_.reserve(kRecordCapacity); }
+
+  Record& Line() { return Control(' '); }
+  Record& PageStart() { return Control('1'); }
+  Record& Blanks(int count) {
+    text_.append(static_cast<std::size_t>(count), ' ');
+    return *this;
+  }
+  Record& Text(std::string_view text) {
+    text_.append(text);
+    return *this;
+  }
+  Record& I(long long value, int width) { return Text(FormatI(value, width)); }
+  Record& F(float value, int width, int decimals) { return Text(FormatF(value, width, decimals)); }
+  // The whole part of a case number in I(width).
+  Record& Cases(float value, int width) {
+    if (!std::isfinite(value) || std::fabs(value) >= kConvertibleLimit) {
+      text_.append(static_cast<std::size_t>(width), '*');
+      return *this;
+    }
+    return I(static_cast<long long>(value), width);  // truncation: the whole part
+  }
+  void Write() { TheConsole().WriteRecord(text_); }
+
+ private:
+  Record& Control(char control) {
+    text_.assign(1, control);
+    return *this;
+  }
+
+  std::string text_;
+};
+
+void WriteEmptyLines(Record& r, int count) {
+  for (int line = 0; line < count; ++line) r.Line().Write();
+}
+
+constexpr std::array<std::string_view, 9> kNoteOne{
+    "(1). THIS PROGRAM PRODUCES TABLES OF POWER FOR THREE STATISTICAL",
+    "TESTS AUTOMATICALLY. HOWEVER, IT IS IMPORTANT TO NOTE THAT GOOD",
+    "STATISTICAL PRACTICE REQUIRES YOU TO USE THE TEST WITH THE MOST",
+    "RELEVANT NULL HYPOTHESIS, AND NOT NECESSARILY THE TEST THAT PROVIDES",
+    "THE HIGHEST POWER FOR YOUR ASSUMED SET OF PARAMETERS.  SIMILARLY, IF",
+    "THE 'TRUE-POSITIVE FRACTION' TEST IS SELECTED, YOU MUST DECIDE IN",
+    "ADVANCE THE FALSE-POSITIVE FRACTION (FPF) AT WHICH TRUE-POSITIVE",
+    "FRACTIONS (TPF'S) ARE TO BE COMPARED MEANINGFULLY, AND NOT SIMPLY",
+    "CHOOSE THE FPF THAT YIELDS THE HIGHEST POWER FOR YOUR ASSUMED PARAMETERS."};
+
+constexpr std::array<std::string_view, 7> kNoteTwo{
+    "(2). THE ESTIMATES OF POWER PRODUCED BY THIS PROGRAM ARE BASED ON AN",
+    "ASSUMPTION THAT EACH OF THE ROC CURVES IN QUESTION IS MEASURED ONCE",
+    "(I.E., FROM A SINGLE READING OF EACH CASE IN EACH CONDITION). THE EFFECTS",
+    "OF REPLICATION AND BETWEEN-READER VARIATION IN SKILL (SEE: KL DARNE AND",
+    "TD HOLBURN. 'EVALUATION OF DIAGNOSTIC SYSTEMS: METHODS FROM ",
+    "SIGNAL DETECTION THEORY.' ACADEMIC PRESS, 1982, CHAPTER 4) ARE NOT",
+    "TAKEN INTO ACCOUNT."};
+
+// Page 1, from the date down to the banner and the four empty lines after it.
+void WriteHeading(Record& r) {
+  const StartDateTime& t = startDateTime;
+  r.PageStart().Blanks(60).Text("DATE - ").I(t.month, 2).Text("/").I(t.day, 2).Text("/");
+  r.I(t.year, 4).Write();
+  r.Line().Blanks(60).Text("TIME - ").I(t.hour, 2).Text(":").I(t.minute, 2).Text(":");
+  r.I(t.second, 2).Write();
+  r.Line().Blanks(17).Text("D E R U V I V E  (JUNE 1989 VERSION) :").Write();
+  WriteEmptyLines(r, 1);
+  r.Line().Blanks(4).Text("      P R E D I C T E D   S T A T I S T I C A L   P O W E R").Write();
+  r.Line().Blanks(22).Text("F O R   R O C   A N A L Y S I S").Write();
+  WriteEmptyLines(r, 4);
+}
+
+// One "AX= ... CATEGORIES" line.
+void WriteCurveLine(Record& r, std::string_view aName, float a, std::string_view bName, float b,
+                    int categories) {
+  r.Line().Blanks(6).Text(aName).F(a, 5, 3).Blanks(4).Text("AND").Blanks(2).Text(bName);
+  r.F(b, 5, 3).Text(" ,  WITH ").I(categories, 2).Text(" CATEGORIES").Write();
+}
+
+// Page 1, the assumed curves, correlations and the two areas.
+void WriteAssumedParameters(Record& r) {
+  const RunParameters& p = runParameters;
+  r.Line().Blanks(4).Text("CORRELATED ROC CURVES WITH ASSUMED PARAMETERS ---").Write();
+  WriteEmptyLines(r, 1);
+  WriteCurveLine(r, "AX=", p.aX, "BX=", p.bX, p.categoriesX);
+  WriteCurveLine(r, "AY=", p.aY, "BY=", p.bY, p.categoriesY);
+  r.Line().Blanks(6).Text("R(NEGATIVE CASES)=").F(p.rNegative, 5, 3);
+  r.Text(" ,  R(POSITIVE CASES)=").F(p.rPositive, 5, 3).Write();
+  WriteEmptyLines(r, 1);
+  r.Line().Blanks(6).Text("AREA(X)= ").F(powerAccumulators.areaX, 6, 4);
+  r.Text(" ,  AREA(Y)= ").F(powerAccumulators.areaY, 6, 4).Write();
+  WriteEmptyLines(r, 2);
+}
+
+// The entered FPFs fpf(2..K) of one condition, each followed by 2 blanks.
+void WriteFpfLine(Record& r, std::string_view label,
+                  const std::array<float, kMaxCategories + 2>& fpf, int categories) {
+  r.Line().Blanks(6).Text(label).Blanks(5);
+  for (int c = 2; c <= categories; ++c) r.F(fpf[c], 5, 3).Blanks(2);
+  r.Write();
+}
+
+// Page 1, from the assumed FPFs to the end of the notes.
+void WriteFpfsRatioAndNotes(Record& r) {
+  const RunParameters& p = runParameters;
+  r.Line().Blanks(4).Text("ASSUMED FALSE-POSITIVE-FRACTIONS:").Write();
+  WriteFpfLine(r, "CONDITION X", p.fpfX, p.categoriesX);
+  WriteFpfLine(r, "CONDITION Y", p.fpfY, p.categoriesY);
+  WriteEmptyLines(r, 2);
+  r.Line().Blanks(4);
+  r.Text("ASSUMED RATIO OF NUMBER OF ACTUALLY POSITIVE CASES TO NUMBER OF ACTUALLY").Write();
+  r.Line().Blanks(4).Text("NEGATIVE CASES =").F(p.ratio, 7, 4).Write();
+  WriteEmptyLines(r, 2);
+  r.Line().Blanks(4).Text("** NOTES ** ").Write();
+  for (std::string_view note : kNoteOne) r.Line().Blanks(4).Text(note).Write();
+  WriteEmptyLines(r, 1);
+  for (std::string_view note : kNoteTwo) r.Line().Blanks(4).Text(note).Write();
+}
+
+// The column head and the twelve rows of one power table, P(k, i) = power[k][i].
+void WriteTableBody(Record& r, const PowerTable& power) {
+  r.Line().Blanks(1).Text("# ACTUALLY").Blanks(2).Text("# ACTUALLY").Blanks(10);
+  r.Text("ALPHA LEVEL").Write();
+  r.Line().Blanks(1).Text(" NEGATIVE ").Blanks(2).Text(" POSITIVE ").Blanks(6).Text("0.01");
+  r.Blanks(5).Text("0.05").Blanks(5).Text("0.1").Write();
+  r.Line().Blanks(1).Text("  CASES   ").Blanks(2).Text("  CASES   ").Write();
+  WriteEmptyLines(r, 2);
+  for (int i = 1; i <= kTableRows; ++i) {
+    r.Line().Blanks(3).Cases(runControl.negativeCases[i], 4);
+    r.Blanks(8).Cases(runControl.positiveCases[i], 4).Blanks(9);
+    r.F(power[1][i], 5, 3).Blanks(4).F(power[2][i], 5, 3).Blanks(4).F(power[3][i], 5, 3);
+    r.Write();
+  }
+}
+
+void WriteTitle(Record& r, int indent) {
+  r.Line().Blanks(indent).Text("TABLE OF POWER").Write();
+}
+
+// The common end of every title block.
+void WriteTitleEnd(Record& r) {
+  r.Line().Blanks(9).Text("ASSUMING ONE MEASUREMENT OF EACH ROC").Write();
+  r.Line().Blanks(7).Text("----------------------------------------").Write();
+  WriteEmptyLines(r, 2);
+}
+
+// Page 2: the bivariate table, whose title stands one column further right
+// than in the other seven tables, and the area table below it.
+void WriteBivariateAndAreaTables(Record& r) {
+  r.PageStart().Write();
+  WriteTitle(r, 20);
+  r.Line().Blanks(12).Text("FOR BIVARIATE TEST STATISTIC,").Write();
+  WriteTitleEnd(r);
+  WriteTableBody(r, powerAccumulators.bivariatePower);
+
+  WriteEmptyLines(r, 7);
+  WriteTitle(r, 19);
+  r.Line().Blanks(16).Text("FOR AREA TEST STATISTIC,").Write();
+  WriteTitleEnd(r);
+  WriteTableBody(r, powerAccumulators.areaPower);
+}
+
+// Pages 3 to 5: the TPF table at FPF j; odd j start a page, even j follow.
+void WriteTpfTable(Record& r, int j) {
+  if (j % 2 == 1) {
+    r.PageStart().Write();
+  } else {
+    WriteEmptyLines(r, 7);
+  }
+  WriteTitle(r, 19);
+  r.Line().Blanks(9).Text("FOR TPF TEST STATISTIC WITH FPF=").F(runControl.tpfFpf[j], 4, 2);
+  r.Text(",").Write();
+  WriteTitleEnd(r);
+  WriteTableBody(r, powerAccumulators.tpfPower[j]);
+}
+
+}  // namespace
+
+void WriteReport() {
+  Record r;
+  WriteHeading(r);
+  WriteAssumedParameters(r);
+  WriteFpfsRatioAndNotes(r);
+  WriteBivariateAndAreaTables(r);
+  for (int j = 1; j <= kTpfFpfs; ++j) WriteTpfTable(r, j);
+}
+
+}  // namespace deruvive
