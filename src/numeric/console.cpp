@@ -34,14 +34,18 @@ void Console::WriteLine(std::string_view visible) {
   *out_ << visible << '\n';
 }
 
-void Console::StartPage() { WriteRecord("1"); }
+void Console::StartPage() {
+  WriteRecord("1");
+}
 
 bool Console::ReadLine(Card& card) {
   out_->flush();
   return ReadCard(*in_, card);
 }
 
-void Console::Flush() { out_->flush(); }
+void Console::Flush() {
+  out_->flush();
+}
 
 Console& TheConsole() {
   static Console console;

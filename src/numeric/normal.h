@@ -11,9 +11,9 @@ namespace deruvive {
 inline constexpr float kOverflowValue = 9.9999E37f;
 
 struct QuantileResult {
-  float x;        // deviate with lower-tail probability p
-  float density;  // standard normal density at x
-  int32_t status; // 0 success, -1 p outside [0, 1]
+  float x;         // deviate with lower-tail probability p
+  float density;   // standard normal density at x
+  int32_t status;  // 0 success, -1 p outside [0, 1]
 };
 
 struct CdfResult {

@@ -21,7 +21,7 @@ struct CategoryTables {
   int32_t cutoffSetCounter = 0;
   float condVarNegative = 0, condVarPositive = 0;  // 1 - rho^2
   float condSdNegative = 0, condSdPositive = 0;    // sqrt(1 - rho^2)
-  std::array<float, 10> zX{};  // zX[m] = bX cutoffX(m+1) - aX, m = 1..9
+  std::array<float, 10> zX{};                      // zX[m] = bX cutoffX(m+1) - aX, m = 1..9
   std::array<float, 10> zY{};
   Table<11, 11> cdfNegative{};
   Table<11, 11> cdfPositive{};
