@@ -1,1 +1,9 @@
-int main() { return 0; }
+// deruvive: predicted statistical power for comparing two correlated ROC curves.
+#include <iostream>
+
+#include "run/run_driver.h"
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  return deruvive::RunProgram();
+}

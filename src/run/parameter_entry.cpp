@@ -1,1 +1,278 @@
-// (to be written)
+#include "run/parameter_entry.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "numeric/console.h"
+#include "numeric/fixed_field.h"
+#include "run/data_file.h"
+#include "run/input_line.h"
+#include "run/run_records.h"
+
+namespace deruvive {
+namespace {
+
+constexpr const char* kNoData = "   --- no data entered ---";
+constexpr const char* kInvalidForm = "   --- invalid form of input data ---";
+constexpr const char* kInvalidCategories = "   ---invalid form of input data ---";
+constexpr const char* kInvalidTotal = "   --- invalid total number of input data ---";
+
+constexpr int kPairField = 8;  // F(8.5) for the pairs and the ratio
+constexpr int kFpfField = 7;   // F(7.5) for the FPFs
+
+enum class Condition { kX, kY };
+
+// One item's check: nullptr when the line is accepted (the values are then
+// stored and `line` holds the item's line of the data file), else the message.
+using Check = const char* (*)(Condition condition, std::string& line);
+
+// Takes the next word and its value: nullptr, or the message for a missing
+// word (`missing`) or a word that is no number.
+const char* NextNumber(float& value, const char* missing) {
+  int32_t noWord = 0;
+  NextWord(noWord);
+  if (noWord != 0) return missing;
+  int32_t invalid = 0;
+  ParseReal(value, invalid);
+  return invalid != 0 ? kInvalidForm : nullptr;
+}
+
+bool NoFurtherWord() {
+  int32_t noWord = 0;
+  NextWord(noWord);
+  return noWord != 0;
+}
+
+// The saved text of a value, or nothing when it cannot be saved so that it
+// reads back (checked only when the values are being stored).
+std::optional<std::string> Saved(float value, int width, ValueRange range) {
+  if (!inputSource.storing) return std::string();
+  return SavedField(value, width, range);
+}
+
+const char* CheckPair(float& first, float& second, ValueRange range, std::string& line) {
+  if (const char* message = NextNumber(first, kNoData)) return message;
+  if (const char* message = NextNumber(second, kInvalidTotal)) return message;
+  if (!NoFurtherWord()) return kInvalidTotal;
+  if (!InAcceptedRange(first, range) || !InAcceptedRange(second, range)) return kInvalidForm;
+  const auto savedFirst = Saved(first, kPairField, range);
+  const auto savedSecond = Saved(second, kPairField, range);
+  if (!savedFirst || !savedSecond) return kInvalidForm;
+  line = "  " + *savedFirst + "  " + *savedSecond;
+  return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
+}
+
+const char* CheckCurve(Condition condition, std::string& line) {
+  float a = 0.0f;
+  float b = 0.0f;
+  if (const char* message = CheckPair(a, b, ValueRange::kAny, line)) return message;
+  RunParameters& p = runParameters;
+  (condition == Condition::kX ? p.aX : p.aY) = a;
+  (condition == Condition::kX ? p.bX : p.bY) = b;
+  return nullptr;
+}
+
+const char* CheckCorrelations(Condition, std::string& line) {
+  float negative = 0.0f;
+  float positive = 0.0f;
+  if (const char* message = CheckPair(negative, positive, ValueRange::kCorrelation, line)) {
+    return message;
+  }
+  runParameters.rNegative = negative;
+  runParameters.rPositive = positive;
+  return nullptr;
+}
+
+const char* CheckRatio(Condition, std::string& line) {
+  float ratio = 0.0f;
+  if (const char* message = NextNumber(ratio, kNoData)) return message;
+  if (!InAcceptedRange(ratio, ValueRange::kPositive)) return kInvalidForm;
+  if (!NoFurtherWord()) return kInvalidTotal;
+  const auto saved = Saved(ratio, kPairField, ValueRange::kPositive);
+  if (!saved) return kInvalidForm;
+  line = "  " + *saved;
+  runParameters.ratio = ratio;
+  runParameters.ratioNotOne = ratio == 1.0f ? 0 : 1;
+  return nullptr;
+}
+
+void SetCategories(Condition condition, int32_t k) {
+  RunParameters& p = runParameters;
+  auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
+  fpf[1] = 0.0f;
+  fpf[static_cast<std::size_t>(k + 1)] = 1.0f;
+  if (condition == Condition::kX) {
+    p.categoriesX = k;
+    p.nCutsX = k - 1;
+    p.nBoundsX = k + 1;
+    p.nGapsX = k - 2;
+  } else {
+    p.categoriesY = k;
+    p.nCutsY = k - 1;
+    p.nBoundsY = k + 1;
+    p.nGapsY = k - 2;
+  }
+}
+
+const char* CheckCategories(Condition condition, std::string& line) {
+  float value = 0.0f;
+  if (const char* message = NextNumber(value, kNoData)) return message;
+  int32_t k = 0;
+  for (int32_t whole = 3; whole <= kMaxCategories; ++whole) {
+    if (value == static_cast<float>(whole)) k = whole;
+  }
+  if (k == 0) return kInvalidCategories;
+  if (!NoFurtherWord()) return kInvalidTotal;
+  SetCategories(condition, k);
+  line = "  " + FormatI(k, 2);
+  return nullptr;
+}
+
+// The K - 1 FPFs, stored as they are read, in the order entered.
+const char* CheckFpfs(Condition condition, std::string& line) {
+  RunParameters& p = runParameters;
+  const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
+  auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
+  line.clear();
+  for (int32_t j = 2; j <= k; ++j) {
+    float value = 0.0f;
+    if (const char* message = NextNumber(value, kInvalidTotal)) return message;
+    if (!InAcceptedRange(value, ValueRange::kFraction)) return kInvalidForm;
+    fpf[static_cast<std::size_t>(j)] = value;
+  }
+  if (!NoFurtherWord()) return kInvalidTotal;
+  for (int32_t j = 2; j <= k; ++j) {
+    const auto saved = Saved(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction);
+    if (!saved) return kInvalidForm;
+    line += (j == 2 ? "" : "  ") + *saved;
+  }
+  return nullptr;
+}
+
+const char* ConditionName(Condition condition) {
+  return condition == Condition::kX ? "X" : "Y";
+}
+
+void PromptCurve(Condition condition) {
+  Console& console = TheConsole();
+  if (condition == Condition::kX) {
+    console.StartPage();
+    console.WriteLine("             D E R U V I V E  (JUNE 1989 VERSION) :");
+    console.WriteLine("");
+    console.WriteLine("     P R E D I C T E D   S T A T I S T I C A L   P O W E R");
+    console.WriteLine("                 F O R   R O C   A N A L Y S I S");
+  } else {
+    console.WriteLine("");
+  }
+  console.WriteLine(std::string("For condition ") + ConditionName(condition) + " --");
+  console.WriteLine("  Enter 'A' value, one or more blanks, and 'B' value:");
+}
+
+void PromptCorrelations(Condition) {
+  Console& console = TheConsole();
+  console.WriteLine("");
+  console.WriteLine("Enter a correlation coefficient ( > -1 and < +1 ) for the actually");
+  console.WriteLine("NEGATIVE distribution, one or more blanks, and a correlation coefficient");
+  console.WriteLine("( > -1 and < +1 ) for the actually POSITIVE distribution:");
+}
+
+void PromptRatio(Condition) {
+  Console& console = TheConsole();
+  console.WriteLine("Enter the ratio ( > 0 ) of the number of actually POSITIVE cases");
+  console.WriteLine("to the number of actually NEGATIVE cases:");
+}
+
+void PromptCategories(Condition condition) {
+  TheConsole().WriteLine(std::string("Enter total number of categories (3 to 10) for condition ") +
+                         ConditionName(condition) + ":");
+}
+
+void PromptFpfs(Condition condition) {
+  const RunParameters& p = runParameters;
+  const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
+  Console& console = TheConsole();
+  console.WriteLine("Enter " + std::to_string(k - 1) +
+                    " false positive fractions >0 and <1 (on one line, separated by blanks,");
+  console.WriteLine(std::string("in increasing order) for condition ") + ConditionName(condition) +
+                    ":");
+}
+
+using Prompt = void (*)(Condition condition);
+
+class Entry {
+ public:
+  InputStatus Run();
+
+ private:
+  // Reads, checks and stores one item, asking again after every failure.
+  InputStatus Item(Prompt prompt, Check check, Condition condition);
+  bool ReadLine();
+  InputStatus EndOfInput() const;
+  void CloseFiles();
+};
+
+bool Entry::ReadLine() {
+  if (inputSource.fromFile) return ReadCard(inputSource.inputFile, inputLine.text);
+  return TheConsole().ReadLine(inputLine.text);
+}
+
+InputStatus Entry::EndOfInput() const {
+  if (inputSource.fromFile) {
+    return InputStatus::EndOfInput("*** Input data file (" + inputSource.inputFileName +
+                                   ") ended before all data were read - program terminated.");
+  }
+  return InputStatus::EndOfInput("*** End of keyboard input - program terminated.");
+}
+
+InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
+  for (;;) {
+    if (!inputSource.fromFile) prompt(condition);
+    if (!ReadLine()) return EndOfInput();
+    std::string line;
+    if (const char* message = check(condition, line)) {
+      TheConsole().WriteLine(message);
+      continue;
+    }
+    if (!inputSource.storing) return InputStatus::Ok();
+    const std::string error = WriteDataFileLine(inputSource.newFileDescriptor, line);
+    if (error.empty()) return InputStatus::Ok();
+    return InputStatus::FileError("*** Cannot write file (" + inputSource.newFileName +
+                                  "): " + error + " - program terminated.");
+  }
+}
+
+void Entry::CloseFiles() {
+  if (inputSource.storing && inputSource.newFileDescriptor >= 0) {
+    ::close(inputSource.newFileDescriptor);
+    inputSource.newFileDescriptor = -1;
+  }
+  if (inputSource.fromFile) inputSource.inputFile.close();
+}
+
+InputStatus Entry::Run() {
+  InputStatus status = Item(PromptCurve, CheckCurve, Condition::kX);
+  if (status.ok()) status = Item(PromptCurve, CheckCurve, Condition::kY);
+  if (status.ok()) status = Item(PromptCorrelations, CheckCorrelations, Condition::kX);
+  if (status.ok()) status = Item(PromptRatio, CheckRatio, Condition::kX);
+  if (status.ok() && !inputSource.fromFile) {
+    TheConsole().WriteLine("User must provide FPFs to specify assumed operating points --");
+  }
+  for (const Condition condition : {Condition::kX, Condition::kY}) {
+    if (status.ok()) status = Item(PromptCategories, CheckCategories, condition);
+    if (status.ok()) status = Item(PromptFpfs, CheckFpfs, condition);
+  }
+  CloseFiles();
+  return status;
+}
+
+}  // namespace
+
+InputStatus EnterRunParameters() {
+  Entry entry;
+  return entry.Run();
+}
+
+}  // namespace deruvive

@@ -59,9 +59,9 @@ struct StartDateTime {
 struct InputSource {
   bool fromFile = false;
   bool storing = false;
-  std::ifstream inputFile;    // open for reading when fromFile
-  std::string inputFileName;  // as the user named it, for messages
-  int newFileDescriptor = -1; // open for writing when storing
+  std::ifstream inputFile;     // open for reading when fromFile
+  std::string inputFileName;   // as the user named it, for messages
+  int newFileDescriptor = -1;  // open for writing when storing
   std::string newFileName;
 };
 

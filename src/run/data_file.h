@@ -1,0 +1,42 @@
+// The input data file: eight text lines holding the assumed parameters of one
+// run, written line by line as the items are accepted and read back by a
+// later run exactly like typed lines.
+//
+//   line 1  2 blanks, aX F(8.5), 2 blanks, bX F(8.5)
+//   line 2  the same with aY, bY
+//   line 3  the same with rNegative, rPositive
+//   line 4  2 blanks, ratio F(8.5)
+//   line 5  2 blanks, KX I(2)
+//   line 6  fpfX(2) F(7.5), then 2 blanks and F(7.5) for each of fpfX(3..KX)
+//   line 7  as line 5 with KY
+//   line 8  as line 6 with fpfY
+//
+// A value that does not fit its field is written in the narrowest wider
+// fixed-point field instead, and a value whose five decimals would not read
+// back as an acceptable value gets as many more decimals as it needs: the
+// reader splits lines on blanks, so the file always reads back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace deruvive {
+
+// The range checks of the entry: what a typed value, or a value read back
+// from a file, must satisfy to be accepted.
+enum class ValueRange { kAny, kCorrelation, kPositive, kFraction };
+
+// The text of `value` as saved in a field of `width` with 5 decimals, or
+// nothing when no fixed-point form of up to 9 decimals reads back as an
+// acceptable value.
+std::optional<std::string> SavedField(float value, int width, ValueRange range);
+
+// True when `value` is acceptable for `range`.
+bool InAcceptedRange(float value, ValueRange range);
+
+// Writes one line and its line end to the open new data file at once, so that
+// an interrupted entry leaves exactly the lines accepted so far. Returns an
+// error text, empty on success.
+std::string WriteDataFileLine(int fileDescriptor, const std::string& line);
+
+}  // namespace deruvive

@@ -1,0 +1,184 @@
+// The dialog, the entry and the input data file, through the real program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session.h"
+
+namespace deruvive::e2e {
+namespace {
+
+const std::string kFirstQuestion =
+    "Do you want to use data from a previously created input file for the next run?\n"
+    "(Y/N, or Q to quit)\n";
+const std::string kStoreQuestion =
+    "Do you want to create a file to store the data you will input?\n"
+    "(Y/N, or R to restart)\n";
+const std::string kNewName =
+    "Assign a name for this input data file:\n"
+    " (Filename must take the form FILENAME.EXTENSION, where FILENAME is 1 to 8\n"
+    " characters, EXTENSION is 1 to 3 characters, and all characters must be\n"
+    " alphanumeric. No blanks are allowed in the filename.)\n";
+const std::string kNoData = "   --- no data entered ---\n";
+const std::string kInvalid = "   --- invalid input ---\n";
+const std::string kStop = "Stop - Program terminated.\n";
+
+// The eight lines of a valid set, typed, and the file that stores them.
+const std::string kTyped = "1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n4\n0.1 0.3 0.6\n3\n0.2 0.5\n";
+const std::string kSaved =
+    "   1.50000    .80000\n"
+    "   1.20000   1.10000\n"
+    "    .30000    .50000\n"
+    "   1.00000\n"
+    "   4\n"
+    " .10000   .30000   .60000\n"
+    "   3\n"
+    " .20000   .50000\n";
+
+TEST(DialogEndToEnd, QuitAtOnce) {
+  Workspace workspace;
+  const Outcome outcome = workspace.Run("Q\n");
+  EXPECT_EQ(outcome.output, "\f\n" + kFirstQuestion + kStop);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(DialogEndToEnd, AnswerForms) {
+  Workspace workspace;
+  // Blank line, R where not offered, Q where not offered, blank, R (restart), then quit.
+  const Outcome outcome = workspace.Run("\nR\n   no\nq\n\nr\n  Quit\n");
+  const std::string expected = "\f\n" + kFirstQuestion + kNoData + kFirstQuestion + kInvalid +
+                               kFirstQuestion + kStoreQuestion + kInvalid + kStoreQuestion +
+                               kNoData + kStoreQuestion + "\f\n" + kFirstQuestion + kStop;
+  EXPECT_EQ(outcome.output, expected);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(DialogEndToEnd, MissingInputFileIsAskedForAgain) {
+  Workspace workspace;
+  const Outcome outcome = workspace.Run("  yes\nNOFILE.DAT\n\n");
+  const std::string expected =
+      "\f\n" + kFirstQuestion + "enter INPUT file name:\n" +
+      "The input file (NOFILE.DAT  ) CANNOT be found in your current subdirectory!\n" +
+      "enter INPUT file name:\n" +
+      "The input file (            ) CANNOT be found in your current subdirectory!\n" +
+      "enter INPUT file name:\n";
+  EXPECT_EQ(outcome.output.substr(0, expected.size()), expected);
+  EXPECT_NE(outcome.status, 0);  // the keyboard input ended
+  EXPECT_NE(outcome.output.find("End of keyboard input"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, LongFileNameIsCutToTwelveCharacters) {
+  Workspace workspace;
+  const Outcome outcome = workspace.Run("N\nY\n   VERYLONGNAME.DAT\n" + kTyped + "Q\n");
+  EXPECT_TRUE(workspace.Exists("VERYLONGNAME"));
+  EXPECT_EQ(workspace.Read("VERYLONGNAME"), kSaved);
+}
+
+TEST(DialogEndToEnd, StoredFileReadsBackInTheNextRunAndAfterRestart) {
+  Workspace workspace;
+  const Outcome first = workspace.Run("N\nY\nRUN1.DAT\n" + kTyped + "Y\nRUN1.DAT\nQ\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(workspace.Read("RUN1.DAT"), kSaved);
+  // Reading from the file shows no parameter prompt.
+  const std::size_t secondRun = first.output.find("enter INPUT file name:");
+  ASSERT_NE(secondRun, std::string::npos);
+  EXPECT_EQ(first.output.find("For condition X --", secondRun), std::string::npos);
+  EXPECT_EQ(Count(first.output, "--- program is running; please wait ---"), 2);
+
+  const Outcome again = workspace.Run("y\nRUN1.DAT\ny\nRUN1.DAT\nQ\n");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(Count(again.output, "--- program is running; please wait ---"), 2);
+  EXPECT_EQ(again.output.find("invalid"), std::string::npos);
+  EXPECT_EQ(workspace.Read("RUN1.DAT"), kSaved);
+}
+
+TEST(DialogEndToEnd, FileWithCarriageReturnsReadsBack) {
+  Workspace workspace;
+  std::string crlf;
+  for (const char c : kSaved) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  workspace.Write("DOS.DAT", crlf);
+  const Outcome outcome = workspace.Run("Y\nDOS.DAT\nQ\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.find("invalid"), std::string::npos);
+  EXPECT_EQ(Count(outcome.output, "--- program is running; please wait ---"), 1);
+}
+
+TEST(DialogEndToEnd, BadLineShiftsTheRestAndTheFileEndsEarly) {
+  Workspace workspace;
+  // A rejected first line, then the set without its last line: the file ends
+  // before the FPFs of Y are read.
+  workspace.Write("BAD.DAT", "1.5 0.8 2\n" + kSaved.substr(0, kSaved.rfind(" .20000")));
+  const Outcome outcome = workspace.Run("Y\nBAD.DAT\n");
+  EXPECT_EQ(Count(outcome.output, "   --- invalid total number of input data ---"), 1);
+  EXPECT_EQ(outcome.output.find("For condition X --"), std::string::npos);
+  EXPECT_NE(outcome.output.find("(BAD.DAT)"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("please wait"), std::string::npos);
+  EXPECT_NE(outcome.status, 0);
+}
+
+TEST(DialogEndToEnd, RejectedFileLineIsFollowedByTheNextForTheSameItem) {
+  Workspace workspace;
+  workspace.Write("SHIFT.DAT", "1 1\n1 1\n0 0\n1\n2\n4\n.1 .2 .3\n3\n.2 .5\n");
+  const Outcome outcome = workspace.Run("Y\nSHIFT.DAT\nQ\n");
+  EXPECT_EQ(Count(outcome.output, "   ---invalid form of input data ---"), 1);
+  EXPECT_EQ(Count(outcome.output, "--- program is running; please wait ---"), 1);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(DialogEndToEnd, EndOfInputDuringTheEntryKeepsTheAcceptedLines) {
+  Workspace workspace;
+  const Outcome outcome = workspace.Run("N\nY\nPART.DAT\n1.5 0.8\n1.2 1.1\n0.3\n0.3 0.5\n");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("End of keyboard input"), std::string::npos);
+  EXPECT_EQ(workspace.Read("PART.DAT"),
+            "   1.50000    .80000\n   1.20000   1.10000\n    .30000    .50000\n");
+}
+
+TEST(DialogEndToEnd, NewFileThatCannotBeCreatedEndsTheProgram) {
+  Workspace workspace;
+  const Outcome outcome = workspace.Run("N\nY\nNODIR/X.DAT\n");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("(NODIR/X.DAT)"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("For condition X --"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, ExistingNameAsksBeforeOverwriting) {
+  Workspace workspace;
+  workspace.Write("OLD.DAT", "old contents\n");
+  const std::string overwrite =
+      "The file name (OLD.DAT     )already exists, do you want to OVERWRITE it?\n"
+      "(Y/N, or R to restart).  If you enter 'Y', the old file will be overwritten\n"
+      "and lost!!!\n";
+  // N asks for another name; an empty name asks again; R restarts on a new page.
+  const Outcome kept = workspace.Run("N\nY\nOLD.DAT\nN\n\nOLD.DAT\nR\nQ\n");
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(kept.output, "\f\n" + kFirstQuestion + kStoreQuestion + kNewName + overwrite +
+                             kNewName + kNewName + overwrite + "\f\n" + kFirstQuestion + kStop);
+  EXPECT_EQ(workspace.Read("OLD.DAT"), "old contents\n");
+
+  const Outcome replaced = workspace.Run("N\nY\nOLD.DAT\nY\n" + kTyped + "Q\n");
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(workspace.Read("OLD.DAT"), kSaved);
+}
+
+TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
+  Workspace workspace;
+  const Outcome stored = workspace.Run(
+      "N\nY\nWIDE.DAT\n150 0.8\n-12.5 1\n0.3 0.5\n100\n3\n0.999996 0.000004\n3\n0.2 0.5\nQ\n");
+  EXPECT_EQ(stored.status, 0);
+  EXPECT_EQ(workspace.Read("WIDE.DAT"),
+            "  150.00000    .80000\n"
+            "  -12.50000   1.00000\n"
+            "    .30000    .50000\n"
+            "  100.00000\n"
+            "   3\n"
+            ".999996  .000004\n"  // six decimals fill the seven columns
+            "   3\n"
+            " .20000   .50000\n");
+  const Outcome read = workspace.Run("Y\nWIDE.DAT\nQ\n");
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output.find("invalid"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace deruvive::e2e

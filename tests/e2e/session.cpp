@@ -1,0 +1,70 @@
+#include "session.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace deruvive::e2e {
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+}  // namespace
+
+Workspace::Workspace() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "deruvive-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+}
+
+Workspace::~Workspace() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+Outcome Workspace::Run(const std::string& typed) const {
+  Write(".typed", typed);
+  const std::string command =
+      "cd " + Quoted(dir_) + " && " + Quoted(DERUVIVE_BINARY) + " < .typed > .output 2> .errors";
+  const int raw = std::system(command.c_str());
+  Outcome outcome;
+  outcome.output = Read(".output");
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::filesystem::remove(dir_ / ".typed");
+  std::filesystem::remove(dir_ / ".output");
+  std::filesystem::remove(dir_ / ".errors");
+  return outcome;
+}
+
+std::string Workspace::Read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void Workspace::Write(const std::string& name, const std::string& contents) const {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out << contents;
+}
+
+bool Workspace::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
+
+int Count(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace deruvive::e2e

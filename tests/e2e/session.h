@@ -1,0 +1,35 @@
+// Runs the real program on a typed session in a temporary directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace deruvive::e2e {
+
+struct Outcome {
+  std::string output;  // everything written to standard output
+  int status = -1;     // the exit status
+};
+
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // Starts the program in the directory with `typed` as the keyboard.
+  Outcome Run(const std::string& typed) const;
+  std::string Read(const std::string& name) const;
+  void Write(const std::string& name, const std::string& contents) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Counts the occurrences of `needle` in `text`.
+int Count(const std::string& text, const std::string& needle);
+
+}  // namespace deruvive::e2e
