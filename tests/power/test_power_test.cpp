@@ -221,7 +221,8 @@ TEST_F(TestPower, AgreesWithMatrixFormOfEachTest) {
   const Curves c{1.2f, 0.9f, 0.8f, 1.1f};
   Evaluate(c, kBlock);
   const Matrix4 v = Covariance(kBlock);
-  const double aX = c.aX, bX = c.bX, aY = c.aY, bY = c.bY;
+  const double aX = static_cast<double>(c.aX), bX = static_cast<double>(c.bX);
+  const double aY = static_cast<double>(c.aY), bY = static_cast<double>(c.bY);
   const RunControl& rc = runControl;
   const PowerAccumulators& acc = powerAccumulators;
 

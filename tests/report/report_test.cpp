@@ -63,7 +63,7 @@ const Lines kColumnHead{
     "0.05"
     "     "
     "0.1",
-    "   CASES   "
+    "   CASES   "  // NOLINT(bugprone-suspicious-missing-comma): one line in column pieces
     "  "
     "  CASES   ",
     "", ""};
@@ -170,7 +170,7 @@ class ReportTest : public ::testing::Test {
                "",
                "",
                "    ASSUMED FALSE-POSITIVE-FRACTIONS:",
-               "      CONDITION X     "
+               "      CONDITION X     "  // NOLINT(bugprone-suspicious-missing-comma)
                " .100  "
                " .300  ",
                "      CONDITION Y     "
@@ -348,6 +348,8 @@ TEST_F(ReportTest, ReportChangesNoRecord) {
   const PowerAccumulators before = powerAccumulators;
   const Lines first = Report();
   EXPECT_EQ(first, Report());
+  // Bit for bit, NaNs and signed zeros included.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   EXPECT_EQ(std::memcmp(&before, &powerAccumulators, sizeof before), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ double BivariateCdfD(double x, double y, double rho) {
 
 // Boundary b of a scale with K categories on the given axis: -inf, cutoffs, +inf.
 double BoundaryD(const std::vector<float>& cuts, int b) {
-  if (b == 1) return -INFINITY;
-  if (b == static_cast<int>(cuts.size()) + 2) return INFINITY;
+  if (b == 1) return -std::numeric_limits<double>::infinity();
+  if (b == static_cast<int>(cuts.size()) + 2) return std::numeric_limits<double>::infinity();
   return static_cast<double>(cuts[static_cast<size_t>(b - 2)]);
 }
 
