@@ -25,9 +25,11 @@ void Console::Bind(std::istream& in, std::ostream& out) {
 }
 
 void Console::WriteRecord(std::string_view record) {
-  if (!record.empty() && record.front() == '1') *out_ << '\f';
+  if (!record.empty() && record.front() == '1') out_->put('\f');
   if (!record.empty()) record.remove_prefix(1);
-  *out_ << record << '\n';
+  // Unformatted output: a record is written as it stands.
+  out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+  out_->put('\n');
 }
 
 void Console::WriteLine(std::string_view visible) {

@@ -20,6 +20,10 @@ namespace deruvive {
 std::string FormatI(long long value, int width);
 std::string FormatF(float value, int width, int decimals);
 
+// The same fields appended to `text`, for lines built piece by piece.
+void AppendI(std::string& text, long long value, int width);
+void AppendF(std::string& text, float value, int width, int decimals);
+
 // The F(w.d) text of `value` without padding: the narrowest field in which it
 // fits ("" for a value that is not finite).
 std::string FormatFNarrowest(float value, int decimals);

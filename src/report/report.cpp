@@ -48,8 +48,14 @@ class Record {
     text_.append(text);
     return *this;
   }
-  Record& I(long long value, int width) { return Text(FormatI(value, width)); }
-  Record& F(float value, int width, int decimals) { return Text(FormatF(value, width, decimals)); }
+  Record& I(long long value, int width) {
+    AppendI(text_, value, width);
+    return *this;
+  }
+  Record& F(float value, int width, int decimals) {
+    AppendF(text_, value, width, decimals);
+    return *this;
+  }
   // The whole part of a case number in I(width).
   Record& Cases(float value, int width) {
     if (!std::isfinite(value) || std::fabs(value) >= kConvertibleLimit) {
