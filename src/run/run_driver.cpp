@@ -84,7 +84,23 @@ void CopyCovarianceBlock() {
   }
 }
 
-// Evaluates the run's one cutoff set; false when the matrix had no inverse.
+void WriteEnding(const std::string& message) {
+  TheConsole().WriteLine(message);
+  TheConsole().Flush();
+}
+
+}  // namespace
+
+void ComputeCaseNumbers() {
+  const float ratio = runParameters.ratio;
+  for (int r = 1; r <= kTableRows; ++r) {
+    const auto row = static_cast<std::size_t>(r);
+    runControl.positiveCases[row] = MatchingCases(runControl.negativeCases[row], ratio);
+  }
+  runControl.refNegatives = runParameters.ratioNotOne == 0 ? 100.0f : 1000.0f;
+  runControl.refPositives = MatchingCases(runControl.refNegatives, ratio);
+}
+
 bool EvaluateCutoffSet() {
   ++dataBlock;
   DeriveCutoffsFromFpf();
@@ -111,23 +127,6 @@ bool EvaluateCutoffSet() {
   AreaTestPower();
   TpfTestPower();
   return true;
-}
-
-void WriteEnding(const std::string& message) {
-  TheConsole().WriteLine(message);
-  TheConsole().Flush();
-}
-
-}  // namespace
-
-void ComputeCaseNumbers() {
-  const float ratio = runParameters.ratio;
-  for (int r = 1; r <= kTableRows; ++r) {
-    const auto row = static_cast<std::size_t>(r);
-    runControl.positiveCases[row] = MatchingCases(runControl.negativeCases[row], ratio);
-  }
-  runControl.refNegatives = runParameters.ratioNotOne == 0 ? 100.0f : 1000.0f;
-  runControl.refPositives = MatchingCases(runControl.refNegatives, ratio);
 }
 
 int32_t LastInversionStatus() {

@@ -19,6 +19,11 @@ void EvaluateRun();
 // reference numbers of cases for the run's ratio.
 void ComputeCaseNumbers();
 
+// The run's one cutoff set, from the FPFs to the power sums of the three
+// tests; false (with the inversion message written) when the information
+// matrix has no inverse. The case numbers and the reset of the sums come first.
+bool EvaluateCutoffSet();
+
 // The last inversion status: 0, -1 (no inverse) or k > 0 (loss of significance).
 int32_t LastInversionStatus();
 
