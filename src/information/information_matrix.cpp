@@ -20,10 +20,23 @@
 #include "information/information_matrix.h"
 
 #include "information/information_elements.h"
+#include "tables/category_tables.h"
 
 namespace deruvive {
 
 InformationMatrix informationMatrix;
+
+void AssembleInformationMatrix() {
+  PrepareCategoryTables();
+  PrepareInformationMatrix();
+  ComputeCategoryTables();
+  ComputeInformationDiagonal();
+  ComputeInformationRowAX();
+  ComputeInformationRowBX();
+  ComputeInformationRowAY();
+  ComputeInformationRowBY();
+  ComputeInformationCutoffTerms();
+}
 
 void PrepareInformationMatrix() {
   const int npar = runParameters.categoriesX + runParameters.categoriesY + 4;

@@ -33,6 +33,11 @@ inline float Element(const std::array<float, kMaxParameters * kMaxParameters>& m
   return m[static_cast<std::size_t>((i - 1) + kMaxParameters * (j - 1))];
 }
 
+// The whole assembly for the current cutoff set: the category tables are
+// prepared and computed between the clearing and the seven steps, which read
+// them.
+void AssembleInformationMatrix();
+
 // The seven assembly steps, called in this order.
 void PrepareInformationMatrix();
 void ComputeInformationDiagonal();

@@ -63,18 +63,6 @@ void WriteLossOfSignificance() {
   console.WriteLine("");
 }
 
-void AssembleInformationMatrix() {
-  PrepareCategoryTables();
-  PrepareInformationMatrix();
-  ComputeCategoryTables();
-  ComputeInformationDiagonal();
-  ComputeInformationRowAX();
-  ComputeInformationRowBX();
-  ComputeInformationRowAY();
-  ComputeInformationRowBY();
-  ComputeInformationCutoffTerms();
-}
-
 void CopyCovarianceBlock() {
   static constexpr int kRows[11] = {0, 1, 2, 3, 4, 1, 2, 1, 3, 1, 2};
   static constexpr int kColumns[11] = {0, 1, 2, 3, 4, 3, 4, 2, 4, 4, 3};

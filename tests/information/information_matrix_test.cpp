@@ -115,15 +115,7 @@ void Assemble(const Case& s) {
   runControl.refNegatives = s.n0;
   runControl.refPositives = s.n1;
   categoryTables.cutoffSetCounter = 0;
-  PrepareCategoryTables();
-  PrepareInformationMatrix();
-  ComputeCategoryTables();
-  ComputeInformationDiagonal();
-  ComputeInformationRowAX();
-  ComputeInformationRowBX();
-  ComputeInformationRowAY();
-  ComputeInformationRowBY();
-  ComputeInformationCutoffTerms();
+  AssembleInformationMatrix();
 }
 
 float F(int k, int l) {
