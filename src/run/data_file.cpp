@@ -74,6 +74,9 @@ std::string WriteDataFileLine(int fileDescriptor, const std::string& line) {
     if (n <= 0) return std::strerror(errno);
     written += static_cast<std::size_t>(n);
   }
+  // On the disk before the next item is asked for: a program stopped, or a
+  // machine that goes down, during the entry keeps every accepted line.
+  if (::fdatasync(fileDescriptor) != 0 && errno != EINVAL) return std::strerror(errno);
   return "";
 }
 

@@ -34,9 +34,9 @@ std::optional<std::string> SavedField(float value, int width, ValueRange range);
 // True when `value` is acceptable for `range`.
 bool InAcceptedRange(float value, ValueRange range);
 
-// Writes one line and its line end to the open new data file at once, so that
-// an interrupted entry leaves exactly the lines accepted so far. Returns an
-// error text, empty on success.
+// Writes one line and its line end to the open new data file at once and
+// forces it to the disk, so that an interrupted entry leaves exactly the lines
+// accepted so far. Returns an error text, empty on success.
 std::string WriteDataFileLine(int fileDescriptor, const std::string& line);
 
 }  // namespace deruvive
