@@ -18,11 +18,10 @@
 #include "information/information_elements.h"
 
 namespace deruvive::information {
-namespace {
 
 // S = sum over I (outer) and J (inner) of term(I, J).
 template <class Term>
-float SumOverCells(Term term) {
+float ElementAssembly::SumOverCells(Term term) const {
   float sum = 0.0f;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
     for (int J = 1; J <= runParameters.categoriesY; ++J) Accumulate(sum, term(I, J));
@@ -31,71 +30,73 @@ float SumOverCells(Term term) {
 }
 
 // S of first(I,J) * second(I,J) / p1(I,J).
-float PositiveProductSum(CellKernel first, CellKernel second) {
-  return SumOverCells([=](int I, int J) { return first(I, J) * second(I, J) / p1(I, J); });
+float ElementAssembly::PositiveProductSum(CellKernel first, CellKernel second) const {
+  return SumOverCells([this, first, second](int I, int J) {
+    return Call(first, I, J) * Call(second, I, J) / p1(I, J);
+  });
 }
 
 // S of kernel(I,J)^2 / p1(I,J).
-float PositiveSquareSum(CellKernel kernel) {
-  return SumOverCells([=](int I, int J) {
-    const double k = kernel(I, J);
+float ElementAssembly::PositiveSquareSum(CellKernel kernel) const {
+  return SumOverCells([this, kernel](int I, int J) {
+    const double k = Call(kernel, I, J);
     return k * k / p1(I, J);
   });
 }
 
 // S of Sigma(I,J)^2 / p0(I,J).
-float NegativeSigmaSquareSum() {
-  return SumOverCells([](int I, int J) {
+float ElementAssembly::NegativeSigmaSquareSum() const {
+  return SumOverCells([this](int I, int J) {
     const double s = Sigma(I, J);
     return s * s / p0(I, J);
   });
 }
 
 // F(k,l) = N1 * S / D1 with the term first * second / p1.
-void StoreCurvePair(int k, int l, CellKernel first, CellKernel second) {
+void ElementAssembly::StoreCurvePair(int k, int l, CellKernel first, CellKernel second) {
   StorePair(k, l, Scaled(runControl.refPositives, PositiveProductSum(first, second), DivisorD1()));
 }
 
 // F(k,6) = N1 * S / D2(rho1) with the term Tau * kernel / p1.
-void StoreAgainstRhoPositive(int k, CellKernel kernel) {
+void ElementAssembly::StoreAgainstRhoPositive(int k, CellKernel kernel) {
   const float d2 = DivisorD2(categoryTables.condVarPositive);
-  StorePair(k, 6, Scaled(runControl.refPositives, PositiveProductSum(Tau, kernel), d2));
+  StorePair(k, 6,
+            Scaled(runControl.refPositives, PositiveProductSum(&ElementAssembly::Tau, kernel), d2));
 }
 
-}  // namespace
-
-void ComputeCurveDiagonal() {
+void ElementAssembly::ComputeCurveDiagonal() {
   const float n0 = runControl.refNegatives;
   const float n1 = runControl.refPositives;
   const float d1 = DivisorD1();
-  StoreDiagonal(1, Scaled(n1, PositiveSquareSum(AlphaX), d1));
-  StoreDiagonal(2, Scaled(n1, PositiveSquareSum(BetaX), d1));
-  StoreDiagonal(3, Scaled(n1, PositiveSquareSum(AlphaY), d1));
-  StoreDiagonal(4, Scaled(n1, PositiveSquareSum(BetaY), d1));
+  StoreDiagonal(1, Scaled(n1, PositiveSquareSum(&ElementAssembly::AlphaX), d1));
+  StoreDiagonal(2, Scaled(n1, PositiveSquareSum(&ElementAssembly::BetaX), d1));
+  StoreDiagonal(3, Scaled(n1, PositiveSquareSum(&ElementAssembly::AlphaY), d1));
+  StoreDiagonal(4, Scaled(n1, PositiveSquareSum(&ElementAssembly::BetaY), d1));
   StoreDiagonal(5, Scaled(n0, NegativeSigmaSquareSum(), DivisorD3(categoryTables.condVarNegative)));
-  StoreDiagonal(6, Scaled(n1, PositiveSquareSum(Tau), DivisorD3(categoryTables.condVarPositive)));
+  StoreDiagonal(6, Scaled(n1, PositiveSquareSum(&ElementAssembly::Tau),
+                          DivisorD3(categoryTables.condVarPositive)));
 }
 
-void ComputeCurveRowAX() {
-  StoreCurvePair(1, 2, BetaX, AlphaX);
-  StoreCurvePair(1, 3, AlphaX, AlphaY);
-  StoreCurvePair(1, 4, BetaY, AlphaX);
-  StoreAgainstRhoPositive(1, AlphaX);
+void ElementAssembly::ComputeCurveRowAX() {
+  StoreCurvePair(1, 2, &ElementAssembly::BetaX, &ElementAssembly::AlphaX);
+  StoreCurvePair(1, 3, &ElementAssembly::AlphaX, &ElementAssembly::AlphaY);
+  StoreCurvePair(1, 4, &ElementAssembly::BetaY, &ElementAssembly::AlphaX);
+  StoreAgainstRhoPositive(1, &ElementAssembly::AlphaX);
 }
 
-void ComputeCurveRowBX() {
-  StoreCurvePair(2, 3, BetaX, AlphaY);
-  StoreCurvePair(2, 4, BetaY, BetaX);
-  StoreAgainstRhoPositive(2, BetaX);
+void ElementAssembly::ComputeCurveRowBX() {
+  StoreCurvePair(2, 3, &ElementAssembly::BetaX, &ElementAssembly::AlphaY);
+  StoreCurvePair(2, 4, &ElementAssembly::BetaY, &ElementAssembly::BetaX);
+  StoreAgainstRhoPositive(2, &ElementAssembly::BetaX);
 }
 
-void ComputeCurveRowAY() {
-  StoreCurvePair(3, 4, BetaY, AlphaY);
-  StoreAgainstRhoPositive(3, AlphaY);
+void ElementAssembly::ComputeCurveRowAY() {
+  StoreCurvePair(3, 4, &ElementAssembly::BetaY, &ElementAssembly::AlphaY);
+  StoreAgainstRhoPositive(3, &ElementAssembly::AlphaY);
 }
 
-void ComputeCurveRowBY() {
-  StoreAgainstRhoPositive(4, BetaY);
+void ElementAssembly::ComputeCurveRowBY() {
+  StoreAgainstRhoPositive(4, &ElementAssembly::BetaY);
 }
 
 }  // namespace deruvive::information

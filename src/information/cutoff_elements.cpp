@@ -24,30 +24,35 @@
 #include "information/information_elements.h"
 
 namespace deruvive::information {
-namespace {
 
 // Sum over J of (kernel(m,J)/p(m,J) - kernel(m+1,J)/p(m+1,J)) * gamma(m,J):
 // the product sum of one parameter with X cutoff m.
-float SumAlongXCutoff(int m, CellKernel kernel, CellKernel p, CellKernel gamma) {
+float ElementAssembly::SumAlongXCutoff(int m, CellKernel kernel, CellKernel p,
+                                       CellKernel gamma) const {
   float sum = 0.0f;
   for (int J = 1; J <= runParameters.categoriesY; ++J) {
-    Accumulate(sum, (kernel(m, J) / p(m, J) - kernel(m + 1, J) / p(m + 1, J)) * gamma(m, J));
+    Accumulate(sum,
+               (Call(kernel, m, J) / Call(p, m, J) - Call(kernel, m + 1, J) / Call(p, m + 1, J)) *
+                   Call(gamma, m, J));
   }
   return sum;
 }
 
 // Sum over I of (kernel(I,n)/p(I,n) - kernel(I,n+1)/p(I,n+1)) * gamma(I,n):
 // the product sum of one parameter with Y cutoff n.
-float SumAlongYCutoff(int n, CellKernel kernel, CellKernel p, CellKernel gamma) {
+float ElementAssembly::SumAlongYCutoff(int n, CellKernel kernel, CellKernel p,
+                                       CellKernel gamma) const {
   float sum = 0.0f;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
-    Accumulate(sum, (kernel(I, n) / p(I, n) - kernel(I, n + 1) / p(I, n + 1)) * gamma(I, n));
+    Accumulate(sum,
+               (Call(kernel, I, n) / Call(p, I, n) - Call(kernel, I, n + 1) / Call(p, I, n + 1)) *
+                   Call(gamma, I, n));
   }
   return sum;
 }
 
 // ((b * b) * N1 * S1 + N0 * S0) / D1
-double MixedCutoffValue(float slope, float positiveSum, float negativeSum) {
+double ElementAssembly::MixedCutoffValue(float slope, float positiveSum, float negativeSum) const {
   const double b = static_cast<double>(slope);
   const double n1 = static_cast<double>(runControl.refPositives);
   const double n0 = static_cast<double>(runControl.refNegatives);
@@ -56,7 +61,7 @@ double MixedCutoffValue(float slope, float positiveSum, float negativeSum) {
 }
 
 // F(6+m,6+m): S1 of (1/p1(m+1,J) + 1/p1(m,J)) GammaX1(m,J)^2, S0 likewise.
-double XCutoffDiagonal(int m) {
+double ElementAssembly::XCutoffDiagonal(int m) const {
   float s1 = 0.0f;
   float s0 = 0.0f;
   for (int J = 1; J <= runParameters.categoriesY; ++J) {
@@ -69,7 +74,7 @@ double XCutoffDiagonal(int m) {
 }
 
 // F(5+KX+n,5+KX+n): S1 of (1/p1(I,n+1) + 1/p1(I,n)) GammaY1(I,n)^2, S0 likewise.
-double YCutoffDiagonal(int n) {
+double ElementAssembly::YCutoffDiagonal(int n) const {
   float s1 = 0.0f;
   float s0 = 0.0f;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
@@ -82,7 +87,7 @@ double YCutoffDiagonal(int n) {
 }
 
 // F(6+m,7+m): S1 of -GammaX1(m,J) GammaX1(m+1,J) / p1(m+1,J), S0 likewise.
-double NeighbouringXCutoffs(int m) {
+double ElementAssembly::NeighbouringXCutoffs(int m) const {
   float s1 = 0.0f;
   float s0 = 0.0f;
   for (int J = 1; J <= runParameters.categoriesY; ++J) {
@@ -93,7 +98,7 @@ double NeighbouringXCutoffs(int m) {
 }
 
 // F(5+KX+n,6+KX+n): S1 of -GammaY1(I,n) GammaY1(I,n+1) / p1(I,n+1), S0 likewise.
-double NeighbouringYCutoffs(int n) {
+double ElementAssembly::NeighbouringYCutoffs(int n) const {
   float s1 = 0.0f;
   float s0 = 0.0f;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
@@ -105,7 +110,7 @@ double NeighbouringYCutoffs(int n) {
 
 // F(6+m,5+KX+n) over the four cells (m,n), (m,n+1), (m+1,n), (m+1,n+1). E0 and E1
 // are the element's two sums, one per case, each a single term rounded to 32 bits.
-double XCutoffAgainstYCutoff(int m, int n) {
+double ElementAssembly::XCutoffAgainstYCutoff(int m, int n) const {
   const double bX = static_cast<double>(runParameters.bX);
   const double bY = static_cast<double>(runParameters.bY);
   const float e0 = static_cast<float>(
@@ -122,9 +127,7 @@ double XCutoffAgainstYCutoff(int m, int n) {
          static_cast<double>(DivisorD1());
 }
 
-}  // namespace
-
-void ComputeCutoffDiagonal() {
+void ElementAssembly::ComputeCutoffDiagonal() {
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
     StoreDiagonal(XCutoffIndex(m), XCutoffDiagonal(m));
   }
@@ -134,44 +137,54 @@ void ComputeCutoffDiagonal() {
 }
 
 // F(k,6+m) = (N1 * bX) * S / D1 and F(k,5+KX+n) = (N1 * bY) * S / D1, k = 1..4.
-void ComputeCurveRowAgainstCutoffs(int row, CellKernel kernel) {
+void ElementAssembly::ComputeCurveRowAgainstCutoffs(int row, CellKernel kernel) {
   const float n1 = runControl.refPositives;
   const float d1 = DivisorD1();
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    const float s = SumAlongXCutoff(m, kernel, p1, GammaX1);
+    const float s = SumAlongXCutoff(m, kernel, &ElementAssembly::p1, &ElementAssembly::GammaX1);
     StorePair(row, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d1));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    const float s = SumAlongYCutoff(n, kernel, p1, GammaY1);
+    const float s = SumAlongYCutoff(n, kernel, &ElementAssembly::p1, &ElementAssembly::GammaY1);
     StorePair(row, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d1));
   }
 }
 
 // F(5,l) = N0 * S / D2(rho0) and F(6,l) = (N1 * b) * S / D2(rho1) for every cutoff l.
-void ComputeCorrelationsAgainstCutoffs() {
+void ElementAssembly::ComputeCorrelationsAgainstCutoffs() {
   const float n0 = runControl.refNegatives;
   const float n1 = runControl.refPositives;
   const float d2Negative = DivisorD2(categoryTables.condVarNegative);
   const float d2Positive = DivisorD2(categoryTables.condVarPositive);
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    StorePair(5, XCutoffIndex(m), Scaled(n0, SumAlongXCutoff(m, Sigma, p0, GammaX0), d2Negative));
+    StorePair(5, XCutoffIndex(m),
+              Scaled(n0,
+                     SumAlongXCutoff(m, &ElementAssembly::Sigma, &ElementAssembly::p0,
+                                     &ElementAssembly::GammaX0),
+                     d2Negative));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    StorePair(5, YCutoffIndex(n), Scaled(n0, SumAlongYCutoff(n, Sigma, p0, GammaY0), d2Negative));
+    StorePair(5, YCutoffIndex(n),
+              Scaled(n0,
+                     SumAlongYCutoff(n, &ElementAssembly::Sigma, &ElementAssembly::p0,
+                                     &ElementAssembly::GammaY0),
+                     d2Negative));
   }
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    const float s = SumAlongXCutoff(m, Tau, p1, GammaX1);
+    const float s =
+        SumAlongXCutoff(m, &ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaX1);
     StorePair(6, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d2Positive));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    const float s = SumAlongYCutoff(n, Tau, p1, GammaY1);
+    const float s =
+        SumAlongYCutoff(n, &ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaY1);
     StorePair(6, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d2Positive));
   }
 }
 
 // Neighbouring X cutoffs, every X cutoff against every Y cutoff (m outer, n
 // inner), then neighbouring Y cutoffs.
-void ComputeCutoffPairs() {
+void ElementAssembly::ComputeCutoffPairs() {
   for (int m = 1; m <= runParameters.nGapsX; ++m) {
     StorePair(XCutoffIndex(m), XCutoffIndex(m + 1), NeighbouringXCutoffs(m));
   }

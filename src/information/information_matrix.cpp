@@ -7,73 +7,76 @@
 //   F(k,l) = N1 sum (dp1/dk)(dp1/dl) / p1 + N0 sum (dp0/dk)(dp0/dl) / p0,
 // with the derivatives of the cell probabilities written out through the cell
 // kernels (curve_elements.cpp, cutoff_elements.cpp). The matrix is built in
-// seven steps, called in the order declared; each off-diagonal element is
+// seven steps, called in the order below; each off-diagonal element is
 // computed once as F(k,l), k < l, and copied with the same bits to F(l,k).
 //
 // Elements no step writes stay 0 from the clearing: F(1..4,5), F(5,6), and
 // the elements between cutoffs of one condition that are not neighbours.
-// Elements beyond NPAR keep what an earlier run with more categories left.
+// Elements beyond NPAR are 0 and never read.
 //
 // The assembly makes no checks of its own: the category tables keep every cell
 // probability at or above 5.0E-8, and the entry keeps both correlations
 // strictly inside (-1, 1), so every division is defined.
-#include "information/information_matrix.h"
-
+#include "information/information.h"
 #include "information/information_elements.h"
-#include "tables/category_tables.h"
 
 namespace deruvive {
+namespace {
 
-InformationMatrix informationMatrix;
-
-void AssembleInformationMatrix() {
-  PrepareCategoryTables();
-  PrepareInformationMatrix();
-  ComputeCategoryTables();
-  ComputeInformationDiagonal();
-  ComputeInformationRowAX();
-  ComputeInformationRowBX();
-  ComputeInformationRowAY();
-  ComputeInformationRowBY();
-  ComputeInformationCutoffTerms();
-}
-
-void PrepareInformationMatrix() {
-  const int npar = runParameters.categoriesX + runParameters.categoriesY + 4;
-  informationMatrix.parameterCount = npar;
+// The clearing: every element of the leading NPAR x NPAR block is 0.
+void PrepareInformationMatrix(const RunParameters& parameters, InformationMatrix& info) {
+  const int npar = parameters.categoriesX + parameters.categoriesY + 4;
+  info.parameterCount = npar;
   for (int j = 1; j <= npar; ++j) {
-    for (int i = 1; i <= npar; ++i) Element(informationMatrix.matrix, i, j) = 0.0f;
+    for (int i = 1; i <= npar; ++i) Element(info.matrix, i, j) = 0.0f;
   }
 }
 
-void ComputeInformationDiagonal() {
-  information::ComputeCurveDiagonal();
-  information::ComputeCutoffDiagonal();
+void ComputeInformationDiagonal(information::ElementAssembly& elements) {
+  elements.ComputeCurveDiagonal();
+  elements.ComputeCutoffDiagonal();
 }
 
-void ComputeInformationRowAX() {
-  information::ComputeCurveRowAX();
-  information::ComputeCurveRowAgainstCutoffs(1, information::AlphaX);
+void ComputeInformationRowAX(information::ElementAssembly& elements) {
+  elements.ComputeCurveRowAX();
+  elements.ComputeCurveRowAgainstCutoffs(1, &information::ElementAssembly::AlphaX);
 }
 
-void ComputeInformationRowBX() {
-  information::ComputeCurveRowBX();
-  information::ComputeCurveRowAgainstCutoffs(2, information::BetaX);
+void ComputeInformationRowBX(information::ElementAssembly& elements) {
+  elements.ComputeCurveRowBX();
+  elements.ComputeCurveRowAgainstCutoffs(2, &information::ElementAssembly::BetaX);
 }
 
-void ComputeInformationRowAY() {
-  information::ComputeCurveRowAY();
-  information::ComputeCurveRowAgainstCutoffs(3, information::AlphaY);
+void ComputeInformationRowAY(information::ElementAssembly& elements) {
+  elements.ComputeCurveRowAY();
+  elements.ComputeCurveRowAgainstCutoffs(3, &information::ElementAssembly::AlphaY);
 }
 
-void ComputeInformationRowBY() {
-  information::ComputeCurveRowBY();
-  information::ComputeCurveRowAgainstCutoffs(4, information::BetaY);
+void ComputeInformationRowBY(information::ElementAssembly& elements) {
+  elements.ComputeCurveRowBY();
+  elements.ComputeCurveRowAgainstCutoffs(4, &information::ElementAssembly::BetaY);
 }
 
-void ComputeInformationCutoffTerms() {
-  information::ComputeCorrelationsAgainstCutoffs();
-  information::ComputeCutoffPairs();
+void ComputeInformationCutoffTerms(information::ElementAssembly& elements) {
+  elements.ComputeCorrelationsAgainstCutoffs();
+  elements.ComputeCutoffPairs();
+}
+
+}  // namespace
+
+InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
+                                            const RunControl& control, const CutoffSet& cutoffs,
+                                            const CategoryTables& tables) {
+  InformationMatrix info;
+  PrepareInformationMatrix(parameters, info);
+  information::ElementAssembly elements(parameters, control, cutoffs, tables, info);
+  ComputeInformationDiagonal(elements);
+  ComputeInformationRowAX(elements);
+  ComputeInformationRowBX(elements);
+  ComputeInformationRowAY(elements);
+  ComputeInformationRowBY(elements);
+  ComputeInformationCutoffTerms(elements);
+  return info;
 }
 
 }  // namespace deruvive

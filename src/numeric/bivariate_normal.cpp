@@ -21,7 +21,8 @@
 // and the cases are decided on the stored hk.
 //
 // Special values:
-//   |rho| >= 0.999999   -> ier 129, the TERMINAL error record, p not assigned
+//   |rho| >= 0.999999   -> kCorrelationLimit (IMSL ier 129, TERMINAL), p = 0;
+//                          the caller writes the UERTST record
 //   OwenT(h, 0)         -> 0
 //   OwenT(0, a)         -> arctan(a) / (2 pi)
 //   h^2 / 2 > 174.673   -> OwenT gives 0 (series form only)
@@ -37,7 +38,6 @@
 #include <cmath>
 #include <string>
 
-#include "numeric/console.h"
 #include "numeric/fixed_field.h"
 #include "numeric/normal.h"
 
@@ -50,7 +50,6 @@ constexpr float kLimitSwitch = 4.0f;         // a h above this: the limit form
 constexpr float kUnderflowGuard = 174.673f;  // h^2 / 2 above this: T is 0
 constexpr float kInvTwoPi = 0.1591549f;      // 1 / (2 pi)
 constexpr float kQuarter = 0.25f;            // T(0, +infinity)
-constexpr int32_t kRhoLimitError = 129;      // TERMINAL, code 1
 
 // T(h, a) for a h > 4: (arctan(1/b) + arctan(b)) / (2 pi) - (Phi(H) - 1/2) / 2,
 // which is (1 - Phi(H)) / 2, the value of T as a grows.
@@ -152,20 +151,17 @@ float OwenT(float h, float a) {
   return static_cast<float>(t);
 }
 
-int32_t MDBNOR(float x, float y, float rho, float& p) {
-  if (std::fabs(rho) >= kRhoLimit) {
-    UERTST(kRhoLimitError, "MDBNOR");
-    return kRhoLimitError;
-  }
+BivariateNormalResult MDBNOR(float x, float y, float rho) {
+  if (std::fabs(rho) >= kRhoLimit) return {0.0f, CoreStatus::kCorrelationLimit};
   const OwenTerms terms = OwenTermsOf(x, y, rho);
   const double phiSum = static_cast<double>(NormalCdf(x).p) + static_cast<double>(NormalCdf(y).p);
   double prob = phiSum * 0.5 - static_cast<double>(terms.t1) - static_cast<double>(terms.t2);
   if (terms.lessHalf) prob = prob - 0.5;
-  p = static_cast<float>(std::min(std::max(0.0, prob), 1.0));  // absorbs rounding outside [0, 1]
-  return 0;
+  // absorbs rounding outside [0, 1]
+  return {static_cast<float>(std::min(std::max(0.0, prob), 1.0)), CoreStatus::kOk};
 }
 
-void UERTST(int32_t ier, std::string_view name) {
+std::string UERTST(int32_t ier, std::string_view name) {
   // Error levels by code range, with the base subtracted for the code within the level.
   std::string_view level = "NON-DEFINED";
   int32_t base = 0;
@@ -192,7 +188,7 @@ void UERTST(int32_t ier, std::string_view name) {
   PutField(record, at, " (IER = ", 8);
   PutField(record, at, FormatI(ier, 3), 3);
   PutField(record, at, ")", 1);
-  TheConsole().WriteRecord(std::string_view(record.data(), at));
+  return std::string(record.data(), at);
 }
 
 }  // namespace deruvive

@@ -3,19 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "records/core_status.h"
 
 namespace deruvive {
 
 // Owen's T function T(h, a).
 float OwenT(float h, float a);
 
-// P(X <= x, Y <= y) for a standard bivariate normal pair with correlation rho.
-// Returns ier: 0 on success, 129 when |rho| >= 0.999999, in which case p is
-// left as it was and the error record is written.
-int32_t MDBNOR(float x, float y, float rho, float& p);
+struct BivariateNormalResult {
+  float p;            // P(X <= x, Y <= y); 0 when status is not kOk
+  CoreStatus status;  // kOk, or kCorrelationLimit when |rho| >= 0.999999
+};
 
-// Writes the error record for code ier raised by the routine `name` (6 characters).
-void UERTST(int32_t ier, std::string_view name);
+// P(X <= x, Y <= y) for a standard bivariate normal pair with correlation rho.
+BivariateNormalResult MDBNOR(float x, float y, float rho);
+
+// The IMSL error code that stands for kCorrelationLimit in MDBNOR's error record.
+inline constexpr int32_t kMdbnorCorrelationLimitIer = 129;
+
+// The error record for code ier raised by the routine `name` (6 characters),
+// its first character the carriage control, for the caller to write.
+std::string UERTST(int32_t ier, std::string_view name);
 
 }  // namespace deruvive

@@ -17,9 +17,9 @@
 // use, as are the outputs (x, p, density) when they are assigned.
 //
 // Special values:
-//   NormalQuantile(p < 0), (p > 1)  -> x = density = 9.9999E37, status -1
-//   NormalQuantile(0)               -> x = -9.9999E37, density 0, status 0
-//   NormalQuantile(1)               -> x = +9.9999E37, density 0, status 0
+//   NormalQuantile(p < 0), (p > 1)  -> x = density = 9.9999E37, kProbabilityOutOfRange
+//   NormalQuantile(0)               -> x = -9.9999E37, density 0, kOk
+//   NormalQuantile(1)               -> x = +9.9999E37, density 0, kOk
 //   NormalQuantile(0.5)             -> the negative branch (x about -0)
 //   NormalCdf(|x| > 18)             -> density 0, so p is exactly 1 or 0
 #include "numeric/normal.h"
@@ -75,9 +75,9 @@ float UpperTailDeviate(double q) {
 }  // namespace
 
 QuantileResult NormalQuantile(float p) {
-  QuantileResult result{kOverflowValue, kOverflowValue, 0};
+  QuantileResult result{kOverflowValue, kOverflowValue, CoreStatus::kOk};
   if (p < 0.0f) {
-    result.status = -1;
+    result.status = CoreStatus::kProbabilityOutOfRange;
     return result;
   }
   if (p == 0.0f) {
@@ -86,7 +86,7 @@ QuantileResult NormalQuantile(float p) {
     return result;
   }
   if (p > 1.0f) {
-    result.status = -1;
+    result.status = CoreStatus::kProbabilityOutOfRange;
     return result;
   }
   if (p == 1.0f) {

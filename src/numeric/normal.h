@@ -3,7 +3,7 @@
 // (Abramowitz and Stegun 26.2.17), each with the density at the deviate.
 #pragma once
 
-#include <cstdint>
+#include "records/core_status.h"
 
 namespace deruvive {
 
@@ -11,9 +11,9 @@ namespace deruvive {
 inline constexpr float kOverflowValue = 9.9999E37f;
 
 struct QuantileResult {
-  float x;         // deviate with lower-tail probability p
-  float density;   // standard normal density at x
-  int32_t status;  // 0 success, -1 p outside [0, 1]
+  float x;            // deviate with lower-tail probability p
+  float density;      // standard normal density at x
+  CoreStatus status;  // kOk, or kProbabilityOutOfRange for p outside [0, 1]
 };
 
 struct CdfResult {

@@ -5,8 +5,8 @@
 // 1 + B^2 (Dorfman and Alf, 1969). The variances and the covariance of the
 // two estimated areas follow from the covariance block of (aX, bX, aY, bY) by
 // the delta method, with the derivatives g / sqrt(Q) in A and -g A B / Q^(3/2)
-// in B, g the normal density at A / sqrt(Q). The row loop is that of every
-// two-sided difference test (difference_test.cpp).
+// in B, g the normal density at A / sqrt(Q). The row computation is that of
+// every difference test (difference_test.cpp).
 //
 // Precision: QX, QY, dX, dY, VarX, VarY and CovXY are rounded to float when
 // stored, and the densities gX and gY enter as the floats NormalCdf returns;
@@ -25,10 +25,8 @@
 #include <cmath>
 
 #include "numeric/normal.h"
-#include "power/difference_test.h"
+#include "power/all_finite.h"
 #include "power/test_power.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
 
 namespace deruvive {
 namespace {
@@ -52,8 +50,8 @@ float AreaVariance(float a, float b, float q, float g, float varA, float varB, f
 }
 
 // The delta method covariance of the two areas (e5, e6, e9, e10 of the block).
-float AreaCovariance(float qX, float qY, float gX, float gY, const std::array<float, 11>& e) {
-  const RunParameters& p = runParameters;
+float AreaCovariance(const RunParameters& p, float qX, float qY, float gX, float gY,
+                     const CovarianceBlock& e) {
   const double qXY = Wide(qX) * Wide(qY);
   const double bb = ((((Wide(e[6]) * Wide(p.aX)) * Wide(p.bX)) * Wide(p.aY)) * Wide(p.bY)) /
                     std::sqrt(std::pow(qXY, 3.0));
@@ -65,28 +63,36 @@ float AreaCovariance(float qX, float qY, float gX, float gY, const std::array<fl
 
 }  // namespace
 
-void AreaTestPower() {
-  const RunParameters& p = runParameters;
-  PowerAccumulators& acc = powerAccumulators;
-  const std::array<float, 11>& e = acc.covariance;
-
+AreaMoments AreaDifference(const RunParameters& p, const CovarianceBlock& e) {
   const float qX = static_cast<float>(Wide(p.bX) * Wide(p.bX) + 1.0);
   const float qY = static_cast<float>(Wide(p.bY) * Wide(p.bY) + 1.0);
   const float dX = static_cast<float>(Wide(p.aX) / std::sqrt(Wide(qX)));
   const float dY = static_cast<float>(Wide(p.aY) / std::sqrt(Wide(qY)));
   const CdfResult x = NormalCdf(dX);
   const CdfResult y = NormalCdf(dY);
-  acc.areaX = x.p;
-  acc.areaY = y.p;
+  AreaMoments area;
+  area.areaX = x.p;
+  area.areaY = y.p;
+  DifferenceMoments& m = area.moments;
+  m.valueX = x.p;
+  m.valueY = y.p;
+  m.varX = AreaVariance(p.aX, p.bX, qX, x.density, e[1], e[2], e[7]);
+  m.varY = AreaVariance(p.aY, p.bY, qY, y.density, e[3], e[4], e[8]);
+  m.covXY = AreaCovariance(p, qX, qY, x.density, y.density, e);
+  m.computable = AllFinite({qX, qY, dX, dY, m.varX, m.varY, m.covXY});
+  return area;
+}
 
-  const float varX = AreaVariance(p.aX, p.bX, qX, x.density, e[1], e[2], e[7]);
-  const float varY = AreaVariance(p.aY, p.bY, qY, y.density, e[3], e[4], e[8]);
-  const float covXY = AreaCovariance(qX, qY, x.density, y.density, e);
-  if (!AllFinite({qX, qY, dX, dY, varX, varY, covXY})) {
-    AddUncomputedTable(acc.areaSum);
-    return;
+PowerTable AreaTestPower(const RunControl& control, const AreaMoments& area) {
+  PowerTable power{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    const float z0 =
+        StandardisedDifference(area.moments, control.refNegatives, control.negativeCases[i]);
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      power[k][i] = DifferencePower(z0, control.zCritical[k], Alternative::kTwoSided);
+    }
   }
-  AddDifferenceTestPower(acc.areaX, acc.areaY, varX, varY, covXY, acc.areaSum);
+  return power;
 }
 
 }  // namespace deruvive

@@ -26,16 +26,14 @@
 // Special values: a row whose rescaled block has Va or Vb not positive (or not
 // finite), |r| not below 1, or a non-finite lambda, i.e. a covariance block
 // that is not positive definite (possible after a loss-of-significance
-// warning of the inversion), gets NaN added to its sums: its power cannot be
-// computed and must not be printed as a number.
+// warning of the inversion), gets NaN: its power cannot be computed and must
+// not be printed as a number.
 #include <array>
 #include <cmath>
 
 #include "numeric/normal.h"
-#include "power/difference_test.h"
+#include "power/all_finite.h"
 #include "power/test_power.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
 
 namespace deruvive {
 namespace {
@@ -43,23 +41,23 @@ namespace {
 // The float nearest to one third, as the approximation is used.
 constexpr float kOneThird = 0.333333343f;
 
-using Block = std::array<float, 11>;  // e1..e10 or s1..s10 at [1..10]
+using Block = CovarianceBlock;  // e1..e10 or s1..s10 at [1..10]
 
 double Wide(float x) {
   return static_cast<double>(x);
 }
 
 // sj = (ej x refNegatives) / n for the row with n negative cases.
-Block RescaleBlock(const Block& e, float n) {
+Block RescaleBlock(const Block& e, float refNegatives, float n) {
   Block s{};
   for (int j = 1; j <= 10; ++j) {
-    s[j] = static_cast<float>((Wide(e[j]) * Wide(runControl.refNegatives)) / Wide(n));
+    s[j] = static_cast<float>((Wide(e[j]) * Wide(refNegatives)) / Wide(n));
   }
   return s;
 }
 
-// lambda of the row, or NaN when the block is not positive definite.
-float Noncentrality(const Block& s) {
+// lambda of the rescaled block, or NaN when it is not positive definite.
+float Noncentrality(const RunParameters& p, const Block& s) {
   const float va = static_cast<float>((Wide(s[1]) - Wide(s[5]) * 2.0) + Wide(s[3]));
   const float vb = static_cast<float>((Wide(s[2]) - Wide(s[6]) * 2.0) + Wide(s[4]));
   if (!AllFinite({va, vb}) || !(va > 0.0f) || !(vb > 0.0f)) return kUncomputedPower;
@@ -67,7 +65,6 @@ float Noncentrality(const Block& s) {
   const float r =
       static_cast<float>(((Wide(s[7]) + Wide(s[8])) - (Wide(s[9]) + Wide(s[10]))) / root);
   if (!(std::fabs(r) < 1.0f)) return kUncomputedPower;
-  const RunParameters& p = runParameters;
   const double dA = Wide(p.aX) - Wide(p.aY);
   const double dB = Wide(p.bX) - Wide(p.bY);
   const double form =
@@ -75,8 +72,15 @@ float Noncentrality(const Block& s) {
   return static_cast<float>(form * (1.0 / (1.0 - Wide(r) * Wide(r))));
 }
 
-// P(X > critical), X noncentral chi-square with 2 degrees of freedom.
+}  // namespace
+
+float BivariateNoncentrality(const RunParameters& parameters, const CovarianceBlock& e,
+                             float refNegatives, float negativeCases) {
+  return Noncentrality(parameters, RescaleBlock(e, refNegatives, negativeCases));
+}
+
 float NoncentralChiSquareTail(float lambda, float critical) {
+  if (!std::isfinite(lambda)) return kUncomputedPower;
   const double m = Wide(lambda) + 2.0;
   const float w = static_cast<float>(((Wide(lambda) * 2.0 + 2.0) * 2.0) / ((m * m) * 9.0));
   const float u = static_cast<float>(std::sqrt(Wide(w)));
@@ -85,21 +89,17 @@ float NoncentralChiSquareTail(float lambda, float critical) {
   return static_cast<float>(1.0 - Wide(NormalCdf(z).p));
 }
 
-}  // namespace
-
-void BivariateTestPower() {
-  PowerAccumulators& acc = powerAccumulators;
+PowerTable BivariateTestPower(const RunParameters& parameters, const RunControl& control,
+                              const CovarianceBlock& e) {
+  PowerTable power{};
   for (int i = 1; i <= kTableRows; ++i) {
-    const float lambda = Noncentrality(RescaleBlock(acc.covariance, runControl.negativeCases[i]));
-    if (!std::isfinite(lambda)) {
-      AddUncomputedRow(acc.bivariateSum, i);
-      continue;
-    }
+    const float lambda =
+        BivariateNoncentrality(parameters, e, control.refNegatives, control.negativeCases[i]);
     for (int k = 1; k <= kAlphaLevels; ++k) {
-      acc.bivariateSum[k][i] =
-          acc.bivariateSum[k][i] + NoncentralChiSquareTail(lambda, runControl.chiSquareCritical[k]);
+      power[k][i] = NoncentralChiSquareTail(lambda, control.chiSquareCritical[k]);
     }
   }
+  return power;
 }
 
 }  // namespace deruvive

@@ -1,4 +1,5 @@
-// The row loop of the two-sided normal test of a difference of two estimates.
+// The normal test of a difference of two estimates, for one row: the
+// standardised difference and the power at a critical value.
 //
 // Method: for a row with n negative cases the variances and the covariance,
 // given for refNegatives cases, shrink as refNegatives / n; the statistic
@@ -6,7 +7,8 @@
 //   z0 = (valueX - valueY) / sqrt((VX - 2 C) + VY)
 // and variance 1, and the power at the two-sided critical value c is
 //   P(|Z| > c) = (Phi(-c - z0) - Phi(c - z0)) + 1,
-// Phi being NormalCdf (Abramowitz and Stegun 26.2.17).
+// and at a one-sided critical value 1 - Phi(c - z0) (X above Y) or
+// Phi(-c - z0) (X below Y), Phi being NormalCdf (Abramowitz and Stegun 26.2.17).
 //
 // Precision: VX, VY, C, z0, both arguments of Phi, both probabilities and
 // the power are rounded to float when stored; the arithmetic between them is
@@ -17,12 +19,11 @@
 // Special values: a variance of the difference that is not positive (a
 // covariance block that is not positive definite, or both densities of the
 // area test 0), or a non-finite VX, VY, C or z0, gives the row NaN.
-#include "power/difference_test.h"
-
 #include <cmath>
 
 #include "numeric/normal.h"
-#include "run/run_records.h"
+#include "power/all_finite.h"
+#include "power/test_power.h"
 
 namespace deruvive {
 namespace {
@@ -33,57 +34,40 @@ double Wide(float x) {
 
 // (refNegatives x v) / n: a variance for refNegatives negative cases
 // rescaled to a row with n negative cases.
-float Rescale(float v, float n) {
-  return static_cast<float>((Wide(runControl.refNegatives) * Wide(v)) / Wide(n));
-}
-
-// (Phi(-c - z0) - Phi(c - z0)) + 1 for the critical value c.
-float TwoSidedPower(float z0, float c) {
-  const float upper = static_cast<float>(Wide(c) - Wide(z0));
-  const float lower = static_cast<float>(-Wide(c) - Wide(z0));
-  const float pLower = NormalCdf(lower).p;
-  const float pUpper = NormalCdf(upper).p;
-  return static_cast<float>((Wide(pLower) - Wide(pUpper)) + 1.0);
+float Rescale(float v, float refNegatives, float n) {
+  return static_cast<float>((Wide(refNegatives) * Wide(v)) / Wide(n));
 }
 
 }  // namespace
 
-bool AllFinite(std::initializer_list<float> values) {
-  for (const float v : values) {
-    if (!std::isfinite(v)) return false;
+float StandardisedDifference(const DifferenceMoments& moments, float refNegatives,
+                             float negativeCases) {
+  if (!moments.computable) return kUncomputedPower;
+  const float vX = Rescale(moments.varX, refNegatives, negativeCases);
+  const float vY = Rescale(moments.varY, refNegatives, negativeCases);
+  const float c = Rescale(moments.covXY, refNegatives, negativeCases);
+  const double variance = (Wide(vX) - Wide(c) * 2.0) + Wide(vY);
+  if (!AllFinite({vX, vY, c}) || !(variance > 0.0)) return kUncomputedPower;
+  const float z0 =
+      static_cast<float>((Wide(moments.valueX) - Wide(moments.valueY)) / std::sqrt(variance));
+  return std::isfinite(z0) ? z0 : kUncomputedPower;
+}
+
+float DifferencePower(float z0, float critical, Alternative alternative) {
+  if (!std::isfinite(z0)) return kUncomputedPower;
+  const float upper = static_cast<float>(Wide(critical) - Wide(z0));
+  const float lower = static_cast<float>(-Wide(critical) - Wide(z0));
+  switch (alternative) {
+    case Alternative::kXAboveY:
+      return static_cast<float>(1.0 - Wide(NormalCdf(upper).p));
+    case Alternative::kXBelowY:
+      return NormalCdf(lower).p;
+    case Alternative::kTwoSided:
+      break;
   }
-  return true;
-}
-
-void AddUncomputedRow(PowerTable& sum, int i) {
-  for (int k = 1; k <= kAlphaLevels; ++k) sum[k][i] = sum[k][i] + kUncomputedPower;
-}
-
-void AddUncomputedTable(PowerTable& sum) {
-  for (int i = 1; i <= kTableRows; ++i) AddUncomputedRow(sum, i);
-}
-
-void AddDifferenceTestPower(float valueX, float valueY, float varX, float varY, float covXY,
-                            PowerTable& sum) {
-  for (int i = 1; i <= kTableRows; ++i) {
-    const float n = runControl.negativeCases[i];
-    const float vX = Rescale(varX, n);
-    const float vY = Rescale(varY, n);
-    const float c = Rescale(covXY, n);
-    const double variance = (Wide(vX) - Wide(c) * 2.0) + Wide(vY);
-    if (!AllFinite({vX, vY, c}) || !(variance > 0.0)) {
-      AddUncomputedRow(sum, i);
-      continue;
-    }
-    const float z0 = static_cast<float>((Wide(valueX) - Wide(valueY)) / std::sqrt(variance));
-    if (!std::isfinite(z0)) {
-      AddUncomputedRow(sum, i);
-      continue;
-    }
-    for (int k = 1; k <= kAlphaLevels; ++k) {
-      sum[k][i] = sum[k][i] + TwoSidedPower(z0, runControl.zCritical[k]);
-    }
-  }
+  const float pLower = NormalCdf(lower).p;
+  const float pUpper = NormalCdf(upper).p;
+  return static_cast<float>((Wide(pLower) - Wide(pUpper)) + 1.0);
 }
 
 }  // namespace deruvive

@@ -15,11 +15,12 @@
 // radicand is positive but not above tol = |eps A(k+1, k+1)| (A as passed):
 // there about -log10(eps) decimal digits of that pivot have cancelled away.
 //
-// Special values (status):
-//   n < 1                      -> -1, A untouched
-//   a radicand <= 0            -> -1, A partly overwritten (no inverse)
-//   0 < radicand <= tol        -> k (the first such step is k + 1), inverse in A
-//   otherwise                  ->  0, inverse in A
+// Special values (outcome):
+//   n < 1                      -> kNoInverse, A untouched
+//   a radicand <= 0            -> kNoInverse, A partly overwritten
+//   0 < radicand <= tol        -> kLossOfSignificance, step k (the first such
+//                                 step is k + 1), inverse in A
+//   otherwise                  -> kOk, inverse in A
 #include "power/matrix_inversion.h"
 
 #include <cmath>
@@ -61,12 +62,9 @@ double ProductElement(float* a, int32_t n, int32_t i, int32_t k) {
 
 }  // namespace
 
-void FactorSymmetric(float* a, int32_t n, float eps, int32_t& status) {
-  if (n < 1) {
-    status = -1;
-    return;
-  }
-  status = 0;
+InversionOutcome FactorSymmetric(float* a, int32_t n, float eps) {
+  if (n < 1) return {CoreStatus::kNoInverse, 0};
+  InversionOutcome outcome;
   for (int32_t k = 1; k <= n; ++k) {
     const float tol = std::fabs(eps * At(a, k, k));
     double reciprocal = 0.0;
@@ -77,23 +75,24 @@ void FactorSymmetric(float* a, int32_t n, float eps, int32_t& status) {
         continue;
       }
       if (sum - Wide(tol) <= 0.0) {
-        if (sum <= 0.0) {
-          status = -1;
-          return;
+        if (sum <= 0.0) return {CoreStatus::kNoInverse, 0};
+        // Only the first loss is recorded, as step k - 1; with eps < 1 none
+        // can occur at step 1, and one there would read as step 0, no loss.
+        if (outcome.status == CoreStatus::kOk && k > 1) {
+          outcome = {CoreStatus::kLossOfSignificance, k - 1};
         }
-        // Only the first loss is recorded; with eps < 1 none can occur at step 1.
-        if (status == 0) status = k - 1;
       }
       const double pivot = std::sqrt(sum);
       At(a, k, k) = static_cast<float>(pivot);
       reciprocal = 1.0 / pivot;
     }
   }
+  return outcome;
 }
 
-void InvertSymmetric(float* a, int32_t n, float eps, int32_t& status) {
-  FactorSymmetric(a, n, eps, status);
-  if (status < 0) return;
+InversionOutcome InvertSymmetric(float* a, int32_t n, float eps) {
+  const InversionOutcome outcome = FactorSymmetric(a, n, eps);
+  if (outcome.status == CoreStatus::kNoInverse) return outcome;
 
   // U = T^-1, from the bottom row up; row r still holds T right of column c
   // while U(r, c) is formed, and the rows below already hold U.
@@ -110,6 +109,7 @@ void InvertSymmetric(float* a, int32_t n, float eps, int32_t& status) {
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t k = i; k <= n; ++k) At(a, i, k) = static_cast<float>(ProductElement(a, n, i, k));
   }
+  return outcome;
 }
 
 }  // namespace deruvive

@@ -8,8 +8,7 @@
 // method (exactly, g being linear in A and B):
 //   var(gX) = (c^2 var(bX) - 2 c cov(aX, bX)) + var(aX),
 //   cov(gX, gY) = ((c^2 cov(bX, bY) - c cov(aX, bY)) - c cov(bX, aY)) + cov(aX, aY).
-// The row loop is that of every two-sided difference test
-// (difference_test.cpp).
+// The row computation is that of every difference test (difference_test.cpp).
 //
 // Precision: gX, gY, VarX, VarY and CovXY are rounded to float when stored;
 // the arithmetic between them is carried in double from the float operands.
@@ -22,10 +21,8 @@
 // cannot be computed and must not be printed as a number.
 #include <array>
 
-#include "power/difference_test.h"
+#include "power/all_finite.h"
 #include "power/test_power.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
 
 namespace deruvive {
 namespace {
@@ -41,7 +38,7 @@ float DeviateVariance(float c, float varA, float varB, float covAB) {
 }
 
 // ((e6 (c c) - e9 c) - e10 c) + e5, the covariance of bX c - aX and bY c - aY.
-float DeviateCovariance(float c, const std::array<float, 11>& e) {
+float DeviateCovariance(float c, const CovarianceBlock& e) {
   const double cd = Wide(c);
   return static_cast<float>(((Wide(e[6]) * (cd * cd) - Wide(e[9]) * cd) - Wide(e[10]) * cd) +
                             Wide(e[5]));
@@ -49,23 +46,32 @@ float DeviateCovariance(float c, const std::array<float, 11>& e) {
 
 }  // namespace
 
-void TpfTestPower() {
-  const RunParameters& p = runParameters;
-  PowerAccumulators& acc = powerAccumulators;
-  const std::array<float, 11>& e = acc.covariance;
+DifferenceMoments TpfDifference(const RunParameters& p, const CovarianceBlock& e, float c) {
+  DifferenceMoments m;
+  m.valueX = static_cast<float>(Wide(p.bX) * Wide(c) - Wide(p.aX));
+  m.valueY = static_cast<float>(Wide(p.bY) * Wide(c) - Wide(p.aY));
+  m.varX = DeviateVariance(c, e[1], e[2], e[7]);
+  m.varY = DeviateVariance(c, e[3], e[4], e[8]);
+  m.covXY = DeviateCovariance(c, e);
+  m.computable = AllFinite({m.valueX, m.valueY, m.varX, m.varY, m.covXY});
+  return m;
+}
+
+std::array<PowerTable, kTpfFpfs + 1> TpfTestPower(const RunParameters& parameters,
+                                                  const RunControl& control,
+                                                  const CovarianceBlock& e) {
+  std::array<PowerTable, kTpfFpfs + 1> power{};
   for (int j = 1; j <= kTpfFpfs; ++j) {
-    const float c = runControl.tpfCutoff[j];
-    const float gX = static_cast<float>(Wide(p.bX) * Wide(c) - Wide(p.aX));
-    const float gY = static_cast<float>(Wide(p.bY) * Wide(c) - Wide(p.aY));
-    const float varX = DeviateVariance(c, e[1], e[2], e[7]);
-    const float varY = DeviateVariance(c, e[3], e[4], e[8]);
-    const float covXY = DeviateCovariance(c, e);
-    if (!AllFinite({gX, gY, varX, varY, covXY})) {
-      AddUncomputedTable(acc.tpfSum[j]);
-      continue;
+    const DifferenceMoments moments = TpfDifference(parameters, e, control.tpfCutoff[j]);
+    for (int i = 1; i <= kTableRows; ++i) {
+      const float z0 =
+          StandardisedDifference(moments, control.refNegatives, control.negativeCases[i]);
+      for (int k = 1; k <= kAlphaLevels; ++k) {
+        power[j][k][i] = DifferencePower(z0, control.zCritical[k], Alternative::kTwoSided);
+      }
     }
-    AddDifferenceTestPower(gX, gY, varX, varY, covXY, acc.tpfSum[j]);
   }
+  return power;
 }
 
 }  // namespace deruvive

@@ -8,7 +8,7 @@
 // line, '1' for the first line of a new page. Numbers go through the fixed
 // fields I(w) and F(w.d); a value too wide for its field, or a power that
 // could not be computed (NaN), is shown as asterisks. The report reads the
-// run records and changes nothing.
+// values it is given and writes only to the console it is given.
 #include "report/report.h"
 
 #include <array>
@@ -16,10 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "numeric/console.h"
 #include "numeric/fixed_field.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
 
 namespace deruvive {
 namespace {
@@ -36,7 +33,7 @@ constexpr float kConvertibleLimit = 1.0e18f;
 // One output record, built in place and written to the console.
 class Record {
  public:
-  Record() { text_.reserve(kRecordCapacity); }
+  explicit Record(Console& console) : console_(console) { text_.reserve(kRecordCapacity); }
 
   Record& Line() { return Control(' '); }
   Record& PageStart() { return Control('1'); }
@@ -64,7 +61,7 @@ class Record {
     }
     return I(static_cast<long long>(value), width);  // truncation: the whole part
   }
-  void Write() { TheConsole().WriteRecord(text_); }
+  void Write() { console_.WriteRecord(text_); }
 
  private:
   Record& Control(char control) {
@@ -72,6 +69,7 @@ class Record {
     return *this;
   }
 
+  Console& console_;
   std::string text_;
 };
 
@@ -100,8 +98,7 @@ constexpr std::array<std::string_view, 7> kNoteTwo{
     "TAKEN INTO ACCOUNT."};
 
 // Page 1, from the date down to the banner and the four empty lines after it.
-void WriteHeading(Record& r) {
-  const StartDateTime& t = startDateTime;
+void WriteHeading(Record& r, const StartDateTime& t) {
   r.PageStart().Blanks(60).Text("DATE - ").I(t.month, 2).Text("/").I(t.day, 2).Text("/");
   r.I(t.year, 4).Write();
   r.Line().Blanks(60).Text("TIME - ").I(t.hour, 2).Text(":").I(t.minute, 2).Text(":");
@@ -121,8 +118,7 @@ void WriteCurveLine(Record& r, std::string_view aName, float a, std::string_view
 }
 
 // Page 1, the assumed curves, correlations and the two areas.
-void WriteAssumedParameters(Record& r) {
-  const RunParameters& p = runParameters;
+void WriteAssumedParameters(Record& r, const RunParameters& p, const PowerAccumulators& acc) {
   r.Line().Blanks(4).Text("CORRELATED ROC CURVES WITH ASSUMED PARAMETERS ---").Write();
   WriteEmptyLines(r, 1);
   WriteCurveLine(r, "AX=", p.aX, "BX=", p.bX, p.categoriesX);
@@ -130,22 +126,20 @@ void WriteAssumedParameters(Record& r) {
   r.Line().Blanks(6).Text("R(NEGATIVE CASES)=").F(p.rNegative, 5, 3);
   r.Text(" ,  R(POSITIVE CASES)=").F(p.rPositive, 5, 3).Write();
   WriteEmptyLines(r, 1);
-  r.Line().Blanks(6).Text("AREA(X)= ").F(powerAccumulators.areaX, 6, 4);
-  r.Text(" ,  AREA(Y)= ").F(powerAccumulators.areaY, 6, 4).Write();
+  r.Line().Blanks(6).Text("AREA(X)= ").F(acc.areaX, 6, 4);
+  r.Text(" ,  AREA(Y)= ").F(acc.areaY, 6, 4).Write();
   WriteEmptyLines(r, 2);
 }
 
 // The entered FPFs fpf(2..K) of one condition, each followed by 2 blanks.
-void WriteFpfLine(Record& r, std::string_view label,
-                  const std::array<float, kMaxCategories + 2>& fpf, int categories) {
+void WriteFpfLine(Record& r, std::string_view label, const FpfArray& fpf, int categories) {
   r.Line().Blanks(6).Text(label).Blanks(5);
   for (int c = 2; c <= categories; ++c) r.F(fpf[c], 5, 3).Blanks(2);
   r.Write();
 }
 
 // Page 1, from the assumed FPFs to the end of the notes.
-void WriteFpfsRatioAndNotes(Record& r) {
-  const RunParameters& p = runParameters;
+void WriteFpfsRatioAndNotes(Record& r, const RunParameters& p) {
   r.Line().Blanks(4).Text("ASSUMED FALSE-POSITIVE-FRACTIONS:").Write();
   WriteFpfLine(r, "CONDITION X", p.fpfX, p.categoriesX);
   WriteFpfLine(r, "CONDITION Y", p.fpfY, p.categoriesY);
@@ -161,7 +155,7 @@ void WriteFpfsRatioAndNotes(Record& r) {
 }
 
 // The column head and the twelve rows of one power table, P(k, i) = power[k][i].
-void WriteTableBody(Record& r, const PowerTable& power) {
+void WriteTableBody(Record& r, const RunControl& control, const PowerTable& power) {
   r.Line().Blanks(1).Text("# ACTUALLY").Blanks(2).Text("# ACTUALLY").Blanks(10);
   r.Text("ALPHA LEVEL").Write();
   r.Line().Blanks(1).Text(" NEGATIVE ").Blanks(2).Text(" POSITIVE ").Blanks(6).Text("0.01");
@@ -169,8 +163,8 @@ void WriteTableBody(Record& r, const PowerTable& power) {
   r.Line().Blanks(1).Text("  CASES   ").Blanks(2).Text("  CASES   ").Write();
   WriteEmptyLines(r, 2);
   for (int i = 1; i <= kTableRows; ++i) {
-    r.Line().Blanks(3).Cases(runControl.negativeCases[i], 4);
-    r.Blanks(8).Cases(runControl.positiveCases[i], 4).Blanks(9);
+    r.Line().Blanks(3).Cases(control.negativeCases[i], 4);
+    r.Blanks(8).Cases(control.positiveCases[i], 4).Blanks(9);
     r.F(power[1][i], 5, 3).Blanks(4).F(power[2][i], 5, 3).Blanks(4).F(power[3][i], 5, 3);
     r.Write();
   }
@@ -189,43 +183,45 @@ void WriteTitleEnd(Record& r) {
 
 // Page 2: the bivariate table, whose title stands one column further right
 // than in the other seven tables, and the area table below it.
-void WriteBivariateAndAreaTables(Record& r) {
+void WriteBivariateAndAreaTables(Record& r, const RunControl& control,
+                                 const PowerAccumulators& acc) {
   r.PageStart().Write();
   WriteTitle(r, 20);
   r.Line().Blanks(12).Text("FOR BIVARIATE TEST STATISTIC,").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, powerAccumulators.bivariatePower);
+  WriteTableBody(r, control, acc.bivariatePower);
 
   WriteEmptyLines(r, 7);
   WriteTitle(r, 19);
   r.Line().Blanks(16).Text("FOR AREA TEST STATISTIC,").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, powerAccumulators.areaPower);
+  WriteTableBody(r, control, acc.areaPower);
 }
 
 // Pages 3 to 5: the TPF table at FPF j; odd j start a page, even j follow.
-void WriteTpfTable(Record& r, int j) {
+void WriteTpfTable(Record& r, const RunControl& control, const PowerAccumulators& acc, int j) {
   if (j % 2 == 1) {
     r.PageStart().Write();
   } else {
     WriteEmptyLines(r, 7);
   }
   WriteTitle(r, 19);
-  r.Line().Blanks(9).Text("FOR TPF TEST STATISTIC WITH FPF=").F(runControl.tpfFpf[j], 4, 2);
+  r.Line().Blanks(9).Text("FOR TPF TEST STATISTIC WITH FPF=").F(control.tpfFpf[j], 4, 2);
   r.Text(",").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, powerAccumulators.tpfPower[j]);
+  WriteTableBody(r, control, acc.tpfPower[j]);
 }
 
 }  // namespace
 
-void WriteReport() {
-  Record r;
-  WriteHeading(r);
-  WriteAssumedParameters(r);
-  WriteFpfsRatioAndNotes(r);
-  WriteBivariateAndAreaTables(r);
-  for (int j = 1; j <= kTpfFpfs; ++j) WriteTpfTable(r, j);
+void WriteReport(Console& console, const StartDateTime& start, const RunParameters& parameters,
+                 const RunControl& control, const PowerAccumulators& acc) {
+  Record r(console);
+  WriteHeading(r, start);
+  WriteAssumedParameters(r, parameters, acc);
+  WriteFpfsRatioAndNotes(r, parameters);
+  WriteBivariateAndAreaTables(r, control, acc);
+  for (int j = 1; j <= kTpfFpfs; ++j) WriteTpfTable(r, control, acc, j);
 }
 
 }  // namespace deruvive

@@ -3,8 +3,6 @@
 namespace deruvive {
 
 RunParameters runParameters;
-RunControl runControl;
-StartDateTime startDateTime;
 InputSource inputSource;
 
 }  // namespace deruvive

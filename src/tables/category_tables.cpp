@@ -21,23 +21,18 @@
 //   boundary 1 (minus infinity)  -> distribution 0, density 0, kernel 0
 //   boundary K+1 (plus infinity) -> distribution 1 (or the marginal), density 0
 //   cell probability < 5.0E-8    -> 5.0E-8 (the information matrix divides by it)
-//   |rho| >= 0.999999            -> MDBNOR writes its error record and leaves
-//                                   the table entry as it was; not examined here
+//   |rho| >= 0.999999            -> MDBNOR fails: the entry stays 0 and the
+//                                   failure is counted in bivariateNormalFailures
 //
 // The entry keeps both correlations strictly inside (-1, 1), so 1 - rho^2 is
 // positive; nothing is re-checked here.
-#include "tables/category_tables.h"
-
 #include <cmath>
 
 #include "numeric/bivariate_normal.h"
 #include "numeric/normal.h"
-#include "tables/cutoff_set.h"
+#include "tables/tables.h"
 
 namespace deruvive {
-
-CategoryTables categoryTables;
-
 namespace {
 
 // Smallest cell probability kept: the information elements divide by it.
@@ -98,11 +93,12 @@ void PrepareConditionalsOfX(CategoryTables& t, int kx, int ky) {
   }
 }
 
-// Step 3: positive-case boundaries, marginal distributions and densities of X.
-void ComputeMarginalsX(CategoryTables& t, int kx, int ky) {
-  const RunParameters& r = runParameters;
+// Positive-case boundaries, marginal distributions and densities of X.
+void ComputeMarginalsX(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+  const int kx = r.categoriesX;
+  const int ky = r.categoriesY;
   for (int i = 2; i <= kx; ++i) {
-    const float c = cutoffSet.cutoffX[i];
+    const float c = cutoffs.cutoffX[i];
     t.zX[i - 1] = c * r.bX - r.aX;
     t.cdfPositive[i][ky + 1] = Phi(t.zX[i - 1]);
     t.cdfNegative[i][ky + 1] = Phi(c);
@@ -110,11 +106,12 @@ void ComputeMarginalsX(CategoryTables& t, int kx, int ky) {
   }
 }
 
-// Step 4: the same for Y.
-void ComputeMarginalsY(CategoryTables& t, int kx, int ky) {
-  const RunParameters& r = runParameters;
+// The same for Y.
+void ComputeMarginalsY(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+  const int kx = r.categoriesX;
+  const int ky = r.categoriesY;
   for (int j = 2; j <= ky; ++j) {
-    const float d = cutoffSet.cutoffY[j];
+    const float d = cutoffs.cutoffY[j];
     t.zY[j - 1] = d * r.bY - r.aY;
     t.cdfPositive[kx + 1][j] = Phi(t.zY[j - 1]);
     t.cdfNegative[kx + 1][j] = Phi(d);
@@ -122,12 +119,15 @@ void ComputeMarginalsY(CategoryTables& t, int kx, int ky) {
   }
 }
 
-// Steps 5 and 6: negative-case distributions of Y given X at cutoff m of X,
-// and of X given Y at cutoff n of Y.
-void ComputeNegativeConditionals(CategoryTables& t, int kx, int ky) {
-  const float rho0 = runParameters.rNegative;
-  const auto& cutX = cutoffSet.cutoffX;
-  const auto& cutY = cutoffSet.cutoffY;
+// Negative-case distributions of Y given X at cutoff m of X, and of X given Y
+// at cutoff n of Y.
+void ComputeNegativeConditionals(CategoryTables& t, const RunParameters& r,
+                                 const CutoffSet& cutoffs) {
+  const int kx = r.categoriesX;
+  const int ky = r.categoriesY;
+  const float rho0 = r.rNegative;
+  const auto& cutX = cutoffs.cutoffX;
+  const auto& cutY = cutoffs.cutoffY;
   for (int m = 1; m <= kx - 1; ++m) {
     for (int j = 2; j <= ky; ++j) {
       t.condNegativeY[m][j] = Phi((cutY[j] - cutX[m + 1] * rho0) / t.condSdNegative);
@@ -147,24 +147,36 @@ float Kernel(float x, float y, float rho, float condVar) {
   return std::exp(-quadratic * (1.0f / (condVar * 2.0f)));
 }
 
-// Step 7: kernels, positive-case conditionals and bivariate distributions at
-// every pair of finite boundaries. MDBNOR's status is not examined: on failure
-// it leaves the table entry as it was and has written its error record.
-void ComputeBoundaryPairs(CategoryTables& t, int kx, int ky) {
-  const float rho0 = runParameters.rNegative;
-  const float rho1 = runParameters.rPositive;
+// MDBNOR into a table entry; a failed call leaves the entry at 0 and is counted,
+// for the caller to report.
+void StoreBivariateNormal(CategoryTables& t, float x, float y, float rho, float& entry) {
+  const BivariateNormalResult result = MDBNOR(x, y, rho);
+  if (result.status == CoreStatus::kOk) {
+    entry = result.p;
+  } else {
+    ++t.bivariateNormalFailures;
+  }
+}
+
+// Kernels, positive-case conditionals and bivariate distributions at every
+// pair of finite boundaries.
+void ComputeBoundaryPairs(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+  const int kx = r.categoriesX;
+  const int ky = r.categoriesY;
+  const float rho0 = r.rNegative;
+  const float rho1 = r.rPositive;
   for (int i = 2; i <= kx; ++i) {
     for (int j = 2; j <= ky; ++j) {
-      const float c = cutoffSet.cutoffX[i];
-      const float d = cutoffSet.cutoffY[j];
+      const float c = cutoffs.cutoffX[i];
+      const float d = cutoffs.cutoffY[j];
       const float u = t.zX[i - 1];
       const float v = t.zY[j - 1];
       t.kernelNegative[i][j] = Kernel(c, d, rho0, t.condVarNegative);
       t.kernelPositive[i][j] = Kernel(u, v, rho1, t.condVarPositive);
       t.condPositiveY[i][j] = Phi((v - u * rho1) / t.condSdPositive);
       t.condPositiveX[i][j] = Phi((u - v * rho1) / t.condSdPositive);
-      MDBNOR(u, v, rho1, t.cdfPositive[i][j]);
-      MDBNOR(c, d, rho0, t.cdfNegative[i][j]);
+      StoreBivariateNormal(t, u, v, rho1, t.cdfPositive[i][j]);
+      StoreBivariateNormal(t, c, d, rho0, t.cdfNegative[i][j]);
     }
   }
 }
@@ -176,7 +188,7 @@ float CellProbability(const Table<11, 11>& cdf, int cellX, int cellY) {
   return p < kCellFloor ? kCellFloor : p;
 }
 
-// Step 8: the cell probabilities of both tables.
+// The cell probabilities of both tables.
 void ComputeCells(CategoryTables& t, int kx, int ky) {
   for (int cellX = 1; cellX <= kx; ++cellX) {
     for (int cellY = 1; cellY <= ky; ++cellY) {
@@ -188,10 +200,10 @@ void ComputeCells(CategoryTables& t, int kx, int ky) {
 
 }  // namespace
 
-void PrepareCategoryTables() {
-  CategoryTables& t = categoryTables;
-  const int kx = runParameters.categoriesX;
-  const int ky = runParameters.categoriesY;
+CategoryTables PrepareCategoryTables(const RunParameters& parameters) {
+  CategoryTables t;
+  const int kx = parameters.categoriesX;
+  const int ky = parameters.categoriesY;
   t.densX[1] = 0.0f;
   t.densX[kx + 1] = 0.0f;
   t.densY[1] = 0.0f;
@@ -200,24 +212,24 @@ void PrepareCategoryTables() {
   PrepareConditionalsOfX(t, kx, ky);
   t.cdfNegative[kx + 1][ky + 1] = 1.0f;
   t.cdfPositive[kx + 1][ky + 1] = 1.0f;
+  return t;
 }
 
-void ComputeCategoryTables() {
-  CategoryTables& t = categoryTables;
-  const int kx = runParameters.categoriesX;
-  const int ky = runParameters.categoriesY;
-  const float rho0 = runParameters.rNegative;
-  const float rho1 = runParameters.rPositive;
+CategoryTables ComputeCategoryTables(const RunParameters& parameters, const CutoffSet& cutoffs) {
+  CategoryTables t = PrepareCategoryTables(parameters);
+  const float rho0 = parameters.rNegative;
+  const float rho1 = parameters.rPositive;
   t.cutoffSetCounter = t.cutoffSetCounter + 1;
   t.condVarPositive = 1.0f - rho1 * rho1;
   t.condVarNegative = 1.0f - rho0 * rho0;
   t.condSdPositive = std::sqrt(t.condVarPositive);
   t.condSdNegative = std::sqrt(t.condVarNegative);
-  ComputeMarginalsX(t, kx, ky);
-  ComputeMarginalsY(t, kx, ky);
-  ComputeNegativeConditionals(t, kx, ky);
-  ComputeBoundaryPairs(t, kx, ky);
-  ComputeCells(t, kx, ky);
+  ComputeMarginalsX(t, parameters, cutoffs);
+  ComputeMarginalsY(t, parameters, cutoffs);
+  ComputeNegativeConditionals(t, parameters, cutoffs);
+  ComputeBoundaryPairs(t, parameters, cutoffs);
+  ComputeCells(t, parameters.categoriesX, parameters.categoriesY);
+  return t;
 }
 
 }  // namespace deruvive

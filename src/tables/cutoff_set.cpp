@@ -5,23 +5,18 @@
 // Abramowitz and Stegun 26.2.23. The smallest FPF gives the largest cutoff:
 // FPF slot I goes to cutoff slot K + 2 - I. The entry admits only FPFs strictly
 // between 0 and 1, so the quantile always succeeds; the FPFs are not reordered.
-#include "tables/cutoff_set.h"
-
 #include <array>
 #include <cstddef>
 
 #include "numeric/normal.h"
-#include "run/run_records.h"
+#include "tables/tables.h"
 
 namespace deruvive {
-
-CutoffSet cutoffSet;
-
 namespace {
 
 // cutoff(K + 2 - I) = -Phi^-1(fpf(I)) for I = 2..K; the border slots 1 and K + 1
-// are left alone.
-void DeriveScale(int32_t categories, const std::array<float, kMaxCategories + 2>& fpf,
+// keep their 0.
+void DeriveScale(int32_t categories, const FpfArray& fpf,
                  std::array<float, kMaxCategories + 2>& cutoff) {
   for (int32_t i = 2; i <= categories; ++i) {
     const float x = NormalQuantile(fpf[static_cast<std::size_t>(i)]).x;
@@ -31,9 +26,11 @@ void DeriveScale(int32_t categories, const std::array<float, kMaxCategories + 2>
 
 }  // namespace
 
-void DeriveCutoffsFromFpf() {
-  DeriveScale(runParameters.categoriesX, runParameters.fpfX, cutoffSet.cutoffX);
-  DeriveScale(runParameters.categoriesY, runParameters.fpfY, cutoffSet.cutoffY);
+CutoffSet DeriveCutoffsFromFpf(const RunParameters& parameters) {
+  CutoffSet cutoffs;
+  DeriveScale(parameters.categoriesX, parameters.fpfX, cutoffs.cutoffX);
+  DeriveScale(parameters.categoriesY, parameters.fpfY, cutoffs.cutoffY);
+  return cutoffs;
 }
 
 }  // namespace deruvive

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "records/core_status.h"
+
 namespace deruvive {
 
 inline constexpr int kMaxParameters = 24;
@@ -23,7 +25,14 @@ struct InformationMatrix {
   std::array<float, kMaxParameters * kMaxParameters> inverse{};
 };
 
-extern InformationMatrix informationMatrix;
+// How the inversion of the information matrix ended: kOk; kLossOfSignificance
+// with `step` = k when the radicand of step k + 1 had lost most of its digits
+// (the inverse is still produced); kNoInverse when the matrix is not positive
+// definite.
+struct InversionOutcome {
+  CoreStatus status = CoreStatus::kOk;
+  int32_t step = 0;
+};
 
 // Element (i, j), 1-based, of a general-storage 24 x 24 array.
 inline float& Element(std::array<float, kMaxParameters * kMaxParameters>& m, int i, int j) {
@@ -32,19 +41,5 @@ inline float& Element(std::array<float, kMaxParameters * kMaxParameters>& m, int
 inline float Element(const std::array<float, kMaxParameters * kMaxParameters>& m, int i, int j) {
   return m[static_cast<std::size_t>((i - 1) + kMaxParameters * (j - 1))];
 }
-
-// The whole assembly for the current cutoff set: the category tables are
-// prepared and computed between the clearing and the seven steps, which read
-// them.
-void AssembleInformationMatrix();
-
-// The seven assembly steps, called in this order.
-void PrepareInformationMatrix();
-void ComputeInformationDiagonal();
-void ComputeInformationRowAX();
-void ComputeInformationRowBX();
-void ComputeInformationRowAY();
-void ComputeInformationRowBY();
-void ComputeInformationCutoffTerms();
 
 }  // namespace deruvive

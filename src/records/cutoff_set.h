@@ -1,11 +1,12 @@
 // The cutoffs of both rating scales on the negative-case decision axis.
 // Index 1 stands for minus infinity and index K+1 for plus infinity (both hold
-// 0); indices 2..K hold the finite cutoffs. Element 0 is unused.
+// 0, and the information elements rely on those zeros); indices 2..K hold the
+// finite cutoffs. Element 0 is unused.
 #pragma once
 
 #include <array>
 
-#include "run/run_records.h"
+#include "records/run_parameters.h"
 
 namespace deruvive {
 
@@ -13,10 +14,5 @@ struct CutoffSet {
   std::array<float, kMaxCategories + 2> cutoffX{};
   std::array<float, kMaxCategories + 2> cutoffY{};
 };
-
-extern CutoffSet cutoffSet;
-
-// Fills cutoffX(2..KX) and cutoffY(2..KY) from the assumed FPFs.
-void DeriveCutoffsFromFpf();
 
 }  // namespace deruvive

@@ -1,5 +1,6 @@
-// The results of a run: clearing the power sums before the cutoff set is
-// evaluated, and turning them into the printed power values afterwards.
+// The results of a parameter set: clearing the power sums before the cutoff
+// set is evaluated, adding its power, and turning the sums into the printed
+// power values afterwards.
 //
 // Each printed value is the mean of its sum over the cutoff sets evaluated
 // in the run. A run evaluates exactly one set, the one its assumed FPFs
@@ -7,12 +8,9 @@
 // printed value stays "sum over sets / number of sets" should a run ever
 // evaluate more than one. A power that could not be computed (NaN) stays NaN
 // and is printed as asterisks by the report.
-#include "report/power_accumulators.h"
+#include "records/power_accumulators.h"
 
 namespace deruvive {
-
-PowerAccumulators powerAccumulators;
-
 namespace {
 
 // Cutoff sets evaluated per run: the one defined by the assumed FPFs.
@@ -31,15 +29,20 @@ void Divide(const PowerTable& sum, float n, PowerTable& printed) {
 
 }  // namespace
 
-void ResetPowerAccumulators() {
-  Clear(powerAccumulators.bivariateSum);
-  Clear(powerAccumulators.areaSum);
-  for (auto& table : powerAccumulators.tpfSum) Clear(table);
+void ResetPowerAccumulators(PowerAccumulators& acc) {
+  Clear(acc.bivariateSum);
+  Clear(acc.areaSum);
+  for (auto& table : acc.tpfSum) Clear(table);
 }
 
-void AveragePower() {
+void AddPower(PowerTable& sum, const PowerTable& power) {
+  for (int k = 1; k <= kAlphaLevels; ++k) {
+    for (int i = 1; i <= kTableRows; ++i) sum[k][i] = sum[k][i] + power[k][i];
+  }
+}
+
+void AveragePower(PowerAccumulators& acc) {
   const float n = static_cast<float>(kEvaluatedCutoffSets);
-  PowerAccumulators& acc = powerAccumulators;
   Divide(acc.bivariateSum, n, acc.bivariatePower);
   Divide(acc.areaSum, n, acc.areaPower);
   for (int j = 1; j <= kTpfFpfs; ++j) Divide(acc.tpfSum[j], n, acc.tpfPower[j]);

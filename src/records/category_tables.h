@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/run_records.h"
+#include "records/run_parameters.h"
 
 namespace deruvive {
 
@@ -19,6 +19,9 @@ using Table = std::array<std::array<float, Columns + 1>, Rows + 1>;
 
 struct CategoryTables {
   int32_t cutoffSetCounter = 0;
+  // MDBNOR calls that failed (|rho| >= 0.999999), in the order made; each left
+  // its table entry at 0 and is reported with the UERTST record by the caller.
+  int32_t bivariateNormalFailures = 0;
   float condVarNegative = 0, condVarPositive = 0;  // 1 - rho^2
   float condSdNegative = 0, condSdPositive = 0;    // sqrt(1 - rho^2)
   std::array<float, 10> zX{};                      // zX[m] = bX cutoffX(m+1) - aX, m = 1..9
@@ -36,12 +39,5 @@ struct CategoryTables {
   Table<11, 11> kernelNegative{};
   Table<11, 11> kernelPositive{};
 };
-
-extern CategoryTables categoryTables;
-
-// Writes the values on the outer boundaries.
-void PrepareCategoryTables();
-// Computes everything else, cell probabilities included.
-void ComputeCategoryTables();
 
 }  // namespace deruvive
