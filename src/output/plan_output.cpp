@@ -1,0 +1,349 @@
+#include "output/plan_output.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "numeric/fixed_field.h"
+
+namespace deruvive::output {
+
+const char* const kSearchNote =
+    "sizes searched from 1 to 1000000 actually negative cases by doubling, then bisection; the "
+    "power does not decrease with the size in this model (the noncentrality grows in proportion "
+    "to the cases), and each size found is checked to reach the target while the size one below "
+    "does not";
+
+namespace {
+
+using planning::Method;
+using planning::PowerRow;
+using planning::SizeResult;
+using planning::SizeRow;
+using planning::TestChoice;
+using planning::TestKind;
+
+// The shortest text that reads back as the value: a float for the report's
+// arithmetic, a double for the exact method.
+std::string Shortest(double value, Method method) {
+  char text[32];
+  const auto end = method == Method::kApprox
+                       ? std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr
+                       : std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string Decimal(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string TestLabel(const TestChoice& test) {
+  if (test.kind != TestKind::kTpf) return planning::Name(test.kind);
+  return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
+}
+
+std::string TestTitle(const TestChoice& test) {
+  switch (test.kind) {
+    case TestKind::kBivariate:
+      return "BIVARIATE TEST";
+    case TestKind::kArea:
+      return "AREA TEST";
+    case TestKind::kTpf:
+      break;
+  }
+  return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
+}
+
+std::string SidednessTitle(planning::Sidedness s) {
+  switch (s) {
+    case planning::Sidedness::kTwoSided:
+      return "two-sided";
+    case planning::Sidedness::kYGreater:
+      return "one-sided: Y greater than X";
+    case planning::Sidedness::kYLess:
+      return "one-sided: Y less than X";
+  }
+  return "";
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// --- the study, as every format echoes it -----------------------------------
+
+std::string StudyLine(const PlanContext& c) {
+  const RunParameters& p = c.parameters;
+  std::string line =
+      "AX=" + FormatFNarrowest(p.aX, 3) + " BX=" + FormatFNarrowest(p.bX, 3) + " (" +
+      std::to_string(p.categoriesX) + " categories)  AY=" + FormatFNarrowest(p.aY, 3) +
+      " BY=" + FormatFNarrowest(p.bY, 3) + " (" + std::to_string(p.categoriesY) + " categories)";
+  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(p.rNegative, 3) +
+          "  R(POSITIVE CASES)=" + FormatFNarrowest(p.rPositive, 3) +
+          "  RATIO=" + FormatFNarrowest(p.ratio, 4);
+  return line;
+}
+
+std::vector<double> Fpfs(const FpfArray& fpf, int categories) {
+  std::vector<double> values;
+  for (int i = 2; i <= categories; ++i) {
+    values.push_back(std::stod(
+        Shortest(static_cast<double>(fpf[static_cast<std::size_t>(i)]), Method::kApprox)));
+  }
+  return values;
+}
+
+double Tidy(float value) {
+  return std::stod(Shortest(static_cast<double>(value), Method::kApprox));
+}
+
+nlohmann::json InputsJson(const PlanContext& c) {
+  const RunParameters& p = c.parameters;
+  nlohmann::json inputs = {
+      {"source", c.source.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.source)},
+      {"aX", Tidy(p.aX)},
+      {"bX", Tidy(p.bX)},
+      {"aY", Tidy(p.aY)},
+      {"bY", Tidy(p.bY)},
+      {"rNegative", Tidy(p.rNegative)},
+      {"rPositive", Tidy(p.rPositive)},
+      {"ratio", Tidy(p.ratio)},
+      {"categoriesX", p.categoriesX},
+      {"categoriesY", p.categoriesY},
+      {"fpfX", Fpfs(p.fpfX, p.categoriesX)},
+      {"fpfY", Fpfs(p.fpfY, p.categoriesY)},
+      {"alternative", planning::Name(c.request.sidedness)},
+  };
+  return inputs;
+}
+
+nlohmann::json PowerJson(double power, Method method) {
+  if (std::isnan(power)) return nullptr;
+  return std::stod(Shortest(power, method));
+}
+
+nlohmann::json Envelope(const PlanContext& c) {
+  nlohmann::json methods = nlohmann::json::array();
+  for (const Method m : c.request.methods) methods.push_back(planning::Name(m));
+  return {{"program", "deruvive-plan"}, {"version", c.version},    {"command", c.command},
+          {"methods", methods},         {"inputs", InputsJson(c)}, {"warnings", c.warnings}};
+}
+
+// --- CSV ----------------------------------------------------------------------
+
+std::string CsvPower(double power, Method method) {
+  return std::isnan(power) ? "NA" : Shortest(power, method);
+}
+
+std::string CsvFpf(const TestChoice& test) {
+  return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
+                                     : "NA";
+}
+
+void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
+  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,power\r\n";
+  for (const PowerRow& r : rows) {
+    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
+        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
+        << ',' << r.negativeCases << ',' << r.positiveCases << ',' << CsvPower(r.power, r.method)
+        << "\r\n";
+  }
+}
+
+const char* OutcomeName(SizeResult::Outcome outcome) {
+  switch (outcome) {
+    case SizeResult::Outcome::kFound:
+      return "found";
+    case SizeResult::Outcome::kUnreachable:
+      return "unreachable";
+    case SizeResult::Outcome::kNotComputable:
+      return "not_computable";
+  }
+  return "";
+}
+
+void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
+  out << "test,fpf,alternative,method,alpha,target_power,outcome,negative_cases,positive_cases,"
+         "power\r\n";
+  for (const SizeRow& r : rows) {
+    const bool found = r.result.outcome == SizeResult::Outcome::kFound;
+    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
+        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
+        << ',' << Decimal(r.target) << ',' << OutcomeName(r.result.outcome) << ','
+        << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
+        << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
+        << CsvPower(r.result.power, r.method) << "\r\n";
+  }
+}
+
+// --- text -----------------------------------------------------------------------
+
+void WriteTextHeading(std::ostream& out, const PlanContext& c) {
+  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
+  out << "FPFS X:";
+  for (const double f : Fpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
+  out << "   FPFS Y:";
+  for (const double f : Fpfs(c.parameters.fpfY, c.parameters.categoriesY)) out << ' ' << f;
+  out << "\n";
+}
+
+// One table per test: rows are sizes, columns alphas (and methods).
+void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows,
+                     std::size_t first) {
+  const PowerRow& head = rows[first];
+  const auto& methods = c.request.methods;
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << SidednessTitle(head.sidedness)
+      << ")\n";
+  out << "  # ACTUALLY  # ACTUALLY    ALPHA LEVEL\n   NEGATIVE    POSITIVE";
+  for (const double alpha : c.request.alphas) {
+    for (std::size_t m = 0; m < methods.size(); ++m) out << Padded(Decimal(alpha), 9);
+  }
+  out << "\n      CASES       CASES";
+  if (methods.size() > 1) {
+    for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
+      for (const Method m : methods) out << Padded(planning::Name(m), 9);
+    }
+  }
+  out << "\n";
+  const std::size_t sizes = c.request.negativeCases.size();
+  const std::size_t perMethodAlpha = sizes;
+  for (std::size_t s = 0; s < sizes; ++s) {
+    const PowerRow& row = rows[first + s];
+    out << Padded(std::to_string(row.negativeCases), 11)
+        << Padded(std::to_string(row.positiveCases), 12);
+    for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
+      for (std::size_t m = 0; m < methods.size(); ++m) {
+        const PowerRow& r = rows[first + (m * c.request.alphas.size() + a) * perMethodAlpha + s];
+        out << Padded(PowerField(r.power, r.method), 9);
+      }
+    }
+    out << "\n";
+  }
+}
+
+// `text` in lines of at most `width` columns, broken at blanks.
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string result;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      result += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return result + line + "\n";
+}
+
+}  // namespace
+
+std::string PowerField(double power, Method method) {
+  if (std::isnan(power)) return "*****";
+  if (method == Method::kApprox) return FormatF(static_cast<float>(power), 5, 3);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", power);
+  std::string s = text;
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  return Padded(s, 5);
+}
+
+void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
+                       const std::vector<PowerRow>& rows) {
+  if (format == Format::kCsv) return WritePowerCsv(out, rows);
+  if (format == Format::kJson) {
+    nlohmann::json j = Envelope(c);
+    nlohmann::json results = nlohmann::json::array();
+    for (const PowerRow& r : rows) {
+      results.push_back({{"test", planning::Name(r.test.kind)},
+                         {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+                                                               : nlohmann::json(nullptr)},
+                         {"alternative", planning::Name(r.sidedness)},
+                         {"method", planning::Name(r.method)},
+                         {"alpha", r.alpha},
+                         {"negativeCases", r.negativeCases},
+                         {"positiveCases", r.positiveCases},
+                         {"power", PowerJson(r.power, r.method)}});
+    }
+    j["results"] = results;
+    out << j.dump(2) << "\n";
+    return;
+  }
+  WriteTextHeading(out, c);
+  const std::size_t perTest =
+      c.request.negativeCases.size() * c.request.alphas.size() * c.request.methods.size();
+  for (std::size_t first = 0; first < rows.size(); first += perTest) {
+    WritePowerTable(out, c, rows, first);
+  }
+  bool anyUncomputed = false;
+  for (const PowerRow& r : rows) anyUncomputed = anyUncomputed || std::isnan(r.power);
+  if (anyUncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
+}
+
+void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
+                      const std::vector<SizeRow>& rows) {
+  if (format == Format::kCsv) return WriteSizeCsv(out, rows);
+  if (format == Format::kJson) {
+    nlohmann::json j = Envelope(c);
+    j["search"] = kSearchNote;
+    nlohmann::json results = nlohmann::json::array();
+    for (const SizeRow& r : rows) {
+      const bool found = r.result.outcome == SizeResult::Outcome::kFound;
+      results.push_back(
+          {{"test", planning::Name(r.test.kind)},
+           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+                                                 : nlohmann::json(nullptr)},
+           {"alternative", planning::Name(r.sidedness)},
+           {"method", planning::Name(r.method)},
+           {"alpha", r.alpha},
+           {"targetPower", r.target},
+           {"outcome", OutcomeName(r.result.outcome)},
+           {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
+           {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
+           {"power", PowerJson(r.result.power, r.method)}});
+    }
+    j["results"] = results;
+    out << j.dump(2) << "\n";
+    return;
+  }
+  WriteTextHeading(out, c);
+  out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
+  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
+  for (const SizeRow& r : rows) {
+    std::string line = "  " + TestLabel(r.test);
+    line.resize(23, ' ');
+    std::string alt = planning::Name(r.sidedness);
+    alt.resize(13, ' ');
+    std::string method = planning::Name(r.method);
+    method.resize(6, ' ');
+    line += alt + method + Padded(Decimal(r.alpha), 7) + Padded(Decimal(r.target), 8);
+    switch (r.result.outcome) {
+      case SizeResult::Outcome::kFound:
+        line += Padded(std::to_string(r.result.negativeCases), 11) +
+                Padded(std::to_string(r.result.positiveCases), 11) +
+                Padded(PowerField(r.result.power, r.method), 7);
+        break;
+      case SizeResult::Outcome::kUnreachable:
+        line += "   not reachable: power " + PowerField(r.result.power, r.method) +
+                " at 1000000 negative cases";
+        break;
+      case SizeResult::Outcome::kNotComputable:
+        line += "   not computable for these parameters";
+        break;
+    }
+    out << line << "\n";
+  }
+  out << "\n" << Wrapped(std::string("Search: ") + kSearchNote + ".", 79);
+}
+
+}  // namespace deruvive::output

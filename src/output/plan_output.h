@@ -1,0 +1,40 @@
+// The planning command's results as text (tables shaped like the report's),
+// CSV (tidy: one row per result, a header row, RFC 4180) and JSON (the
+// inputs, the program version, the method, every row and every warning).
+// Writers take what they print and the stream to print it on.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "planning/planning.h"
+#include "records/run_parameters.h"
+
+namespace deruvive::output {
+
+enum class Format { kText, kCsv, kJson };
+
+// Everything a result file says about where its numbers come from.
+struct PlanContext {
+  std::string command;  // "power" or "size"
+  std::string version;
+  std::string source;  // the input data file, or "" when every value came from flags
+  RunParameters parameters;
+  planning::PlanRequest request;
+  std::vector<std::string> warnings;
+};
+
+// The power value as the report prints it, F(5.3), or asterisks when it is
+// not computable: approx values are rounded on their float, exact on their double.
+std::string PowerField(double power, planning::Method method);
+
+void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
+                       const std::vector<planning::PowerRow>& rows);
+void WriteSizeResults(std::ostream& out, Format format, const PlanContext& context,
+                      const std::vector<planning::SizeRow>& rows);
+
+// How the size search treats the sizes, as the outputs state it.
+extern const char* const kSearchNote;
+
+}  // namespace deruvive::output

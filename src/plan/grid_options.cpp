@@ -1,0 +1,129 @@
+#include "plan/grid_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace deruvive::plan {
+namespace {
+
+std::vector<std::string> Items(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find(',', at);
+    items.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return items;
+}
+
+bool WholeNumber(std::string_view text, int& value) {
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool RealNumber(const std::string& text, double& value) {
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool ValidSize(int n) {
+  return n >= 1 && n <= planning::kLargestSearchedSize;
+}
+
+// "from:to:step" appended to `sizes`; an error text or "".
+std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
+  const std::size_t first = item.find(':');
+  const std::size_t second = item.find(':', first + 1);
+  int from = 0;
+  int to = 0;
+  int step = 0;
+  if (second == std::string::npos || !WholeNumber(item.substr(0, first), from) ||
+      !WholeNumber(item.substr(first + 1, second - first - 1), to) ||
+      !WholeNumber(item.substr(second + 1), step)) {
+    return "'" + item + "' is not a range FROM:TO:STEP of whole numbers";
+  }
+  if (!ValidSize(from) || !ValidSize(to) || step < 1 || to < from) {
+    return "'" + item + "' must run upwards from 1 to 1000000 with a step of 1 or more";
+  }
+  for (int n = from; n <= to; n += step) sizes.push_back(n);
+  return "";
+}
+
+}  // namespace
+
+Parsed<int> ParseSizes(const std::string& text) {
+  Parsed<int> parsed;
+  for (const std::string& item : Items(text)) {
+    if (item.find(':') != std::string::npos) {
+      parsed.error = AppendRange(item, parsed.values);
+      if (!parsed.error.empty()) return parsed;
+      continue;
+    }
+    int n = 0;
+    if (!WholeNumber(item, n) || !ValidSize(n)) {
+      parsed.error = "'" + item + "' is not a whole number of cases from 1 to 1000000";
+      return parsed;
+    }
+    parsed.values.push_back(n);
+  }
+  return parsed;
+}
+
+Parsed<double> ParseFractions(const std::string& text, const std::string& what) {
+  Parsed<double> parsed;
+  for (const std::string& item : Items(text)) {
+    double value = 0.0;
+    if (!RealNumber(item, value) || !(value > 0.0 && value < 1.0)) {
+      parsed.error = "'" + item + "' is not " + what + " greater than 0 and less than 1";
+      return parsed;
+    }
+    parsed.values.push_back(value);
+  }
+  return parsed;
+}
+
+Parsed<planning::TestChoice> ParseTests(const std::string& text,
+                                        const std::vector<float>& tpfFpfs) {
+  Parsed<planning::TestChoice> parsed;
+  for (const std::string& item : Items(text)) {
+    if (item == "bivariate" || item == "all") {
+      parsed.values.push_back({planning::TestKind::kBivariate, 0.0f});
+    }
+    if (item == "area" || item == "all") parsed.values.push_back({planning::TestKind::kArea, 0.0f});
+    if (item == "tpf" || item == "all") {
+      for (const float fpf : tpfFpfs) parsed.values.push_back({planning::TestKind::kTpf, fpf});
+    }
+    if (item != "bivariate" && item != "area" && item != "tpf" && item != "all") {
+      parsed.error = "'" + item + "' is not a test: use bivariate, area, tpf or all";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+Parsed<planning::Method> ParseMethods(const std::string& text) {
+  Parsed<planning::Method> parsed;
+  if (text == "approx" || text == "both") parsed.values.push_back(planning::Method::kApprox);
+  if (text == "exact" || text == "both") parsed.values.push_back(planning::Method::kExact);
+  if (parsed.values.empty())
+    parsed.error = "'" + text + "' is not a method: use approx, exact or both";
+  return parsed;
+}
+
+Parsed<planning::Sidedness> ParseSidedness(const std::string& text) {
+  Parsed<planning::Sidedness> parsed;
+  if (text == "two-sided") parsed.values.push_back(planning::Sidedness::kTwoSided);
+  if (text == "y-greater") parsed.values.push_back(planning::Sidedness::kYGreater);
+  if (text == "y-less") parsed.values.push_back(planning::Sidedness::kYLess);
+  if (parsed.values.empty()) {
+    parsed.error = "'" + text + "' is not an alternative: use two-sided, y-greater or y-less";
+  }
+  return parsed;
+}
+
+}  // namespace deruvive::plan

@@ -1,0 +1,20 @@
+// The plots of the planning command: power against the number of actually
+// negative cases, one panel per test, from the rows the command computed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/plan_output.h"
+#include "planning/planning.h"
+
+namespace deruvive::plan {
+
+// Each returns an error text, or "" when the file was written.
+std::string WritePowerPlot(const std::string& path, const output::PlanContext& context,
+                           const std::vector<planning::PowerRow>& rows);
+std::string WriteSizePlot(const std::string& path, const planning::PowerModel& model,
+                          const output::PlanContext& context,
+                          const std::vector<planning::SizeRow>& rows);
+
+}  // namespace deruvive::plan

@@ -1,0 +1,144 @@
+// The planning computations: the power of the chosen tests for any numbers
+// of actually negative cases and any alpha levels, and the smallest study
+// that reaches a target power. Values in, values out, nothing printed.
+//
+// Two methods evaluate the same model:
+//   kApprox  the report's own arithmetic: 32-bit floats and the published
+//            approximations (Abramowitz and Stegun 26.2.17 and 26.2.23, the
+//            cube-root approximation of the noncentral chi-square), from the
+//            covariance block at the reference numbers of cases rescaled to
+//            each size; at the report's sizes, alphas and FPFs every value
+//            equals the report's to the last bit;
+//   kExact   the same model in double precision with accurate functions (see
+//            src/exact), the information inverted for each study's own
+//            numbers of negative and positive cases.
+//
+// A power that cannot be computed is NaN (see records/core_status.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evaluation/evaluation.h"
+#include "power/test_power.h"
+#include "records/run_parameters.h"
+
+namespace deruvive::planning {
+
+enum class TestKind { kBivariate, kArea, kTpf };
+enum class Method { kApprox, kExact };
+// The alternative of the area and TPF tests, in terms of the two conditions'
+// areas or true-positive fractions. The bivariate test is always two-sided.
+enum class Sidedness { kTwoSided, kYGreater, kYLess };
+
+struct TestChoice {
+  TestKind kind = TestKind::kBivariate;
+  float fpf = 0.0f;  // the FPF of a TPF test
+};
+
+// "bivariate", "area", "tpf"; "approx", "exact"; "two-sided", "y-greater", "y-less".
+const char* Name(TestKind kind);
+const char* Name(Method method);
+const char* Name(Sidedness sidedness);
+
+// The report's six TPF-test FPFs and twelve numbers of negative cases, and
+// its three alpha levels.
+std::vector<float> ReportFpfs();
+std::vector<int> ReportNegativeCases();
+std::vector<double> ReportAlphas();
+// Bivariate, area and the TPF test at the report's six FPFs.
+std::vector<TestChoice> AllTests();
+
+// The positive cases that go with `negativeCases` at the parameters' ratio,
+// rounded half up exactly as the report's rows are.
+int PositiveCases(const RunParameters& parameters, int negativeCases);
+
+// One model, evaluated once, that answers the power of any test at any size
+// and alpha by either method.
+class PowerModel {
+ public:
+  // `evaluation` must be a successful Evaluate() of a valid set (HasPower());
+  // the exact method is prepared only when `withExact`.
+  PowerModel(const Evaluation& evaluation, bool withExact);
+  ~PowerModel();
+  PowerModel(const PowerModel&) = delete;
+  PowerModel& operator=(const PowerModel&) = delete;
+
+  double Power(Method method, const TestChoice& test, Sidedness sidedness, int negativeCases,
+               double alpha) const;
+
+  const Evaluation& evaluation() const { return evaluation_; }
+
+ private:
+  double ApproxPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+                     double alpha) const;
+  double ExactPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+                    double alpha) const;
+
+  const Evaluation& evaluation_;
+  AreaMoments areaMoments_;
+  struct ExactModel;
+  std::unique_ptr<const ExactModel> exact_;
+};
+
+// --- the smallest study for a target power ----------------------------------
+
+inline constexpr int kLargestSearchedSize = 1000000;
+
+struct SizeResult {
+  enum class Outcome { kFound, kUnreachable, kNotComputable };
+  Outcome outcome = Outcome::kUnreachable;
+  int negativeCases = 0;  // when found: the smallest size whose power reaches the target
+  int positiveCases = 0;
+  double power = 0.0;  // the power it reaches (found), or at the largest size searched
+};
+
+// The smallest number of negative cases from 1 to kLargestSearchedSize whose
+// power reaches `target`, searched by doubling then bisection on the
+// assumption that the power does not decrease with the size (it does not in
+// this model: the noncentrality grows in proportion to the cases); the size
+// found is checked to reach the target and the size one below not to.
+SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice& test,
+                        Sidedness sidedness, double alpha, double target);
+
+// --- grids of results ------------------------------------------------------
+
+struct PlanRequest {
+  std::vector<TestChoice> tests = AllTests();
+  std::vector<int> negativeCases = ReportNegativeCases();
+  std::vector<double> alphas = ReportAlphas();
+  std::vector<Method> methods{Method::kApprox};
+  Sidedness sidedness = Sidedness::kTwoSided;  // of the area and TPF tests
+  std::vector<double> targets{0.8};            // of a size search
+};
+
+struct PowerRow {
+  TestChoice test;
+  Sidedness sidedness = Sidedness::kTwoSided;  // always two-sided for the bivariate test
+  Method method = Method::kApprox;
+  double alpha = 0.0;
+  int negativeCases = 0;
+  int positiveCases = 0;
+  double power = 0.0;  // NaN: not computable
+};
+
+struct SizeRow {
+  TestChoice test;
+  Sidedness sidedness = Sidedness::kTwoSided;
+  Method method = Method::kApprox;
+  double alpha = 0.0;
+  double target = 0.0;
+  SizeResult result;
+};
+
+// The sidedness a test is evaluated with: the request's, but two-sided for
+// the bivariate test.
+Sidedness SidednessOf(const TestChoice& test, Sidedness requested);
+
+// Every test x method x alpha x size of the request, in that nesting order.
+std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& request);
+// Every test x method x alpha x target of the request.
+std::vector<SizeRow> SizeGrid(const PowerModel& model, const PlanRequest& request);
+
+}  // namespace deruvive::planning
