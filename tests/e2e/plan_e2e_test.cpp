@@ -1,0 +1,213 @@
+// The planning command through the real binaries: its approximate power is
+// the report's to the last printed digit, its size search brackets the
+// target, its results parse as CSV and JSON, and bad input gets one message
+// and status 2 with nothing on standard output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numeric/fixed_field.h"
+#include "session.h"
+
+namespace deruvive::e2e {
+namespace {
+
+struct PlanOutcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
+  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
+                              "' " + arguments + " > .plan-out 2> .plan-err";
+  const int raw = std::system(command.c_str());
+  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(workspace.dir() / ".plan-out");
+  std::filesystem::remove(workspace.dir() / ".plan-err");
+  return outcome;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+// RFC 4180 records of a CSV text without quoted fields: CRLF line ends,
+// fields split at commas.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "a record without CRLF";
+    if (end == std::string::npos) break;
+    std::vector<std::string> fields;
+    std::stringstream line(text.substr(at, end - at));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    records.push_back(fields);
+    at = end + 2;
+  }
+  return records;
+}
+
+// The report's eight tables as printed: [table][row] = the three F(5.3) fields.
+std::vector<std::vector<std::string>> ReportTables(const std::string& report) {
+  std::vector<std::vector<std::string>> tables;
+  std::stringstream lines(report);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("# ACTUALLY") != std::string::npos) {
+      tables.emplace_back();
+      inTable = true;
+      continue;
+    }
+    // A row: I(4) negative cases at column 4, the three fields from column 29.
+    if (inTable && line.size() == 51 && std::isdigit(static_cast<unsigned char>(line[6]))) {
+      tables.back().push_back(line.substr(28));
+    }
+  }
+  return tables;
+}
+
+const char* const kGoldenSets[] = {"S000.DAT", "S008.DAT", "S027.DAT", "S037.DAT",
+                                   "S052.DAT", "X001.DAT", "X003.DAT"};
+
+TEST(PlanEndToEnd, ApproxPowerIsTheReportsToTheLastDigit) {
+  for (const char* set : kGoldenSets) {
+    SCOPED_TRACE(set);
+    Workspace workspace;
+    workspace.Write(set, ReadFile(std::filesystem::path(DERUVIVE_GOLDEN_DIR) / set));
+    const Outcome report = workspace.Run(std::string("y\n") + set + "\nQ\n");
+    const auto tables = ReportTables(report.output);
+    ASSERT_EQ(tables.size(), 8u);
+    for (const auto& table : tables) ASSERT_EQ(table.size(), 12u);
+    const PlanOutcome plan = RunPlan(workspace, std::string("power ") + set + " --format csv");
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    const auto records = CsvRecords(plan.out);
+    ASSERT_EQ(records.size(), 1u + 8 * 3 * 12);
+    // Rows nest test, alpha, size: table t, alpha k, row i.
+    for (std::size_t t = 0; t < 8; ++t) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t i = 0; i < 12; ++i) {
+          const auto& fields = records[1 + (t * 3 + k) * 12 + i];
+          const std::string printed =
+              fields[7] == "NA" ? "*****" : FormatF(std::stof(fields[7]), 5, 3);
+          EXPECT_EQ(printed, tables[t][i].substr(k * 9, 5)) << "table " << t << " row " << i;
+        }
+      }
+    }
+  }
+}
+
+const std::string kStudy =
+    "   1.50000    .80000\n   1.20000   1.10000\n    .30000    .50000\n   1.00000\n   4\n"
+    " .10000   .30000   .60000\n   3\n .20000   .50000\n";
+
+TEST(PlanEndToEnd, SizeFoundReachesTheTargetAndOneFewerDoesNot) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  const PlanOutcome size = RunPlan(
+      workspace,
+      "size STUDY.DAT --tests bivariate,area,tpf --alpha 0.05 --power 0.8,0.9 --format json");
+  ASSERT_EQ(size.status, 0) << size.err;
+  const auto result = nlohmann::json::parse(size.out);
+  EXPECT_EQ(result["program"], "deruvive-plan");
+  for (const auto& row : result["results"]) {
+    SCOPED_TRACE(row.dump());
+    ASSERT_EQ(row["outcome"], "found");
+    const int n = row["negativeCases"];
+    const std::string tpf = row["fpf"].is_null() ? "" : " --tpf-fpf " + row["fpf"].dump();
+    const PlanOutcome power =
+        RunPlan(workspace, "power STUDY.DAT --format json --alpha 0.05 --tests " +
+                               row["test"].get<std::string>() + tpf + " --sizes " +
+                               std::to_string(n - 1) + "," + std::to_string(n));
+    ASSERT_EQ(power.status, 0) << power.err;
+    const auto rows = nlohmann::json::parse(power.out)["results"];
+    const double target = row["targetPower"];
+    EXPECT_LT(rows[0]["power"].get<double>(), target);
+    EXPECT_GE(rows[1]["power"].get<double>(), target);
+    EXPECT_EQ(rows[1]["power"], row["power"]);
+  }
+}
+
+TEST(PlanEndToEnd, EqualAreasLeaveTheAreaTestUnreachable) {
+  Workspace workspace;
+  // 1 / sqrt(1 + 1) = 0.70711 / sqrt(1 + 0): the two areas are equal.
+  const PlanOutcome size = RunPlan(workspace,
+                                   "size --x 1,1 --y 0.70711,0.0001 --r 0.3,0.3 --ratio 1 "
+                                   "--fpf-x 0.2,0.5 --fpf-y 0.2,0.5 --tests area --alpha 0.05");
+  ASSERT_EQ(size.status, 0) << size.err;
+  EXPECT_NE(size.out.find("not reachable"), std::string::npos) << size.out;
+}
+
+TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  std::string badLine = kStudy;
+  badLine.replace(badLine.find(" .10000   .30000"), 16, " .30000   .10000");
+  workspace.Write("BAD.DAT", badLine);
+  workspace.Write("SHORT.DAT", "   1.50000    .80000\n");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const std::array<Case, 9> cases{{
+      {"power STUDY.DAT --ratio 0",
+       "--ratio: the ratio of actually positive to actually negative "
+       "cases must be greater than 0"},
+      {"power STUDY.DAT --r 1,0.5", "--r: the correlations"},
+      {"power STUDY.DAT --x 1e-3,1", "--x: the 'A' and 'B' values of condition X must be written"},
+      {"power BAD.DAT",
+       "BAD.DAT line 6: the false positive fractions of condition X must be in "
+       "strictly increasing order"},
+      {"power SHORT.DAT", "SHORT.DAT ends at line 1"},
+      {"power --x 1,1", "missing the 'A' and 'B' values of condition Y"},
+      {"power STUDY.DAT --alpha 1.5", "--alpha: '1.5' is not an alpha level"},
+      {"power STUDY.DAT --sizes 10:5:1", "--sizes: '10:5:1' must run upwards"},
+      {"power STUDY.DAT --frobnicate", "frobnicate"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const PlanOutcome outcome = RunPlan(workspace, c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+  }
+}
+
+TEST(PlanEndToEnd, HelpAndVersion) {
+  Workspace workspace;
+  const PlanOutcome help = RunPlan(workspace, "power --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--sizes"), std::string::npos);
+  EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+  const PlanOutcome version = RunPlan(workspace, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("deruvive-plan ", 0), 0u);
+}
+
+TEST(PlanEndToEnd, AFailedWriteIsReported) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
+                              "' power STUDY.DAT > /dev/full 2> .err";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(workspace.Read(".err").find("cannot write"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace deruvive::e2e
