@@ -3,18 +3,56 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace deruvive {
+namespace {
 
-bool ReadCard(std::istream& in, Card& card) {
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  card.fill(' ');
-  const std::size_t kept = line.size() < card.size() ? line.size() : card.size();
-  line.copy(card.data(), kept);
-  return true;
+// The columns of one line as they are read: the first 80 are kept, the rest
+// only looked at.
+class CardFiller {
+ public:
+  explicit CardFiller(Card& card) : card_(card) { card_.fill(' '); }
+  void Put(char c) {
+    if (column_ < card_.size()) {
+      card_[column_++] = c;
+    } else if (c != ' ') {
+      overlong_ = true;
+    }
+  }
+  CardRead Result() const { return overlong_ ? CardRead::kOverlong : CardRead::kLine; }
+
+ private:
+  Card& card_;
+  std::size_t column_ = 0;
+  bool overlong_ = false;
+};
+
+}  // namespace
+
+// Read through the stream buffer one character at a time: the CR is held
+// back until the next character shows whether it ends the line.
+CardRead ReadCard(std::istream& in, Card& card) {
+  CardFiller filler(card);
+  if (!in.good()) return CardRead::kEnd;
+  std::streambuf& buffer = *in.rdbuf();
+  using Traits = std::streambuf::traits_type;
+  bool anyCharacter = false;
+  bool heldReturn = false;
+  for (;;) {
+    const Traits::int_type next = buffer.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) {
+      in.setstate(anyCharacter ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+      return anyCharacter ? filler.Result() : CardRead::kEnd;
+    }
+    anyCharacter = true;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') return filler.Result();
+    if (heldReturn) filler.Put('\r');
+    heldReturn = c == '\r';
+    if (!heldReturn) filler.Put(c);
+  }
 }
 
 Console::Console() : in_(&std::cin), out_(&std::cout) {}
@@ -40,7 +78,7 @@ void Console::StartPage() {
   WriteRecord("1");
 }
 
-bool Console::ReadLine(Card& card) {
+CardRead Console::ReadLine(Card& card) {
   out_->flush();
   return ReadCard(*in_, card);
 }

@@ -14,10 +14,18 @@ namespace deruvive {
 inline constexpr int kLineColumns = 80;
 using Card = std::array<char, kLineColumns>;
 
+// How reading one line ended.
+enum class CardRead {
+  kLine,      // a line, padded with blanks; anything past column 80 was blank
+  kOverlong,  // a line with text past column 80; `card` holds its first 80 columns
+  kEnd,       // no further line
+};
+
 // Reads the next line of `in` into `card`: a CR before the line end is
-// dropped, a shorter line is padded with blanks, a longer one is cut.
-// Returns false at the end of input (no further line).
-bool ReadCard(std::istream& in, Card& card);
+// dropped, a shorter line is padded with blanks. Of a longer line only the
+// first 80 columns are kept; the rest is read to the line end without being
+// stored, so a line of any length takes no more memory than a short one.
+CardRead ReadCard(std::istream& in, Card& card);
 
 class Console {
  public:
@@ -31,8 +39,8 @@ class Console {
   void WriteLine(std::string_view visible);
   // A page-start record with no visible text.
   void StartPage();
-  // Flushes the output, then reads one keyboard line. False at the end of input.
-  bool ReadLine(Card& card);
+  // Flushes the output, then reads one keyboard line. kEnd at the end of input.
+  CardRead ReadLine(Card& card);
   void Flush();
 
   std::ostream& out() { return *out_; }

@@ -209,12 +209,12 @@ class Entry {
  private:
   // Reads, checks and stores one item, asking again after every failure.
   InputStatus Item(Prompt prompt, Check check, Condition condition);
-  bool ReadLine();
+  CardRead ReadLine();
   InputStatus EndOfInput() const;
   void CloseFiles();
 };
 
-bool Entry::ReadLine() {
+CardRead Entry::ReadLine() {
   if (inputSource.fromFile) return ReadCard(inputSource.inputFile, inputLine.text);
   return TheConsole().ReadLine(inputLine.text);
 }
@@ -230,9 +230,12 @@ InputStatus Entry::EndOfInput() const {
 InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
   for (;;) {
     if (!inputSource.fromFile) prompt(condition);
-    if (!ReadLine()) return EndOfInput();
+    const CardRead read = ReadLine();
+    if (read == CardRead::kEnd) return EndOfInput();
     std::string line;
-    if (const char* message = check(condition, line)) {
+    // Text past column 80 would be lost from the values: the line is refused whole.
+    const char* message = read == CardRead::kOverlong ? kInvalidForm : check(condition, line);
+    if (message != nullptr) {
       TheConsole().WriteLine(message);
       continue;
     }

@@ -180,5 +180,35 @@ TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
   EXPECT_EQ(read.output.find("invalid"), std::string::npos);
 }
 
+TEST(DialogEndToEnd, FileLinePastColumnEightyIsRejected) {
+  Workspace workspace;
+  // The 'B' value starts at column 79, so column 80 would cut it to ".".
+  const std::string cut = "  1.50000" + std::string(69, ' ') + ".80000\n";
+  workspace.Write("EDITED.DAT", cut + kSaved);
+  const Outcome outcome = workspace.Run("Y\nEDITED.DAT\nQ\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(Count(outcome.output, "   --- invalid form of input data ---"), 1);
+  EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
+  EXPECT_NE(outcome.output.find("BX= .800"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, AnswersPastColumnEighty) {
+  Workspace workspace;
+  workspace.Write("GOOD.DAT", kSaved);
+  // An answer whose first word is beyond column 80 was not seen; a name that
+  // would run past column 80 would be cut. Text after a readable answer or a
+  // whole name does not matter.
+  const std::string far = std::string(85, ' ') + "Q\n";
+  const std::string cutName = std::string(75, ' ') + "GOOD.DAT\n";
+  const std::string longAnswer = "y" + std::string(90, 'x') + "\n";
+  const std::string longName = "GOOD.DAT" + std::string(80, ' ') + "tail\n";
+  const Outcome outcome = workspace.Run(far + longAnswer + cutName + longName + "Q\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.substr(0, outcome.output.find("--- program is running")),
+            "\f\n" + kFirstQuestion + kInvalid + kFirstQuestion + "enter INPUT file name:\n" +
+                kInvalid + "enter INPUT file name:\n");
+  EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
+}
+
 }  // namespace
 }  // namespace deruvive::e2e
