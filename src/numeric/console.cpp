@@ -1,5 +1,7 @@
 #include "numeric/console.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -60,18 +62,31 @@ Console::Console() : in_(&std::cin), out_(&std::cout) {}
 void Console::Bind(std::istream& in, std::ostream& out) {
   in_ = &in;
   out_ = &out;
+  outputError_ = 0;
+}
+
+// errno is cleared first, so that the error noted is the one the failing
+// write left, not an older one; a stream that fails without setting errno
+// counts as an input/output error.
+template <typename Write>
+void Console::Guarded(Write write) {
+  errno = 0;
+  write();
+  if (outputError_ == 0 && out_->fail()) outputError_ = errno != 0 ? errno : EIO;
 }
 
 void Console::WriteRecord(std::string_view record) {
-  if (!record.empty() && record.front() == '1') out_->put('\f');
-  if (!record.empty()) record.remove_prefix(1);
-  // Unformatted output: a record is written as it stands.
-  out_->write(record.data(), static_cast<std::streamsize>(record.size()));
-  out_->put('\n');
+  Guarded([&] {
+    if (!record.empty() && record.front() == '1') out_->put('\f');
+    if (!record.empty()) record.remove_prefix(1);
+    // Unformatted output: a record is written as it stands.
+    out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+    out_->put('\n');
+  });
 }
 
 void Console::WriteLine(std::string_view visible) {
-  *out_ << visible << '\n';
+  Guarded([&] { *out_ << visible << '\n'; });
 }
 
 void Console::StartPage() {
@@ -79,12 +94,24 @@ void Console::StartPage() {
 }
 
 CardRead Console::ReadLine(Card& card) {
-  out_->flush();
+  if (!Flush()) return CardRead::kEnd;
   return ReadCard(*in_, card);
 }
 
-void Console::Flush() {
-  out_->flush();
+bool Console::Flush() {
+  Guarded([&] { out_->flush(); });
+  return outputError_ == 0;
+}
+
+std::string LostOutputMessage(std::string_view program, int error) {
+  return std::string(program) + ": cannot write to standard output: " + std::strerror(error);
+}
+
+int FinishOutput(Console& console, std::ostream& errors, std::string_view program, int status) {
+  if (console.Flush()) return status;
+  errors << LostOutputMessage(program, console.outputError()) << '\n';
+  errors.flush();
+  return 1;
 }
 
 Console& TheConsole() {

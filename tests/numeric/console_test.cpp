@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <streambuf>
@@ -38,6 +40,44 @@ std::string Text(const Card& card) {
 std::string Padded(const std::string& text) {
   return text + std::string(static_cast<std::size_t>(kLineColumns) - text.size(), ' ');
 }
+
+// An output with room for `room` characters, which then fails as a full disk does.
+class FullDevice : public std::streambuf {
+ public:
+  explicit FullDevice(std::size_t room) : room_(room) {}
+  const std::string& written() const { return written_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (written_.size() == room_) {
+      errno = ENOSPC;
+      return traits_type::eof();
+    }
+    written_ += traits_type::to_char_type(c);
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+  std::string written_;
+};
+
+// An output that buffers what is written and fails when it is flushed, as a
+// pipe whose reader has gone does.
+class BufferedDevice : public std::streambuf {
+ public:
+  BufferedDevice() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+ protected:
+  int sync() override {
+    errno = EPIPE;
+    return -1;
+  }
+
+ private:
+  std::array<char, 64> buffer_{};
+};
 
 // A line of `length` sevens, generated as it is read, then the line "next".
 class LongLine : public std::streambuf {
@@ -78,6 +118,8 @@ TEST(Console, RecordsFollowTheirCarriageControl) {
   console.StartPage();
   console.WriteLine("visible");
   EXPECT_EQ(out.str(), "plain line\n\ffirst of a page\n\f\nvisible\n");
+  EXPECT_TRUE(console.Flush());
+  EXPECT_EQ(console.outputError(), 0);
 }
 
 TEST(Console, LinesAreEightyColumnsAndTextPastThemIsReported) {
@@ -143,6 +185,54 @@ TEST(Console, OutputIsFlushedBeforeEveryRead) {
   Card card;
   ASSERT_EQ(console.ReadLine(card), CardRead::kLine);
   EXPECT_EQ(out.str(), "prompt\n");
+}
+
+TEST(Console, FailedOutputIsRememberedAndNoQuestionIsWaitedFor) {
+  std::istringstream in("answer\n");
+  FullDevice device(10);
+  std::ostream out(&device);
+  Console console;
+  console.Bind(in, out);
+  console.WriteLine("prompt");
+  console.WriteLine("a longer line than there is room for");
+  EXPECT_EQ(console.outputError(), ENOSPC);
+  console.WriteLine("more");
+  EXPECT_EQ(device.written(), "prompt\na l");
+  EXPECT_FALSE(console.Flush());
+  Card card;
+  EXPECT_EQ(console.ReadLine(card), CardRead::kEnd);
+  EXPECT_EQ(in.tellg(), 0);  // the answer was not read
+
+  std::ostringstream errors;
+  EXPECT_EQ(FinishOutput(console, errors, "deruvive", 0), 1);
+  EXPECT_EQ(errors.str(), std::string("deruvive: cannot write to standard output: ") +
+                              std::strerror(ENOSPC) + "\n");
+
+  // A console bound afresh starts with no failure.
+  std::ostringstream good;
+  console.Bind(in, good);
+  console.WriteLine("shown");
+  std::ostringstream none;
+  EXPECT_EQ(FinishOutput(console, none, "deruvive", 0), 0);
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(good.str(), "shown\n");
+}
+
+TEST(Console, FailureThatShowsOnlyAtTheFlushIsAFailure) {
+  BufferedDevice device;
+  std::ostream out(&device);
+  std::istringstream in("answer\n");
+  Console console;
+  console.Bind(in, out);
+  console.WriteLine("prompt");
+  EXPECT_EQ(console.outputError(), 0);  // still in the buffer
+  Card card;
+  EXPECT_EQ(console.ReadLine(card), CardRead::kEnd);
+  EXPECT_EQ(console.outputError(), EPIPE);
+  std::ostringstream errors;
+  EXPECT_EQ(FinishOutput(console, errors, "deruvive", 1), 1);
+  EXPECT_EQ(errors.str(), std::string("deruvive: cannot write to standard output: ") +
+                              std::strerror(EPIPE) + "\n");
 }
 
 }  // namespace
