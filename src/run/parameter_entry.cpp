@@ -131,17 +131,22 @@ const char* CheckCategories(Condition condition, std::string& line) {
   return nullptr;
 }
 
-// The K - 1 FPFs, stored as they are read, in the order entered.
+// The K - 1 FPFs, stored as they are read. They must increase strictly: each
+// pair of neighbours bounds a category, so FPFs out of order would give a
+// category of negative size, and two equal ones an empty category whose
+// cutoff no data could determine.
 const char* CheckFpfs(Condition condition, std::string& line) {
   RunParameters& p = runParameters;
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
   line.clear();
+  float previous = 0.0f;
   for (int32_t j = 2; j <= k; ++j) {
     float value = 0.0f;
     if (const char* message = NextNumber(value, kInvalidTotal)) return message;
-    if (!InAcceptedRange(value, ValueRange::kFraction)) return kInvalidForm;
+    if (!InAcceptedRange(value, ValueRange::kFraction) || value <= previous) return kInvalidForm;
     fpf[static_cast<std::size_t>(j)] = value;
+    previous = value;
   }
   if (!NoFurtherWord()) return kInvalidTotal;
   for (int32_t j = 2; j <= k; ++j) {

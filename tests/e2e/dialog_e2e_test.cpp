@@ -164,7 +164,7 @@ TEST(DialogEndToEnd, ExistingNameAsksBeforeOverwriting) {
 TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
   Workspace workspace;
   const Outcome stored = workspace.Run(
-      "N\nY\nWIDE.DAT\n150 0.8\n-12.5 1\n0.3 0.5\n100\n3\n0.999996 0.000004\n3\n0.2 0.5\nQ\n");
+      "N\nY\nWIDE.DAT\n150 0.8\n-12.5 1\n0.3 0.5\n100\n3\n0.000004 0.999996\n3\n0.2 0.5\nQ\n");
   EXPECT_EQ(stored.status, 0);
   EXPECT_EQ(workspace.Read("WIDE.DAT"),
             "  150.00000    .80000\n"
@@ -172,7 +172,7 @@ TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
             "    .30000    .50000\n"
             "  100.00000\n"
             "   3\n"
-            ".999996  .000004\n"  // six decimals fill the seven columns
+            ".000004  .999996\n"  // six decimals fill the seven columns
             "   3\n"
             " .20000   .50000\n");
   const Outcome read = workspace.Run("Y\nWIDE.DAT\nQ\n");
@@ -180,14 +180,18 @@ TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
   EXPECT_EQ(read.output.find("invalid"), std::string::npos);
 }
 
-TEST(DialogEndToEnd, FileLinePastColumnEightyIsRejected) {
+TEST(DialogEndToEnd, FileLinesPastColumnEightyOrOutOfOrderAreRejected) {
   Workspace workspace;
-  // The 'B' value starts at column 79, so column 80 would cut it to ".".
+  // The 'B' value starts at column 79, so column 80 would cut it to ".";
+  // then FPFs out of order, each followed by the line meant for its item.
   const std::string cut = "  1.50000" + std::string(69, ' ') + ".80000\n";
-  workspace.Write("EDITED.DAT", cut + kSaved);
+  std::string file = cut + kSaved;
+  file.insert(file.find(" .10000   .30000"), " .60000   .30000   .10000\n");
+  file.insert(file.find(" .20000   .50000"), " .20000   .20000\n");
+  workspace.Write("EDITED.DAT", file);
   const Outcome outcome = workspace.Run("Y\nEDITED.DAT\nQ\n");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(Count(outcome.output, "   --- invalid form of input data ---"), 1);
+  EXPECT_EQ(Count(outcome.output, "   --- invalid form of input data ---"), 3);
   EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
   EXPECT_NE(outcome.output.find("BX= .800"), std::string::npos);
 }
