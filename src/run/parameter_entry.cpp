@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +51,9 @@ bool NoFurtherWord() {
 // reads back (checked only when the values are being stored).
 std::optional<std::string> Saved(float value, int width, ValueRange range) {
   if (!inputSource.storing) return std::string();
-  return SavedField(value, width, range);
+  const auto saved = SavedField(value, width, range);
+  if (!saved) return std::nullopt;
+  return saved->text;
 }
 
 const char* CheckPair(float& first, float& second, ValueRange range, std::string& line) {
@@ -131,6 +134,22 @@ const char* CheckCategories(Condition condition, std::string& line) {
   return nullptr;
 }
 
+// The saved line of fpf(2..k): every field reads back above the one before
+// it, and the line keeps within the 80 columns that a later run reads.
+const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
+                    std::string& line) {
+  if (!inputSource.storing) return nullptr;
+  float above = 0.0f;
+  for (int32_t j = 2; j <= k; ++j) {
+    const auto saved =
+        SavedField(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction, above);
+    if (!saved) return kInvalidForm;
+    line += (j == 2 ? "" : "  ") + saved->text;
+    above = saved->readBack;
+  }
+  return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
+}
+
 // The K - 1 FPFs, stored as they are read. They must increase strictly: each
 // pair of neighbours bounds a category, so FPFs out of order would give a
 // category of negative size, and two equal ones an empty category whose
@@ -149,12 +168,7 @@ const char* CheckFpfs(Condition condition, std::string& line) {
     previous = value;
   }
   if (!NoFurtherWord()) return kInvalidTotal;
-  for (int32_t j = 2; j <= k; ++j) {
-    const auto saved = Saved(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction);
-    if (!saved) return kInvalidForm;
-    line += (j == 2 ? "" : "  ") + *saved;
-  }
-  return nullptr;
+  return FpfLine(fpf, k, line);
 }
 
 const char* ConditionName(Condition condition) {

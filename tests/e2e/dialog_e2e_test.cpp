@@ -180,6 +180,28 @@ TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
   EXPECT_EQ(read.output.find("invalid"), std::string::npos);
 }
 
+TEST(DialogEndToEnd, FpfLineThatWouldNotReadBackIsRefused) {
+  Workspace workspace;
+  // Nine FPFs that need seven decimals each make a line of 88 columns: refused.
+  // Two FPFs that five decimals would make equal get a sixth decimal.
+  const Outcome stored = workspace.Run(
+      "N\nY\nNINE.DAT\n1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n10\n"
+      ".9999991 .9999992 .9999993 .9999994 .9999995 .9999996 .9999997 .9999998 .9999999\n"
+      ".1 .2 .3 .4 .5 .6 .7 .8 .9\n3\n0.100001 0.100002\nQ\n");
+  EXPECT_EQ(stored.status, 0);
+  EXPECT_EQ(Count(stored.output, "   --- invalid form of input data ---"), 1);
+  const std::string saved = workspace.Read("NINE.DAT");
+  EXPECT_EQ(saved.substr(saved.find("  10\n")),
+            "  10\n"
+            " .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000   .90000\n"
+            "   3\n"
+            " .10000  .100002\n");
+  const Outcome read = workspace.Run("Y\nNINE.DAT\nQ\n");
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output.find("invalid"), std::string::npos);
+  EXPECT_NE(read.output.find("CONDITION Y      .100   .100"), std::string::npos);
+}
+
 TEST(DialogEndToEnd, FileLinesPastColumnEightyOrOutOfOrderAreRejected) {
   Workspace workspace;
   // The 'B' value starts at column 79, so column 80 would cut it to ".";
