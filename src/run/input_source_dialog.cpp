@@ -67,9 +67,27 @@ std::string FileError(const char* what, const std::string& name, int error) {
          " - program terminated.";
 }
 
+// Something that `name` leads to, through any symbolic links.
 bool Exists(const std::string& name) {
   struct stat info {};
   return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+// Any directory entry under `name`, a dangling symbolic link included: the
+// exclusive creation would fail on it, so it is offered for overwriting.
+bool Taken(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::lstat(name.c_str(), &info) == 0;
+}
+
+// A control character (a NUL among them) would make the file opened differ
+// from the name shown, or be invisible in it.
+bool HasControlCharacter(const std::string& name) {
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) return true;
+  }
+  return false;
 }
 
 // Each state prints its prompt, reads one line and names the next state, or
@@ -114,7 +132,7 @@ bool Dialog::ReadAnswer(Answer& answer) {
 
 // Leading blanks are dropped, then the first 12 characters count, without
 // their trailing blanks. A name that would run past column 80 into text that
-// was not kept is refused.
+// was not kept, or that holds a control character, is refused.
 Dialog::NameRead Dialog::ReadName(std::string& name) {
   Card card;
   const CardRead read = console_.ReadLine(card);
@@ -127,7 +145,7 @@ Dialog::NameRead Dialog::ReadName(std::string& name) {
   }
   name = first == std::string::npos ? "" : line.substr(first, kNameColumns);
   name.erase(name.find_last_not_of(' ') + 1);
-  return NameRead::kName;
+  return HasControlCharacter(name) ? NameRead::kRefused : NameRead::kName;
 }
 
 void Dialog::Invalid(Answer answer) {
@@ -213,7 +231,7 @@ State Dialog::AskNewName() {
     return State::kAskNewName;
   }
   if (name_.empty()) return State::kAskNewName;  // names no file: ask again
-  return Exists(name_) ? State::kAskOverwrite : CreateNewFile();
+  return Taken(name_) ? State::kAskOverwrite : CreateNewFile();
 }
 
 State Dialog::AskOverwrite() {
@@ -229,6 +247,7 @@ State Dialog::AskOverwrite() {
     case Answer::kNo:
       return State::kAskNewName;
     case Answer::kYes:
+      // A symbolic link is removed itself; what it points to is left alone.
       if (::unlink(name_.c_str()) != 0) {
         return Finish(InputStatus::FileError(FileError("delete", name_, errno)));
       }
@@ -255,7 +274,7 @@ State Dialog::OpenInputFile() {
 }
 
 // The creation is exclusive: it fails rather than replace a file that has
-// appeared since the name was checked.
+// appeared since the name was checked, and never follows a symbolic link.
 State Dialog::CreateNewFile() {
   const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Finish(InputStatus::FileError(FileError("create", name_, errno)));

@@ -1,6 +1,7 @@
 // The dialog, the entry and the input data file, through the real program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "session.h"
@@ -216,6 +217,36 @@ TEST(DialogEndToEnd, FileLinesPastColumnEightyOrOutOfOrderAreRejected) {
   EXPECT_EQ(Count(outcome.output, "   --- invalid form of input data ---"), 3);
   EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
   EXPECT_NE(outcome.output.find("BX= .800"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, DanglingLinkAsNewNameAsksBeforeOverwriting) {
+  Workspace workspace;
+  std::filesystem::create_symlink("NOWHERE.DAT", workspace.dir() / "LINK.DAT");
+  const Outcome outcome = workspace.Run("N\nY\nLINK.DAT\nY\n" + kTyped + "Q\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("The file name (LINK.DAT    )already exists"), std::string::npos);
+  // The link itself was replaced; nothing was created where it pointed.
+  EXPECT_FALSE(std::filesystem::is_symlink(workspace.dir() / "LINK.DAT"));
+  EXPECT_EQ(workspace.Read("LINK.DAT"), kSaved);
+  EXPECT_FALSE(workspace.Exists("NOWHERE.DAT"));
+}
+
+TEST(DialogEndToEnd, NamesWithControlCharactersAreRefused) {
+  Workspace workspace;
+  workspace.Write("GOOD.DAT", kSaved);
+  // A NUL would cut the name to GOOD.DAT; a tab or DEL would not show.
+  const std::string nul("GOOD.DAT\0X\n", 11);
+  const Outcome input = workspace.Run("Y\n" + nul + "GOOD\t.DAT\nGOOD.DAT\x7f\nGOOD.DAT\nQ\n");
+  EXPECT_EQ(input.status, 0);
+  EXPECT_EQ(Count(input.output, kInvalid), 3);
+  EXPECT_EQ(Count(input.output, "enter INPUT file name:\n"), 4);
+  EXPECT_EQ(Count(input.output, "TABLE OF POWER\n"), 8);
+
+  const Outcome created = workspace.Run("N\nY\nNEW\x01.DAT\nNEW.DAT\n" + kTyped + "Q\n");
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(created.output.substr(0, created.output.find('\f', 1)),
+            "\f\n" + kFirstQuestion + kStoreQuestion + kNewName + kInvalid + kNewName);
+  EXPECT_EQ(workspace.Read("NEW.DAT"), kSaved);
 }
 
 TEST(DialogEndToEnd, AnswersPastColumnEighty) {
