@@ -6,6 +6,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace deruvive {
@@ -14,14 +15,23 @@ namespace deruvive {
 inline constexpr int kLineColumns = 80;
 using Card = std::array<char, kLineColumns>;
 
+// How reading one line ended.
+enum class CardRead {
+  kLine,      // a line, padded with blanks; anything past column 80 was blank
+  kOverlong,  // a line with text past column 80; `card` holds its first 80 columns
+  kEnd,       // no further line
+};
+
 // Reads the next line of `in` into `card`: a CR before the line end is
-// dropped, a shorter line is padded with blanks, a longer one is cut.
-// Returns false at the end of input (no further line).
-bool ReadCard(std::istream& in, Card& card);
+// dropped, a shorter line is padded with blanks. Of a longer line only the
+// first 80 columns are kept; the rest is read to the line end without being
+// stored, so a line of any length takes no more memory than a short one.
+CardRead ReadCard(std::istream& in, Card& card);
 
 class Console {
  public:
   Console();
+  // Binds both ends and forgets any earlier output failure.
   void Bind(std::istream& in, std::ostream& out);
 
   // Writes one record: its first character is the carriage control, the rest
@@ -31,16 +41,38 @@ class Console {
   void WriteLine(std::string_view visible);
   // A page-start record with no visible text.
   void StartPage();
-  // Flushes the output, then reads one keyboard line. False at the end of input.
-  bool ReadLine(Card& card);
-  void Flush();
+  // Flushes the output, then reads one keyboard line. kEnd at the end of
+  // input, and also once the output has failed: a question nobody can see is
+  // not waited for.
+  CardRead ReadLine(Card& card);
+  // Flushes the output; false once any of it has failed to be written.
+  bool Flush();
 
+  // The errno of the first failed write or flush, 0 while every one succeeded.
+  int outputError() const { return outputError_; }
+
+  // Output written here directly is checked at the next flush.
   std::ostream& out() { return *out_; }
 
  private:
+  // Runs one write on the output and notes why it failed, if it did.
+  template <typename Write>
+  void Guarded(Write write);
+
   std::istream* in_;
   std::ostream* out_;
+  int outputError_ = 0;
 };
+
+// The one line on standard error of a program that could not write its
+// output, as cat and other tools give it.
+std::string LostOutputMessage(std::string_view program, int error);
+
+// Ends a program's output: flushes `console` and, when any of its output
+// failed to be written, writes LostOutputMessage to `errors` and returns 1;
+// otherwise returns `status`. A report that did not reach its reader never
+// ends with status 0.
+int FinishOutput(Console& console, std::ostream& errors, std::string_view program, int status);
 
 // The program's one console, bound to the standard streams until a test or
 // the fuzzer binds it elsewhere.

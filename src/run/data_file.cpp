@@ -54,12 +54,13 @@ bool InAcceptedRange(float value, ValueRange range) {
   return false;
 }
 
-std::optional<std::string> SavedField(float value, int width, ValueRange range) {
+std::optional<SavedValue> SavedField(float value, int width, ValueRange range, float above) {
   for (int decimals = kSavedDecimals; decimals <= kMostDecimals; ++decimals) {
     const std::string text = FormatFNarrowest(value, decimals);
     float readBack = 0.0f;
-    if (!text.empty() && ReadsBackAs(text, readBack) && InAcceptedRange(readBack, range)) {
-      return PadTo(text, width);
+    if (!text.empty() && ReadsBackAs(text, readBack) && InAcceptedRange(readBack, range) &&
+        readBack > above) {
+      return SavedValue{PadTo(text, width), readBack};
     }
   }
   return std::nullopt;

@@ -13,10 +13,14 @@
 //
 // A value that does not fit its field is written in the narrowest wider
 // fixed-point field instead, and a value whose five decimals would not read
-// back as an acceptable value gets as many more decimals as it needs: the
-// reader splits lines on blanks, so the file always reads back.
+// back as an acceptable value (for an FPF: one above the FPF saved before it
+// on the line) gets as many more decimals as it needs: the reader splits
+// lines on blanks, so the file reads back as long as every line keeps within
+// the 80 columns that are read. A typed line that cannot be saved so is
+// refused.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -26,10 +30,17 @@ namespace deruvive {
 // from a file, must satisfy to be accepted.
 enum class ValueRange { kAny, kCorrelation, kPositive, kFraction };
 
-// The text of `value` as saved in a field of `width` with 5 decimals, or
-// nothing when no fixed-point form of up to 9 decimals reads back as an
-// acceptable value.
-std::optional<std::string> SavedField(float value, int width, ValueRange range);
+// A value as saved: the text of its field and the value a later run reads.
+struct SavedValue {
+  std::string text;
+  float readBack = 0.0f;
+};
+
+// `value` as saved in a field of `width` with 5 decimals, or nothing when no
+// fixed-point form of up to 9 decimals reads back as an acceptable value
+// greater than `above`.
+std::optional<SavedValue> SavedField(float value, int width, ValueRange range,
+                                     float above = -std::numeric_limits<float>::infinity());
 
 // True when `value` is acceptable for `range`.
 bool InAcceptedRange(float value, ValueRange range);

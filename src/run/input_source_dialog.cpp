@@ -67,9 +67,27 @@ std::string FileError(const char* what, const std::string& name, int error) {
          " - program terminated.";
 }
 
+// Something that `name` leads to, through any symbolic links.
 bool Exists(const std::string& name) {
   struct stat info {};
   return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+// Any directory entry under `name`, a dangling symbolic link included: the
+// exclusive creation would fail on it, so it is offered for overwriting.
+bool Taken(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::lstat(name.c_str(), &info) == 0;
+}
+
+// A control character (a NUL among them) would make the file opened differ
+// from the name shown, or be invisible in it.
+bool HasControlCharacter(const std::string& name) {
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) return true;
+  }
+  return false;
 }
 
 // Each state prints its prompt, reads one line and names the next state, or
@@ -88,7 +106,9 @@ class Dialog {
   State AskOverwrite();
 
   bool ReadAnswer(Answer& answer);
-  bool ReadName(std::string& name);
+  // How reading a file name ended: a name, a line refused as a name, or the end.
+  enum class NameRead { kName, kRefused, kEnd };
+  NameRead ReadName(std::string& name);
   void Invalid(Answer answer);
   State Finish(InputStatus status);
   State OpenInputFile();
@@ -100,22 +120,32 @@ class Dialog {
   InputStatus outcome_;
 };
 
+// Only the first word's first character counts, so text past column 80 does
+// not matter, unless the first word itself lies beyond it.
 bool Dialog::ReadAnswer(Answer& answer) {
-  if (!console_.ReadLine(inputLine.text)) return false;
+  const CardRead read = console_.ReadLine(inputLine.text);
+  if (read == CardRead::kEnd) return false;
   answer = ClassifyAnswer();
+  if (answer == Answer::kNone && read == CardRead::kOverlong) answer = Answer::kOther;
   return true;
 }
 
 // Leading blanks are dropped, then the first 12 characters count, without
-// their trailing blanks.
-bool Dialog::ReadName(std::string& name) {
+// their trailing blanks. A name that would run past column 80 into text that
+// was not kept, or that holds a control character, is refused.
+Dialog::NameRead Dialog::ReadName(std::string& name) {
   Card card;
-  if (!console_.ReadLine(card)) return false;
+  const CardRead read = console_.ReadLine(card);
+  if (read == CardRead::kEnd) return NameRead::kEnd;
   const std::string line(card.begin(), card.end());
   const std::size_t first = line.find_first_not_of(' ');
+  if (read == CardRead::kOverlong &&
+      (first == std::string::npos || first + kNameColumns > line.size())) {
+    return NameRead::kRefused;
+  }
   name = first == std::string::npos ? "" : line.substr(first, kNameColumns);
   name.erase(name.find_last_not_of(' ') + 1);
-  return true;
+  return HasControlCharacter(name) ? NameRead::kRefused : NameRead::kName;
 }
 
 void Dialog::Invalid(Answer answer) {
@@ -157,7 +187,12 @@ State Dialog::AskPrevious() {
 
 State Dialog::AskInputName() {
   console_.WriteLine("enter INPUT file name:");
-  if (!ReadName(name_)) return Finish(EndOfKeyboard());
+  const NameRead read = ReadName(name_);
+  if (read == NameRead::kEnd) return Finish(EndOfKeyboard());
+  if (read == NameRead::kRefused) {
+    Invalid(Answer::kOther);
+    return State::kAskInputName;
+  }
   if (!Exists(name_)) {
     console_.WriteLine("The input file (" + Shown(name_) +
                        ") CANNOT be found in your current subdirectory!");
@@ -189,9 +224,14 @@ State Dialog::AskNewName() {
   console_.WriteLine(" (Filename must take the form FILENAME.EXTENSION, where FILENAME is 1 to 8");
   console_.WriteLine(" characters, EXTENSION is 1 to 3 characters, and all characters must be");
   console_.WriteLine(" alphanumeric. No blanks are allowed in the filename.)");
-  if (!ReadName(name_)) return Finish(EndOfKeyboard());
+  const NameRead read = ReadName(name_);
+  if (read == NameRead::kEnd) return Finish(EndOfKeyboard());
+  if (read == NameRead::kRefused) {
+    Invalid(Answer::kOther);
+    return State::kAskNewName;
+  }
   if (name_.empty()) return State::kAskNewName;  // names no file: ask again
-  return Exists(name_) ? State::kAskOverwrite : CreateNewFile();
+  return Taken(name_) ? State::kAskOverwrite : CreateNewFile();
 }
 
 State Dialog::AskOverwrite() {
@@ -207,6 +247,7 @@ State Dialog::AskOverwrite() {
     case Answer::kNo:
       return State::kAskNewName;
     case Answer::kYes:
+      // A symbolic link is removed itself; what it points to is left alone.
       if (::unlink(name_.c_str()) != 0) {
         return Finish(InputStatus::FileError(FileError("delete", name_, errno)));
       }
@@ -233,7 +274,7 @@ State Dialog::OpenInputFile() {
 }
 
 // The creation is exclusive: it fails rather than replace a file that has
-// appeared since the name was checked.
+// appeared since the name was checked, and never follows a symbolic link.
 State Dialog::CreateNewFile() {
   const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Finish(InputStatus::FileError(FileError("create", name_, errno)));

@@ -1,9 +1,12 @@
 // deruvive: predicted statistical power for comparing two correlated ROC curves.
 #include <iostream>
 
+#include "numeric/console.h"
 #include "run/run_driver.h"
 
 int main() {
   std::ios::sync_with_stdio(false);
-  return deruvive::RunProgram();
+  const int status = deruvive::RunProgram();
+  // A report that could not be written is an error, whatever ended the program.
+  return deruvive::FinishOutput(deruvive::TheConsole(), std::cerr, "deruvive", status);
 }

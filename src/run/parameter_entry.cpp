@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +51,9 @@ bool NoFurtherWord() {
 // reads back (checked only when the values are being stored).
 std::optional<std::string> Saved(float value, int width, ValueRange range) {
   if (!inputSource.storing) return std::string();
-  return SavedField(value, width, range);
+  const auto saved = SavedField(value, width, range);
+  if (!saved) return std::nullopt;
+  return saved->text;
 }
 
 const char* CheckPair(float& first, float& second, ValueRange range, std::string& line) {
@@ -131,25 +134,41 @@ const char* CheckCategories(Condition condition, std::string& line) {
   return nullptr;
 }
 
-// The K - 1 FPFs, stored as they are read, in the order entered.
+// The saved line of fpf(2..k): every field reads back above the one before
+// it, and the line keeps within the 80 columns that a later run reads.
+const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
+                    std::string& line) {
+  if (!inputSource.storing) return nullptr;
+  float above = 0.0f;
+  for (int32_t j = 2; j <= k; ++j) {
+    const auto saved =
+        SavedField(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction, above);
+    if (!saved) return kInvalidForm;
+    line += (j == 2 ? "" : "  ") + saved->text;
+    above = saved->readBack;
+  }
+  return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
+}
+
+// The K - 1 FPFs, stored as they are read. They must increase strictly: each
+// pair of neighbours bounds a category, so FPFs out of order would give a
+// category of negative size, and two equal ones an empty category whose
+// cutoff no data could determine.
 const char* CheckFpfs(Condition condition, std::string& line) {
   RunParameters& p = runParameters;
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
   line.clear();
+  float previous = 0.0f;
   for (int32_t j = 2; j <= k; ++j) {
     float value = 0.0f;
     if (const char* message = NextNumber(value, kInvalidTotal)) return message;
-    if (!InAcceptedRange(value, ValueRange::kFraction)) return kInvalidForm;
+    if (!InAcceptedRange(value, ValueRange::kFraction) || value <= previous) return kInvalidForm;
     fpf[static_cast<std::size_t>(j)] = value;
+    previous = value;
   }
   if (!NoFurtherWord()) return kInvalidTotal;
-  for (int32_t j = 2; j <= k; ++j) {
-    const auto saved = Saved(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction);
-    if (!saved) return kInvalidForm;
-    line += (j == 2 ? "" : "  ") + *saved;
-  }
-  return nullptr;
+  return FpfLine(fpf, k, line);
 }
 
 const char* ConditionName(Condition condition) {
@@ -209,12 +228,12 @@ class Entry {
  private:
   // Reads, checks and stores one item, asking again after every failure.
   InputStatus Item(Prompt prompt, Check check, Condition condition);
-  bool ReadLine();
+  CardRead ReadLine();
   InputStatus EndOfInput() const;
   void CloseFiles();
 };
 
-bool Entry::ReadLine() {
+CardRead Entry::ReadLine() {
   if (inputSource.fromFile) return ReadCard(inputSource.inputFile, inputLine.text);
   return TheConsole().ReadLine(inputLine.text);
 }
@@ -230,9 +249,12 @@ InputStatus Entry::EndOfInput() const {
 InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
   for (;;) {
     if (!inputSource.fromFile) prompt(condition);
-    if (!ReadLine()) return EndOfInput();
+    const CardRead read = ReadLine();
+    if (read == CardRead::kEnd) return EndOfInput();
     std::string line;
-    if (const char* message = check(condition, line)) {
+    // Text past column 80 would be lost from the values: the line is refused whole.
+    const char* message = read == CardRead::kOverlong ? kInvalidForm : check(condition, line);
+    if (message != nullptr) {
       TheConsole().WriteLine(message);
       continue;
     }

@@ -1,6 +1,7 @@
 // The dialog, the entry and the input data file, through the real program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "session.h"
@@ -164,7 +165,7 @@ TEST(DialogEndToEnd, ExistingNameAsksBeforeOverwriting) {
 TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
   Workspace workspace;
   const Outcome stored = workspace.Run(
-      "N\nY\nWIDE.DAT\n150 0.8\n-12.5 1\n0.3 0.5\n100\n3\n0.999996 0.000004\n3\n0.2 0.5\nQ\n");
+      "N\nY\nWIDE.DAT\n150 0.8\n-12.5 1\n0.3 0.5\n100\n3\n0.000004 0.999996\n3\n0.2 0.5\nQ\n");
   EXPECT_EQ(stored.status, 0);
   EXPECT_EQ(workspace.Read("WIDE.DAT"),
             "  150.00000    .80000\n"
@@ -172,12 +173,98 @@ TEST(DialogEndToEnd, WideValuesAreSavedSoThatTheyReadBack) {
             "    .30000    .50000\n"
             "  100.00000\n"
             "   3\n"
-            ".999996  .000004\n"  // six decimals fill the seven columns
+            ".000004  .999996\n"  // six decimals fill the seven columns
             "   3\n"
             " .20000   .50000\n");
   const Outcome read = workspace.Run("Y\nWIDE.DAT\nQ\n");
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.output.find("invalid"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, FpfLineThatWouldNotReadBackIsRefused) {
+  Workspace workspace;
+  // Nine FPFs that need seven decimals each make a line of 88 columns: refused.
+  // Two FPFs that five decimals would make equal get a sixth decimal.
+  const Outcome stored = workspace.Run(
+      "N\nY\nNINE.DAT\n1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n10\n"
+      ".9999991 .9999992 .9999993 .9999994 .9999995 .9999996 .9999997 .9999998 .9999999\n"
+      ".1 .2 .3 .4 .5 .6 .7 .8 .9\n3\n0.100001 0.100002\nQ\n");
+  EXPECT_EQ(stored.status, 0);
+  EXPECT_EQ(Count(stored.output, "   --- invalid form of input data ---"), 1);
+  const std::string saved = workspace.Read("NINE.DAT");
+  EXPECT_EQ(saved.substr(saved.find("  10\n")),
+            "  10\n"
+            " .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000   .90000\n"
+            "   3\n"
+            " .10000  .100002\n");
+  const Outcome read = workspace.Run("Y\nNINE.DAT\nQ\n");
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output.find("invalid"), std::string::npos);
+  EXPECT_NE(read.output.find("CONDITION Y      .100   .100"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, FileLinesPastColumnEightyOrOutOfOrderAreRejected) {
+  Workspace workspace;
+  // The 'B' value starts at column 79, so column 80 would cut it to ".";
+  // then FPFs out of order, each followed by the line meant for its item.
+  const std::string cut = "  1.50000" + std::string(69, ' ') + ".80000\n";
+  std::string file = cut + kSaved;
+  file.insert(file.find(" .10000   .30000"), " .60000   .30000   .10000\n");
+  file.insert(file.find(" .20000   .50000"), " .20000   .20000\n");
+  workspace.Write("EDITED.DAT", file);
+  const Outcome outcome = workspace.Run("Y\nEDITED.DAT\nQ\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(Count(outcome.output, "   --- invalid form of input data ---"), 3);
+  EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
+  EXPECT_NE(outcome.output.find("BX= .800"), std::string::npos);
+}
+
+TEST(DialogEndToEnd, DanglingLinkAsNewNameAsksBeforeOverwriting) {
+  Workspace workspace;
+  std::filesystem::create_symlink("NOWHERE.DAT", workspace.dir() / "LINK.DAT");
+  const Outcome outcome = workspace.Run("N\nY\nLINK.DAT\nY\n" + kTyped + "Q\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("The file name (LINK.DAT    )already exists"), std::string::npos);
+  // The link itself was replaced; nothing was created where it pointed.
+  EXPECT_FALSE(std::filesystem::is_symlink(workspace.dir() / "LINK.DAT"));
+  EXPECT_EQ(workspace.Read("LINK.DAT"), kSaved);
+  EXPECT_FALSE(workspace.Exists("NOWHERE.DAT"));
+}
+
+TEST(DialogEndToEnd, NamesWithControlCharactersAreRefused) {
+  Workspace workspace;
+  workspace.Write("GOOD.DAT", kSaved);
+  // A NUL would cut the name to GOOD.DAT; a tab or DEL would not show.
+  const std::string nul("GOOD.DAT\0X\n", 11);
+  const Outcome input = workspace.Run("Y\n" + nul + "GOOD\t.DAT\nGOOD.DAT\x7f\nGOOD.DAT\nQ\n");
+  EXPECT_EQ(input.status, 0);
+  EXPECT_EQ(Count(input.output, kInvalid), 3);
+  EXPECT_EQ(Count(input.output, "enter INPUT file name:\n"), 4);
+  EXPECT_EQ(Count(input.output, "TABLE OF POWER\n"), 8);
+
+  const Outcome created = workspace.Run("N\nY\nNEW\x01.DAT\nNEW.DAT\n" + kTyped + "Q\n");
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(created.output.substr(0, created.output.find('\f', 1)),
+            "\f\n" + kFirstQuestion + kStoreQuestion + kNewName + kInvalid + kNewName);
+  EXPECT_EQ(workspace.Read("NEW.DAT"), kSaved);
+}
+
+TEST(DialogEndToEnd, AnswersPastColumnEighty) {
+  Workspace workspace;
+  workspace.Write("GOOD.DAT", kSaved);
+  // An answer whose first word is beyond column 80 was not seen; a name that
+  // would run past column 80 would be cut. Text after a readable answer or a
+  // whole name does not matter.
+  const std::string far = std::string(85, ' ') + "Q\n";
+  const std::string cutName = std::string(75, ' ') + "GOOD.DAT\n";
+  const std::string longAnswer = "y" + std::string(90, 'x') + "\n";
+  const std::string longName = "GOOD.DAT" + std::string(80, ' ') + "tail\n";
+  const Outcome outcome = workspace.Run(far + longAnswer + cutName + longName + "Q\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.substr(0, outcome.output.find("--- program is running")),
+            "\f\n" + kFirstQuestion + kInvalid + kFirstQuestion + "enter INPUT file name:\n" +
+                kInvalid + "enter INPUT file name:\n");
+  EXPECT_EQ(Count(outcome.output, "TABLE OF POWER\n"), 8);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // number is "nan" or "inf".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <sstream>
@@ -50,7 +51,7 @@ class Typist {
       case 5:
         return "0.5 \xe9\xff 0.5";
       case 6:
-        return "-. -.";
+        return Choose({"-. -.", "0.6 0.3 0.1"});
       default:
         return std::to_string(Pick(-5, 20)) + " " + std::to_string(Pick(-5, 20));
     }
@@ -69,9 +70,18 @@ class Typist {
     return lines + valid + "\n";
   }
 
+  // K - 1 FPFs in increasing order (noise lines bring the other orders).
   std::string Fpfs(int k) {
+    std::vector<double> fpfs;
+    for (int j = 1; j < k; ++j)
+      fpfs.push_back(std::uniform_real_distribution<double>(0.01, 0.99)(random_));
+    std::sort(fpfs.begin(), fpfs.end());
     std::string line;
-    for (int j = 1; j < k; ++j) line += Number(0.01, 0.99) + " ";
+    for (const double fpf : fpfs) {
+      std::ostringstream text;
+      text << fpf;
+      line += text.str() + " ";
+    }
     return line;
   }
 

@@ -1,7 +1,11 @@
 #include "session.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +17,32 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
+}
+
+constexpr rlim_t kFileLimitBytes = 4096;
+
+// In the child, before the program starts: standard output as `screen` makes it.
+bool PrepareScreen(BrokenScreen screen) {
+  switch (screen) {
+    case BrokenScreen::kDeviceFull: {
+      const int fd = ::open("/dev/full", O_WRONLY);
+      return fd >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0;
+    }
+    case BrokenScreen::kClosed:
+      return ::close(STDOUT_FILENO) == 0;
+    case BrokenScreen::kReaderGone: {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::close(ends[0]) != 0) return false;
+      return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR && ::dup2(ends[1], STDOUT_FILENO) >= 0;
+    }
+    case BrokenScreen::kFileLimit: {
+      const int fd = ::open(".output", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const rlimit limit{kFileLimitBytes, kFileLimitBytes};
+      return fd >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0 &&
+             std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -35,10 +65,34 @@ Outcome Workspace::Run(const std::string& typed) const {
   const int raw = std::system(command.c_str());
   Outcome outcome;
   outcome.output = Read(".output");
+  outcome.errors = Read(".errors");
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::filesystem::remove(dir_ / ".typed");
   std::filesystem::remove(dir_ / ".output");
   std::filesystem::remove(dir_ / ".errors");
+  return outcome;
+}
+
+Outcome Workspace::RunOn(BrokenScreen screen, const std::string& typed) const {
+  Write(".typed", typed);
+  const std::string dir = dir_.string();
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const bool ready =
+        ::chdir(dir.c_str()) == 0 && ::dup2(::open(".typed", O_RDONLY), STDIN_FILENO) >= 0 &&
+        ::dup2(::open(".errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO) >= 0 &&
+        PrepareScreen(screen);
+    if (ready) ::execl(DERUVIVE_BINARY, DERUVIVE_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int raw = 0;
+  if (::waitpid(child, &raw, 0) != child) throw std::runtime_error("waitpid failed");
+  Outcome outcome;
+  outcome.output = Read(".output");
+  outcome.errors = Read(".errors");
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  for (const char* name : {".typed", ".output", ".errors"}) std::filesystem::remove(dir_ / name);
   return outcome;
 }
 

@@ -8,7 +8,16 @@ namespace deruvive::e2e {
 
 struct Outcome {
   std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
   int status = -1;     // the exit status
+};
+
+// Standard outputs that cannot take the whole report.
+enum class BrokenScreen {
+  kDeviceFull,  // /dev/full: every write fails, as on a full disk
+  kClosed,      // no standard output at all
+  kReaderGone,  // a pipe whose reader has gone, with SIGPIPE ignored
+  kFileLimit,   // a file that cannot grow past 4096 bytes (RLIMIT_FSIZE)
 };
 
 class Workspace {
@@ -21,6 +30,9 @@ class Workspace {
   const std::filesystem::path& dir() const { return dir_; }
   // Starts the program in the directory with `typed` as the keyboard.
   Outcome Run(const std::string& typed) const;
+  // The same with a standard output that fails; `output` holds what reached
+  // the file of kFileLimit.
+  Outcome RunOn(BrokenScreen screen, const std::string& typed) const;
   std::string Read(const std::string& name) const;
   void Write(const std::string& name, const std::string& contents) const;
   bool Exists(const std::string& name) const;

@@ -55,12 +55,17 @@ constexpr const char* kTotal = "   --- invalid total number of input data ---";
 
 struct BadLine {
   std::size_t item;
-  const char* line;
+  std::string line;
   const char* message;
 };
 
+// `text` with blanks up to column `column` (1-based) and then `tail`.
+std::string AtColumn(const std::string& text, std::size_t column, const std::string& tail) {
+  return text + std::string(column - 1 - text.size(), ' ') + tail;
+}
+
 TEST(ParameterEntry, EachRejectedLineGetsItsMessage) {
-  const std::array<BadLine, 30> rows{{
+  const std::array<BadLine, 40> rows{{
       {0, "", kNoData},
       {0, "1.5", kTotal},
       {0, "1.5 0.8 2", kTotal},
@@ -91,9 +96,21 @@ TEST(ParameterEntry, EachRejectedLineGetsItsMessage) {
       {5, "0.1 0.3 1", kForm},
       {5, "0.1 x 0.6", kForm},
       {7, "0.2 0.5 0.7", kTotal},
+      // FPFs out of order, or equal, leave a category empty or of negative size.
+      {5, "0.6 0.3 0.1", kForm},
+      {5, "0.1 0.6 0.3", kForm},
+      {5, "0.1 0.3 0.3", kForm},
+      {5, "0.3 0.3 0.6", kForm},
+      {7, "0.5 0.2", kForm},
+      {7, "0.2 0.20000001", kForm},  // the same 32-bit float
+      // Text past column 80 would be cut off a value or lost: the line is refused.
+      {0, AtColumn("1.5", 78, "2.75"), kForm},
+      {3, AtColumn("", 81, "x"), kForm},
+      {4, AtColumn("4", 100, "4"), kForm},
+      {5, AtColumn("0.1 0.3 0.6", 81, "\t"), kForm},
   }};
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.line) + " at item " + std::to_string(row.item));
+    SCOPED_TRACE(row.line + " at item " + std::to_string(row.item));
     const Session session = Enter(WithBadLine(row.item, row.line));
     ASSERT_TRUE(session.status.ok()) << session.status.message;
     EXPECT_EQ(session.messages, std::vector<std::string>{row.message});
@@ -101,9 +118,10 @@ TEST(ParameterEntry, EachRejectedLineGetsItsMessage) {
 }
 
 TEST(ParameterEntry, AcceptedValuesFillTheParameters) {
-  const Session session = Enter(
-      "1.5 0.8\n1.2   1.1\n0.99 -0.99\n1.01\n4.0\n0.6 0.3 0.1\n10\n"
-      ".1 .2 .3 .4 .5 .6 .7 .8 .9\n");
+  // Blanks past column 80 are no text.
+  const Session session = Enter(AtColumn("1.5 0.8", 120, "\r\n") +
+                                "1.2   1.1\n0.99 -0.99\n1.01\n4.0\n0.1 0.3 0.6\n10\n"
+                                ".1 .2 .3 .4 .5 .6 .7 .8 .9\n");
   ASSERT_TRUE(session.status.ok());
   EXPECT_TRUE(session.messages.empty());
   const RunParameters& p = runParameters;
@@ -121,9 +139,9 @@ TEST(ParameterEntry, AcceptedValuesFillTheParameters) {
   EXPECT_EQ(p.nGapsX, 2);
   // Stored in the order entered, with the fixed end slots.
   EXPECT_EQ(p.fpfX[1], 0.0f);
-  EXPECT_EQ(p.fpfX[2], 0.6f);
+  EXPECT_EQ(p.fpfX[2], 0.1f);
   EXPECT_EQ(p.fpfX[3], 0.3f);
-  EXPECT_EQ(p.fpfX[4], 0.1f);
+  EXPECT_EQ(p.fpfX[4], 0.6f);
   EXPECT_EQ(p.fpfX[5], 1.0f);
   EXPECT_EQ(p.categoriesY, 10);
   EXPECT_EQ(p.fpfY[10], 0.9f);
