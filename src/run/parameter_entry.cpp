@@ -28,7 +28,7 @@ enum class Condition { kX, kY };
 
 // One item's check: nullptr when the line is accepted (the values are then
 // stored and `line` holds the item's line of the data file), else the message.
-using Check = const char* (*)(Condition condition, std::string& line);
+using Check = const char* (*)(RunParameters& p, Condition condition, std::string& line);
 
 // Takes the next word and its value: nullptr, or the message for a missing
 // word (`missing`) or a word that is no number.
@@ -68,28 +68,27 @@ const char* CheckPair(float& first, float& second, ValueRange range, std::string
   return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
 }
 
-const char* CheckCurve(Condition condition, std::string& line) {
+const char* CheckCurve(RunParameters& p, Condition condition, std::string& line) {
   float a = 0.0f;
   float b = 0.0f;
   if (const char* message = CheckPair(a, b, ValueRange::kAny, line)) return message;
-  RunParameters& p = runParameters;
   (condition == Condition::kX ? p.aX : p.aY) = a;
   (condition == Condition::kX ? p.bX : p.bY) = b;
   return nullptr;
 }
 
-const char* CheckCorrelations(Condition, std::string& line) {
+const char* CheckCorrelations(RunParameters& p, Condition, std::string& line) {
   float negative = 0.0f;
   float positive = 0.0f;
   if (const char* message = CheckPair(negative, positive, ValueRange::kCorrelation, line)) {
     return message;
   }
-  runParameters.rNegative = negative;
-  runParameters.rPositive = positive;
+  p.rNegative = negative;
+  p.rPositive = positive;
   return nullptr;
 }
 
-const char* CheckRatio(Condition, std::string& line) {
+const char* CheckRatio(RunParameters& p, Condition, std::string& line) {
   float ratio = 0.0f;
   if (const char* message = NextNumber(ratio, kNoData)) return message;
   if (!InAcceptedRange(ratio, ValueRange::kPositive)) return kInvalidForm;
@@ -97,13 +96,12 @@ const char* CheckRatio(Condition, std::string& line) {
   const auto saved = Saved(ratio, kPairField, ValueRange::kPositive);
   if (!saved) return kInvalidForm;
   line = "  " + *saved;
-  runParameters.ratio = ratio;
-  runParameters.ratioNotOne = ratio == 1.0f ? 0 : 1;
+  p.ratio = ratio;
+  p.ratioNotOne = ratio == 1.0f ? 0 : 1;
   return nullptr;
 }
 
-void SetCategories(Condition condition, int32_t k) {
-  RunParameters& p = runParameters;
+void SetCategories(RunParameters& p, Condition condition, int32_t k) {
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
   fpf[1] = 0.0f;
   fpf[static_cast<std::size_t>(k + 1)] = 1.0f;
@@ -120,7 +118,7 @@ void SetCategories(Condition condition, int32_t k) {
   }
 }
 
-const char* CheckCategories(Condition condition, std::string& line) {
+const char* CheckCategories(RunParameters& p, Condition condition, std::string& line) {
   float value = 0.0f;
   if (const char* message = NextNumber(value, kNoData)) return message;
   int32_t k = 0;
@@ -129,7 +127,7 @@ const char* CheckCategories(Condition condition, std::string& line) {
   }
   if (k == 0) return kInvalidCategories;
   if (!NoFurtherWord()) return kInvalidTotal;
-  SetCategories(condition, k);
+  SetCategories(p, condition, k);
   line = "  " + FormatI(k, 2);
   return nullptr;
 }
@@ -154,8 +152,7 @@ const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
 // pair of neighbours bounds a category, so FPFs out of order would give a
 // category of negative size, and two equal ones an empty category whose
 // cutoff no data could determine.
-const char* CheckFpfs(Condition condition, std::string& line) {
-  RunParameters& p = runParameters;
+const char* CheckFpfs(RunParameters& p, Condition condition, std::string& line) {
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
   line.clear();
@@ -175,7 +172,7 @@ const char* ConditionName(Condition condition) {
   return condition == Condition::kX ? "X" : "Y";
 }
 
-void PromptCurve(Condition condition) {
+void PromptCurve(const RunParameters& p, Condition condition) {
   Console& console = TheConsole();
   if (condition == Condition::kX) {
     console.StartPage();
@@ -190,7 +187,7 @@ void PromptCurve(Condition condition) {
   console.WriteLine("  Enter 'A' value, one or more blanks, and 'B' value:");
 }
 
-void PromptCorrelations(Condition) {
+void PromptCorrelations(const RunParameters&, Condition) {
   Console& console = TheConsole();
   console.WriteLine("");
   console.WriteLine("Enter a correlation coefficient ( > -1 and < +1 ) for the actually");
@@ -198,19 +195,18 @@ void PromptCorrelations(Condition) {
   console.WriteLine("( > -1 and < +1 ) for the actually POSITIVE distribution:");
 }
 
-void PromptRatio(Condition) {
+void PromptRatio(const RunParameters&, Condition) {
   Console& console = TheConsole();
   console.WriteLine("Enter the ratio ( > 0 ) of the number of actually POSITIVE cases");
   console.WriteLine("to the number of actually NEGATIVE cases:");
 }
 
-void PromptCategories(Condition condition) {
+void PromptCategories(const RunParameters& p, Condition condition) {
   TheConsole().WriteLine(std::string("Enter total number of categories (3 to 10) for condition ") +
                          ConditionName(condition) + ":");
 }
 
-void PromptFpfs(Condition condition) {
-  const RunParameters& p = runParameters;
+void PromptFpfs(const RunParameters& p, Condition condition) {
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   Console& console = TheConsole();
   console.WriteLine("Enter " + std::to_string(k - 1) +
@@ -219,10 +215,11 @@ void PromptFpfs(Condition condition) {
                     ":");
 }
 
-using Prompt = void (*)(Condition condition);
+using Prompt = void (*)(const RunParameters& p, Condition condition);
 
 class Entry {
  public:
+  explicit Entry(RunParameters& parameters) : parameters_(parameters) {}
   InputStatus Run();
 
  private:
@@ -231,6 +228,8 @@ class Entry {
   CardRead ReadLine();
   InputStatus EndOfInput() const;
   void CloseFiles();
+
+  RunParameters& parameters_;
 };
 
 CardRead Entry::ReadLine() {
@@ -248,12 +247,13 @@ InputStatus Entry::EndOfInput() const {
 
 InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
   for (;;) {
-    if (!inputSource.fromFile) prompt(condition);
+    if (!inputSource.fromFile) prompt(parameters_, condition);
     const CardRead read = ReadLine();
     if (read == CardRead::kEnd) return EndOfInput();
     std::string line;
     // Text past column 80 would be lost from the values: the line is refused whole.
-    const char* message = read == CardRead::kOverlong ? kInvalidForm : check(condition, line);
+    const char* message =
+        read == CardRead::kOverlong ? kInvalidForm : check(parameters_, condition, line);
     if (message != nullptr) {
       TheConsole().WriteLine(message);
       continue;
@@ -292,8 +292,8 @@ InputStatus Entry::Run() {
 
 }  // namespace
 
-InputStatus EnterRunParameters() {
-  Entry entry;
+InputStatus EnterRunParameters(RunParameters& parameters) {
+  Entry entry(parameters);
   return entry.Run();
 }
 

@@ -4,13 +4,14 @@
 // new input data file when the values are being stored.
 #pragma once
 
+#include "records/run_parameters.h"
 #include "run/input_status.h"
 
 namespace deruvive {
 
-// Fills runParameters with a complete, checked set and closes the data files
+// Fills `parameters` with a complete, checked set and closes the data files
 // of inputSource. Anything but an ok status (the end of the input) ends the
 // program.
-InputStatus EnterRunParameters();
+InputStatus EnterRunParameters(RunParameters& parameters);
 
 }  // namespace deruvive

@@ -82,14 +82,15 @@ int RunProgram() {
       WriteEnding("Stop - Program terminated.");
       return 0;
     }
-    status = EnterRunParameters();
+    RunParameters parameters;
+    status = EnterRunParameters(parameters);
     if (!status.ok()) {
       WriteEnding(status.message);
       return 1;
     }
     TheConsole().WriteLine("--- program is running; please wait ---");
     ++dataBlock;  // the run's one cutoff set
-    WriteRunResults(TheConsole(), start, Evaluate(runParameters), dataBlock);
+    WriteRunResults(TheConsole(), start, Evaluate(parameters), dataBlock);
   }
 }
 

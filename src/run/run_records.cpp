@@ -2,7 +2,6 @@
 
 namespace deruvive {
 
-RunParameters runParameters;
 InputSource inputSource;
 
 }  // namespace deruvive

@@ -1,5 +1,4 @@
-// The dialog program's own records: where the run's parameters come from, and
-// the parameters being entered.
+// The dialog program's own record of where the run's parameters come from.
 #pragma once
 
 #include <fstream>
@@ -20,7 +19,6 @@ struct InputSource {
   std::string newFileName;
 };
 
-extern RunParameters runParameters;
 extern InputSource inputSource;
 
 }  // namespace deruvive
