@@ -19,6 +19,7 @@ const std::array<std::string, 8> kValid{"1.5 0.8", "1.2 1.1",     "0.3 0.5", "1"
 
 struct Session {
   InputStatus status;
+  RunParameters parameters;
   std::string output;
   std::vector<std::string> messages;  // the lines that start with "   ---"
 };
@@ -29,7 +30,8 @@ Session Enter(const std::string& typed) {
   TheConsole().Bind(in, out);
   inputSource.fromFile = false;
   inputSource.storing = false;
-  Session session{EnterRunParameters(), "", {}};
+  Session session;
+  session.status = EnterRunParameters(session.parameters);
   session.output = out.str();
   std::istringstream lines(session.output);
   for (std::string line; std::getline(lines, line);) {
@@ -124,7 +126,7 @@ TEST(ParameterEntry, AcceptedValuesFillTheParameters) {
                                 ".1 .2 .3 .4 .5 .6 .7 .8 .9\n");
   ASSERT_TRUE(session.status.ok());
   EXPECT_TRUE(session.messages.empty());
-  const RunParameters& p = runParameters;
+  const RunParameters& p = session.parameters;
   EXPECT_EQ(p.aX, 1.5f);
   EXPECT_EQ(p.bX, 0.8f);
   EXPECT_EQ(p.aY, 1.2f);
@@ -152,7 +154,7 @@ TEST(ParameterEntry, AcceptedValuesFillTheParameters) {
 TEST(ParameterEntry, RatioOfExactlyOne) {
   const Session session = Enter(WithBadLine(99, ""));
   ASSERT_TRUE(session.status.ok());
-  EXPECT_EQ(runParameters.ratioNotOne, 0);
+  EXPECT_EQ(session.parameters.ratioNotOne, 0);
 }
 
 TEST(ParameterEntry, FailedFirstItemShowsTheBannerAgain) {
