@@ -8,8 +8,8 @@
 #include "numeric/fixed_field.h"
 #include "numeric/normal.h"
 #include "power/test_power.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
+#include "records/power_accumulators.h"
+#include "records/run_parameters.h"
 
 namespace deruvive {
 namespace {
@@ -68,29 +68,27 @@ float ExpectedPower(float n, float critical) {
 // Pins the -O3 build of GCC 12, whose vectoriser kept s1..s6 in double: it
 // printed .653 for 150 cases at alpha 0.10 where the roundings give .652.
 TEST(BivariateTestPower, KeepsTheRoundingsOfTheRescaledBlock) {
-  RunControl& rc = runControl;
+  RunControl rc;
   rc.refNegatives = kRefNegatives;
   for (int k = 1; k <= kAlphaLevels; ++k) {
     rc.chiSquareCritical[k] = static_cast<float>(-(std::log(Wide(rc.alpha[k])) * 2.0));
   }
-  runParameters.aX = kAX;
-  runParameters.bX = kBX;
-  runParameters.aY = kAY;
-  runParameters.bY = kBY;
-  powerAccumulators = PowerAccumulators{};
-  powerAccumulators.covariance = kBlock;
+  RunParameters p;
+  p.aX = kAX;
+  p.bX = kBX;
+  p.aY = kAY;
+  p.bY = kBY;
 
-  BivariateTestPower();
+  const PowerTable power = BivariateTestPower(p, rc, kBlock);
 
   for (int k = 1; k <= kAlphaLevels; ++k) {
     for (int i = 1; i <= kTableRows; ++i) {
       SCOPED_TRACE(testing::Message() << "alpha " << k << " row " << i);
-      EXPECT_EQ(powerAccumulators.bivariateSum[k][i],
-                ExpectedPower(rc.negativeCases[i], rc.chiSquareCritical[k]));
+      EXPECT_EQ(power[k][i], ExpectedPower(rc.negativeCases[i], rc.chiSquareCritical[k]));
     }
   }
   // 150 negative cases (row 6) at alpha 0.10: 0.65248, by a margin of 2E-5.
-  EXPECT_EQ(FormatFNarrowest(powerAccumulators.bivariateSum[3][6], 3), ".652");
+  EXPECT_EQ(FormatFNarrowest(power[3][6], 3), ".652");
 }
 
 }  // namespace
