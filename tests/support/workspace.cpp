@@ -1,4 +1,4 @@
-#include "session.h"
+#include "support/workspace.h"
 
 #include <sys/wait.h>
 
