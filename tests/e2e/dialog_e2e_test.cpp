@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "numeric/fixed_field.h"
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {

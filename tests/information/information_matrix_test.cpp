@@ -6,8 +6,8 @@
 // phi(t) Phi((y - rho t) / sqrt(1 - rho^2)), Phi through erfc) and their
 // derivatives by central differences. Structural facts are checked exactly:
 // the zero elements, the mirror bits, the scaling with N0 and N1, and a second
-// run with fewer categories.
-#include "information/information_matrix.h"
+// set with fewer categories.
+#include "records/information_matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "run/run_records.h"
-#include "tables/category_tables.h"
-#include "tables/cutoff_set.h"
+#include "information/information.h"
+#include "records/category_tables.h"
+#include "support/oracles.h"
+#include "support/parameters.h"
+#include "tables/tables.h"
 
 namespace deruvive {
 namespace {
@@ -91,35 +93,27 @@ const std::array<Case, 5> kCases{{
      400.0f},
 }};
 
-// Sets the records as the run driver leaves them and runs the assembly in the
-// driver's order.
-void Assemble(const Case& s) {
-  RunParameters& p = runParameters;
-  p.aX = s.aX;
-  p.bX = s.bX;
-  p.aY = s.aY;
-  p.bY = s.bY;
-  p.rNegative = s.rNegative;
-  p.rPositive = s.rPositive;
-  p.categoriesX = s.Kx();
-  p.categoriesY = s.Ky();
-  p.nCutsX = s.Kx() - 1;
-  p.nBoundsX = s.Kx() + 1;
-  p.nGapsX = s.Kx() - 2;
-  p.nCutsY = s.Ky() - 1;
-  p.nBoundsY = s.Ky() + 1;
-  p.nGapsY = s.Ky() - 2;
-  cutoffSet = CutoffSet{};
-  for (int i = 2; i <= s.Kx(); ++i) cutoffSet.cutoffX[i] = s.cutsX[static_cast<size_t>(i - 2)];
-  for (int j = 2; j <= s.Ky(); ++j) cutoffSet.cutoffY[j] = s.cutsY[static_cast<size_t>(j - 2)];
-  runControl.refNegatives = s.n0;
-  runControl.refPositives = s.n1;
-  categoryTables.cutoffSetCounter = 0;
-  AssembleInformationMatrix();
+// The category tables of the case and the matrix assembled from them.
+struct Assembled {
+  CategoryTables tables;
+  InformationMatrix info;
+};
+
+Assembled Assemble(const Case& s) {
+  const RunParameters p = support::MakeCurveParameters(s.aX, s.bX, s.aY, s.bY, s.rNegative,
+                                                       s.rPositive, s.Kx(), s.Ky());
+  const CutoffSet cutoffs = support::MakeCutoffs(s.cutsX, s.cutsY);
+  RunControl control;
+  control.refNegatives = s.n0;
+  control.refPositives = s.n1;
+  Assembled a;
+  a.tables = ComputeCategoryTables(p, cutoffs);
+  a.info = AssembleInformationMatrix(p, control, cutoffs, a.tables);
+  return a;
 }
 
-float F(int k, int l) {
-  return Element(informationMatrix.matrix, k, l);
+float F(const InformationMatrix& info, int k, int l) {
+  return Element(info.matrix, k, l);
 }
 uint32_t Bits(float x) {
   return std::bit_cast<uint32_t>(x);
@@ -129,13 +123,8 @@ uint32_t Bits(float x) {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-double PhiD(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-double DensityD(double x) {
-  return std::exp(-0.5 * x * x) / std::sqrt(2.0 * std::numbers::pi);
-}
+using support::ExactNormalDensity;
+using support::ExactPhi;
 
 // Nodes and weights of 20-point Gauss-Legendre quadrature on [-1, 1], by
 // Newton's method on the Legendre polynomial.
@@ -172,8 +161,8 @@ double BivariateCdfD(double x, double y, double rho) {
   static const GaussLegendre rule;
   constexpr double kLow = -12.0;
   if (x == -kInfinity || y == -kInfinity || x <= kLow) return 0.0;
-  if (x == kInfinity) return PhiD(y);
-  if (y == kInfinity) return PhiD(x);
+  if (x == kInfinity) return ExactPhi(y);
+  if (y == kInfinity) return ExactPhi(x);
   const double sd = std::sqrt(1.0 - rho * rho);
   const int panels = static_cast<int>(std::ceil((x - kLow) * 2.0));
   const double width = (x - kLow) / panels;
@@ -182,7 +171,8 @@ double BivariateCdfD(double x, double y, double rho) {
     const double middle = kLow + (k + 0.5) * width;
     for (int q = 0; q < GaussLegendre::kPoints; ++q) {
       const double t = middle + 0.5 * width * rule.node[static_cast<size_t>(q)];
-      sum += rule.weight[static_cast<size_t>(q)] * DensityD(t) * PhiD((y - rho * t) / sd);
+      sum += rule.weight[static_cast<size_t>(q)] * ExactNormalDensity(t) *
+             ExactPhi((y - rho * t) / sd);
     }
   }
   return 0.5 * width * sum;
@@ -302,14 +292,14 @@ TEST(InformationMatrix, WorkedExampleGivesTheStatedValues) {
                                   {10, 10, 153.0},
                                   {10, 11, -67.7},
                                   {11, 11, 174.0}}};
-  Assemble(kWorkedExample);
-  EXPECT_EQ(informationMatrix.parameterCount, 11);
+  const InformationMatrix info = Assemble(kWorkedExample).info;
+  EXPECT_EQ(info.parameterCount, 11);
   for (const Row& row : rows) {
     SCOPED_TRACE("F(" + std::to_string(row.k) + "," + std::to_string(row.l) + ")");
-    EXPECT_NEAR(static_cast<double>(F(row.k, row.l)), row.value, 0.005 * std::abs(row.value));
+    EXPECT_NEAR(static_cast<double>(F(info, row.k, row.l)), row.value, 0.005 * std::abs(row.value));
   }
-  EXPECT_EQ(Bits(F(7, 9)), 0u);
-  EXPECT_EQ(Bits(F(9, 7)), 0u);
+  EXPECT_EQ(Bits(F(info, 7, 9)), 0u);
+  EXPECT_EQ(Bits(F(info, 9, 7)), 0u);
 }
 
 // Every element of the leading NPAR x NPAR part against the general form. The
@@ -320,11 +310,11 @@ TEST(InformationMatrix, MatchesGeneralFormWithNumericalDerivatives) {
   constexpr double kTolerance = 1E-4;
   for (const Case& s : kCases) {
     SCOPED_TRACE(s.name);
-    Assemble(s);
+    const Assembled a = Assemble(s);
     for (int I = 1; I <= s.Kx(); ++I) {
       for (int J = 1; J <= s.Ky(); ++J) {
-        ASSERT_GT(categoryTables.cellNegative[I][J], 5.0E-8f) << "oracle assumes no floor";
-        ASSERT_GT(categoryTables.cellPositive[I][J], 5.0E-8f) << "oracle assumes no floor";
+        ASSERT_GT(a.tables.cellNegative[I][J], 5.0E-8f) << "oracle assumes no floor";
+        ASSERT_GT(a.tables.cellPositive[I][J], 5.0E-8f) << "oracle assumes no floor";
       }
     }
     const auto oracle = OracleMatrix(s);
@@ -337,11 +327,11 @@ TEST(InformationMatrix, MatchesGeneralFormWithNumericalDerivatives) {
                      ")");
         if (at(k, l) == 0.0) {
           // The two parameters move no common cell: the element stays as cleared.
-          EXPECT_EQ(Bits(F(k, l)), 0u);
+          EXPECT_EQ(Bits(F(a.info, k, l)), 0u);
           continue;
         }
         const double scale = std::sqrt(at(k, k) * at(l, l));
-        EXPECT_NEAR(static_cast<double>(F(k, l)), at(k, l), kTolerance * scale);
+        EXPECT_NEAR(static_cast<double>(F(a.info, k, l)), at(k, l), kTolerance * scale);
       }
     }
   }
@@ -350,21 +340,21 @@ TEST(InformationMatrix, MatchesGeneralFormWithNumericalDerivatives) {
 TEST(InformationMatrix, StructuralZerosAndExactMirrors) {
   for (const Case& s : kCases) {
     SCOPED_TRACE(s.name);
-    Assemble(s);
+    const InformationMatrix info = Assemble(s).info;
     for (int k : {1, 2, 3, 4, 6}) {
-      EXPECT_EQ(Bits(F(k, 5)), 0u) << k;
-      EXPECT_EQ(Bits(F(5, k)), 0u) << k;
+      EXPECT_EQ(Bits(F(info, k, 5)), 0u) << k;
+      EXPECT_EQ(Bits(F(info, 5, k)), 0u) << k;
     }
     const auto sameCondition = [&](int k, int l) {
       const auto isX = [&](int i) { return i <= 5 + s.Kx(); };
       return isX(k) == isX(l);
     };
     for (int k = 1; k <= s.Npar(); ++k) {
-      EXPECT_GE(F(k, k), 0.0f) << "diagonal " << k;
+      EXPECT_GE(F(info, k, k), 0.0f) << "diagonal " << k;
       for (int l = k + 1; l <= s.Npar(); ++l) {
-        EXPECT_EQ(Bits(F(l, k)), Bits(F(k, l))) << k << "," << l;
+        EXPECT_EQ(Bits(F(info, l, k)), Bits(F(info, k, l))) << k << "," << l;
         if (k >= 7 && l > k + 1 && sameCondition(k, l)) {
-          EXPECT_EQ(Bits(F(k, l)), 0u) << k << "," << l;
+          EXPECT_EQ(Bits(F(info, k, l)), 0u) << k << "," << l;
         }
       }
     }
@@ -390,8 +380,7 @@ TEST(InformationMatrix, ElementsScaleWithTheirCaseNumbers) {
       Case t = s;
       t.n0 = n0;
       t.n1 = n1;
-      Assemble(t);
-      return informationMatrix.matrix;
+      return Assemble(t).info.matrix;
     };
     const auto base = run(s.n0, s.n1);
     const auto twiceNegative = run(2.0f * s.n0, s.n1);
@@ -427,33 +416,29 @@ TEST(InformationMatrix, ElementsScaleWithTheirCaseNumbers) {
   }
 }
 
-// A run with fewer categories clears and fills only its own leading part:
-// the rest keeps the bits of the earlier, larger run, and the leading part is
-// the same as that of a run from a fresh state.
-TEST(InformationMatrix, SecondRunWithFewerCategoriesLeavesTheRestUntouched) {
+// A set with fewer categories after a larger one fills its own leading part
+// exactly as when it comes first, and leaves the rest of the matrix 0.
+TEST(InformationMatrix, SmallerSetAfterALargerOneFillsOnlyItsLeadingPart) {
   const Case& large = kCases[4];
   const Case& small = kWorkedExample;
-  informationMatrix = InformationMatrix{};
-  categoryTables = CategoryTables{};
-  Assemble(small);
-  const auto fresh = informationMatrix.matrix;
-
-  Assemble(large);
-  EXPECT_EQ(informationMatrix.parameterCount, 24);
-  const auto afterLarge = informationMatrix.matrix;
-  Assemble(small);
-  EXPECT_EQ(informationMatrix.parameterCount, 11);
+  const InformationMatrix fresh = Assemble(small).info;
+  const InformationMatrix afterLarge = Assemble(large).info;
+  EXPECT_EQ(afterLarge.parameterCount, 24);
+  const InformationMatrix again = Assemble(small).info;
+  EXPECT_EQ(again.parameterCount, 11);
   for (int k = 1; k <= kMaxParameters; ++k) {
     for (int l = 1; l <= kMaxParameters; ++l) {
       SCOPED_TRACE("F(" + std::to_string(k) + "," + std::to_string(l) + ")");
       const bool leading = k <= small.Npar() && l <= small.Npar();
-      const auto& expected = leading ? fresh : afterLarge;
-      EXPECT_EQ(Bits(F(k, l)), Bits(Element(expected, k, l)));
+      EXPECT_EQ(Bits(F(again, k, l)), Bits(F(fresh, k, l)));
+      if (!leading) {
+        EXPECT_EQ(Bits(F(again, k, l)), 0u);
+      }
     }
   }
-  // The elements beyond the small run were really written by the large one.
-  EXPECT_NE(Bits(Element(afterLarge, 24, 24)), 0u);
-  EXPECT_NE(Bits(Element(afterLarge, 12, 1)), 0u);
+  // The larger set does fill the whole matrix.
+  EXPECT_NE(Bits(F(afterLarge, 24, 24)), 0u);
+  EXPECT_NE(Bits(F(afterLarge, 12, 1)), 0u);
 }
 
 }  // namespace

@@ -4,21 +4,18 @@
 
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <numbers>
-#include <sstream>
 #include <string>
 
-#include "numeric/console.h"
+#include "support/oracles.h"
 
 namespace deruvive {
 namespace {
 
-// Oracles in double, by direct numerical integration.
-double ExactPhi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
+using support::ExactNormalDensity;
+using support::ExactPhi;
 
+// Oracles in double, by direct numerical integration.
 template <typename F>
 double Simpson(F f, double lo, double hi, int intervals) {
   const double step = (hi - lo) / intervals;
@@ -38,10 +35,7 @@ double ExactOrthant(double x, double y, double rho) {
   constexpr double kLower = -12.0;  // phi(-12) is below 1E-31
   if (x <= kLower) return 0.0;
   const double root = std::sqrt(1.0 - rho * rho);
-  const auto f = [&](double t) {
-    return std::exp(-t * t / 2.0) / std::sqrt(2.0 * std::numbers::pi) *
-           ExactPhi((y - rho * t) / root);
-  };
+  const auto f = [&](double t) { return ExactNormalDensity(t) * ExactPhi((y - rho * t) / root); };
   return Simpson(f, kLower, x, 20000);
 }
 
@@ -133,9 +127,9 @@ TEST(MDBNOR, MatchesTheIntegratedOrthantProbability) {
   }};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << ", " << row.rho);
-    float p = -1.0f;
-    EXPECT_EQ(MDBNOR(row.x, row.y, row.rho, p), 0);
-    EXPECT_NEAR(static_cast<double>(p),
+    const BivariateNormalResult r = MDBNOR(row.x, row.y, row.rho);
+    EXPECT_EQ(r.status, CoreStatus::kOk);
+    EXPECT_NEAR(static_cast<double>(r.p),
                 ExactOrthant(static_cast<double>(row.x), static_cast<double>(row.y),
                              static_cast<double>(row.rho)),
                 row.tolerance);
@@ -143,9 +137,7 @@ TEST(MDBNOR, MatchesTheIntegratedOrthantProbability) {
 }
 
 TEST(MDBNOR, ClosedFormsAndSymmetry) {
-  float p = 0.0f;
-  MDBNOR(0.0f, 0.0f, 0.5f, p);
-  EXPECT_NEAR(static_cast<double>(p), 1.0 / 3.0, 1.0E-6);
+  EXPECT_NEAR(static_cast<double>(MDBNOR(0.0f, 0.0f, 0.5f).p), 1.0 / 3.0, 1.0E-6);
 
   const std::array<OrthantRow, 4> independent{{
       {0.5f, -1.0f, 0.0f, 1.0E-6},
@@ -155,24 +147,20 @@ TEST(MDBNOR, ClosedFormsAndSymmetry) {
   }};
   for (const auto& row : independent) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
-    MDBNOR(row.x, row.y, 0.0f, p);
-    EXPECT_NEAR(static_cast<double>(p),
+    EXPECT_NEAR(static_cast<double>(MDBNOR(row.x, row.y, 0.0f).p),
                 ExactPhi(static_cast<double>(row.x)) * ExactPhi(static_cast<double>(row.y)),
                 row.tolerance);
   }
 
-  float swapped = 0.0f;
-  MDBNOR(0.0f, 1.0f, 0.3f, p);
-  MDBNOR(1.0f, 0.0f, 0.3f, swapped);
-  EXPECT_FLOAT_EQ(p, swapped);
+  EXPECT_FLOAT_EQ(MDBNOR(0.0f, 1.0f, 0.3f).p, MDBNOR(1.0f, 0.0f, 0.3f).p);
 }
 
 // 0.8413 is Phi(1): with x = 14 the event X <= 14 is practically certain. 32-bit
 // working variables of the series overflow here and gave 0.
 TEST(MDBNOR, LargeDeviateRegressionOfTheOwenSeries) {
-  float p = -1.0f;
-  EXPECT_EQ(MDBNOR(14.0f, 1.0f, 0.1f, p), 0);
-  EXPECT_NEAR(static_cast<double>(p), ExactPhi(1.0), 2.0E-6);
+  const BivariateNormalResult r = MDBNOR(14.0f, 1.0f, 0.1f);
+  EXPECT_EQ(r.status, CoreStatus::kOk);
+  EXPECT_NEAR(static_cast<double>(r.p), ExactPhi(1.0), 2.0E-6);
 }
 
 // x y = 1E-60 or so is 0 in float: y is then taken as 0, and the probability
@@ -187,9 +175,7 @@ TEST(MDBNOR, UnderflowedProductTakesTheZeroCase) {
   }};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
-    float p = -1.0f;
-    MDBNOR(row.x, row.y, row.rho, p);
-    EXPECT_NEAR(static_cast<double>(p), 1.0 / 3.0, row.tolerance);
+    EXPECT_NEAR(static_cast<double>(MDBNOR(row.x, row.y, row.rho).p), 1.0 / 3.0, row.tolerance);
   }
 }
 
@@ -202,8 +188,7 @@ TEST(MDBNOR, ClampedToTheUnitInterval) {
   }};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << ", " << row.rho);
-    float p = -1.0f;
-    MDBNOR(row.x, row.y, row.rho, p);
+    const float p = MDBNOR(row.x, row.y, row.rho).p;
     EXPECT_GE(p, 0.0f);
     EXPECT_LE(p, 1.0f);
     EXPECT_NEAR(static_cast<double>(p),
@@ -213,37 +198,28 @@ TEST(MDBNOR, ClampedToTheUnitInterval) {
   }
 }
 
-// Binds the console to a string for the life of the fixture.
-class ErrorRecord : public testing::Test {
- protected:
-  void SetUp() override { TheConsole().Bind(in_, out_); }
-  void TearDown() override { TheConsole().Bind(std::cin, std::cout); }
-  std::string Written() const { return out_.str(); }
-
-  std::istringstream in_;
-  std::ostringstream out_;
-};
-
+// The record UERTST returns for MDBNOR's failure: blank carriage control,
+// then the visible line.
 const char kMdbnorRecord[] =
-    "*** I M S L(UERTST) ***  TERMINAL                MDBNOR     1 (IER = 129)\n";
+    " *** I M S L(UERTST) ***  TERMINAL                MDBNOR     1 (IER = 129)";
 
-TEST_F(ErrorRecord, CorrelationAtTheLimitIsTerminal) {
+// MDBNOR reports the failure in its result, writes nothing, and leaves the
+// record to its caller.
+TEST(MDBNOR, CorrelationAtTheLimitIsTerminal) {
   const std::array<float, 5> rhos{{0.999999f, -0.999999f, 1.0f, -1.0f, 1.5f}};
   for (const float rho : rhos) {
     SCOPED_TRACE(rho);
-    out_.str("");
-    float p = 0.625f;
-    EXPECT_EQ(MDBNOR(0.5f, -0.5f, rho, p), 129);
-    EXPECT_EQ(p, 0.625f);
-    EXPECT_EQ(Written(), kMdbnorRecord);
+    const BivariateNormalResult r = MDBNOR(0.5f, -0.5f, rho);
+    EXPECT_EQ(r.status, CoreStatus::kCorrelationLimit);
+    EXPECT_EQ(r.p, 0.0f);
   }
+  EXPECT_EQ(UERTST(kMdbnorCorrelationLimitIer, "MDBNOR"), kMdbnorRecord);
 }
 
-TEST_F(ErrorRecord, CorrelationJustInsideTheLimitWritesNothing) {
-  float p = -1.0f;
-  EXPECT_EQ(MDBNOR(0.5f, 0.25f, 0.99999f, p), 0);
-  EXPECT_EQ(Written(), "");
-  EXPECT_NEAR(static_cast<double>(p), ExactPhi(0.25), 1.0E-3);
+TEST(MDBNOR, CorrelationJustInsideTheLimitSucceeds) {
+  const BivariateNormalResult r = MDBNOR(0.5f, 0.25f, 0.99999f);
+  EXPECT_EQ(r.status, CoreStatus::kOk);
+  EXPECT_NEAR(static_cast<double>(r.p), ExactPhi(0.25), 1.0E-3);
 }
 
 struct UertstRow {
@@ -251,22 +227,20 @@ struct UertstRow {
   const char* expected;
 };
 
-TEST_F(ErrorRecord, LevelsCodesAndOverflowingFields) {
+TEST(UERTST, LevelsCodesAndOverflowingFields) {
   const std::array<UertstRow, 8> rows{{
-      {129, "*** I M S L(UERTST) ***  TERMINAL                ABCDEF     1 (IER = 129)\n"},
-      {40, "*** I M S L(UERTST) ***  WARNING                 ABCDEF     8 (IER =  40)\n"},
-      {32, "*** I M S L(UERTST) ***  WARNING                 ABCDEF     0 (IER =  32)\n"},
-      {5, "*** I M S L(UERTST) ***  NON-DEFINED             ABCDEF     5 (IER =   5)\n"},
-      {64, "*** I M S L(UERTST) ***  WARNING(WITH FIX)       ABCDEF     0 (IER =  64)\n"},
-      {127, "*** I M S L(UERTST) ***  WARNING(WITH FIX)       ABCDEF    63 (IER = 127)\n"},
-      {300, "*** I M S L(UERTST) ***  TERMINAL                ABCDEF    ** (IER = 300)\n"},
-      {1000, "*** I M S L(UERTST) ***  TERMINAL                ABCDEF    ** (IER = ***)\n"},
+      {129, " *** I M S L(UERTST) ***  TERMINAL                ABCDEF     1 (IER = 129)"},
+      {40, " *** I M S L(UERTST) ***  WARNING                 ABCDEF     8 (IER =  40)"},
+      {32, " *** I M S L(UERTST) ***  WARNING                 ABCDEF     0 (IER =  32)"},
+      {5, " *** I M S L(UERTST) ***  NON-DEFINED             ABCDEF     5 (IER =   5)"},
+      {64, " *** I M S L(UERTST) ***  WARNING(WITH FIX)       ABCDEF     0 (IER =  64)"},
+      {127, " *** I M S L(UERTST) ***  WARNING(WITH FIX)       ABCDEF    63 (IER = 127)"},
+      {300, " *** I M S L(UERTST) ***  TERMINAL                ABCDEF    ** (IER = 300)"},
+      {1000, " *** I M S L(UERTST) ***  TERMINAL                ABCDEF    ** (IER = ***)"},
   }};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.ier);
-    out_.str("");
-    UERTST(row.ier, "ABCDEF");
-    EXPECT_EQ(Written(), row.expected);
+    EXPECT_EQ(UERTST(row.ier, "ABCDEF"), row.expected);
   }
 }
 

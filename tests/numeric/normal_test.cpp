@@ -4,45 +4,31 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
+
+#include "support/oracles.h"
 
 namespace deruvive {
 namespace {
 
-// Oracles in double, independent of the approximations under test.
-double ExactPhi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-double ExactQuantile(double p) {
-  double lo = -40.0;
-  double hi = 40.0;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (ExactPhi(mid) < p ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
-}
-
-double ExactDensity(double x) {
-  return std::exp(-x * x / 2.0) / std::sqrt(2.0 * std::numbers::pi);
-}
+using support::ExactNormalDensity;
+using support::ExactNormalQuantile;
+using support::ExactPhi;
 
 struct SpecialRow {
   float p;
   float x;
   float density;
-  int32_t status;
+  CoreStatus status;
 };
 
 TEST(NormalQuantile, SpecialValuesAndFailures) {
   const std::array<SpecialRow, 6> rows{{
-      {0.0f, -kOverflowValue, 0.0f, 0},
-      {1.0f, kOverflowValue, 0.0f, 0},
-      {-0.1f, kOverflowValue, kOverflowValue, -1},
-      {1.1f, kOverflowValue, kOverflowValue, -1},
-      {-1.0E-30f, kOverflowValue, kOverflowValue, -1},
-      {1.0000001f, kOverflowValue, kOverflowValue, -1},
+      {0.0f, -kOverflowValue, 0.0f, CoreStatus::kOk},
+      {1.0f, kOverflowValue, 0.0f, CoreStatus::kOk},
+      {-0.1f, kOverflowValue, kOverflowValue, CoreStatus::kProbabilityOutOfRange},
+      {1.1f, kOverflowValue, kOverflowValue, CoreStatus::kProbabilityOutOfRange},
+      {-1.0E-30f, kOverflowValue, kOverflowValue, CoreStatus::kProbabilityOutOfRange},
+      {1.0000001f, kOverflowValue, kOverflowValue, CoreStatus::kProbabilityOutOfRange},
   }};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.p);
@@ -58,7 +44,7 @@ TEST(NormalQuantile, OneHalfGivesZeroAndThePublishedDensityConstant) {
   const QuantileResult r = NormalQuantile(0.5f);
   EXPECT_NEAR(r.x, 0.0f, 1.0E-6f);
   EXPECT_EQ(r.density, 0.3989423f);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, CoreStatus::kOk);
 }
 
 struct QuantileRow {
@@ -84,14 +70,14 @@ TEST(NormalQuantile, WithinThePublishedBoundOfTheExactDeviate) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.p);
     const QuantileResult r = NormalQuantile(row.p);
-    const double exact = ExactQuantile(static_cast<double>(row.p));
-    EXPECT_EQ(r.status, 0);
+    const double exact = ExactNormalQuantile(static_cast<double>(row.p));
+    EXPECT_EQ(r.status, CoreStatus::kOk);
     EXPECT_NEAR(static_cast<double>(r.x), exact, 4.5E-4 + 1.0E-6);
     EXPECT_NEAR(r.x, row.rounded, 0.005f + 4.5E-4f);
     // The density belongs to the returned deviate; 0.3989423 is 3E-8 relative
     // above 1 / sqrt(2 pi).
-    EXPECT_NEAR(static_cast<double>(r.density), ExactDensity(static_cast<double>(r.x)),
-                2.0E-7 * ExactDensity(static_cast<double>(r.x)));
+    EXPECT_NEAR(static_cast<double>(r.density), ExactNormalDensity(static_cast<double>(r.x)),
+                2.0E-7 * ExactNormalDensity(static_cast<double>(r.x)));
   }
 }
 
@@ -142,8 +128,8 @@ TEST(NormalCdf, CloseToTheExactProbability) {
     SCOPED_TRACE(row.x);
     const CdfResult r = NormalCdf(row.x);
     EXPECT_NEAR(static_cast<double>(r.p), ExactPhi(static_cast<double>(row.x)), row.tolerance);
-    EXPECT_NEAR(static_cast<double>(r.density), ExactDensity(static_cast<double>(row.x)),
-                2.0E-7 * ExactDensity(static_cast<double>(row.x)) + 1.0E-45);
+    EXPECT_NEAR(static_cast<double>(r.density), ExactNormalDensity(static_cast<double>(row.x)),
+                2.0E-7 * ExactNormalDensity(static_cast<double>(row.x)) + 1.0E-45);
   }
 }
 

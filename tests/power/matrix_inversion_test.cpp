@@ -18,50 +18,64 @@ constexpr float kEps = 0.001f;  // the tolerance of every inversion of the progr
 // the factor and the inverse of the matrices below are exact binary values.
 constexpr float kD = 1.0f / 16384.0f;
 
+constexpr InversionOutcome kOk{CoreStatus::kOk, 0};
+constexpr InversionOutcome kNone{CoreStatus::kNoInverse, 0};
+constexpr InversionOutcome Loss(int32_t step) {
+  return {CoreStatus::kLossOfSignificance, step};
+}
+
+void ExpectOutcome(const InversionOutcome& actual, const InversionOutcome& expected) {
+  EXPECT_EQ(actual.status, expected.status);
+  EXPECT_EQ(actual.step, expected.step);
+}
+
 struct SmallCase {
   const char* name;
   int32_t n;
   std::vector<float> packed;
-  int32_t status;
+  InversionOutcome outcome;
   std::vector<float> inverse;  // packed; empty when there is none
   float tolerance;
 };
 
 TEST(InvertSymmetric, SmallMatrices) {
   const std::array<SmallCase, 7> cases{{
-      {"order 1", 1, {4.0f}, 0, {0.25f}, 0.0f},
-      {"order 2", 2, {4.0f, 2.0f, 3.0f}, 0, {0.375f, -0.25f, 0.5f}, 1e-7f},
-      {"not positive definite", 2, {1.0f, 2.0f, 1.0f}, -1, {}, 0.0f},
-      // radicand d at step 2, not above 0.001 (1 + d): status 1. Inverse
+      {"order 1", 1, {4.0f}, kOk, {0.25f}, 0.0f},
+      {"order 2", 2, {4.0f, 2.0f, 3.0f}, kOk, {0.375f, -0.25f, 0.5f}, 1e-7f},
+      {"not positive definite", 2, {1.0f, 2.0f, 1.0f}, kNone, {}, 0.0f},
+      // radicand d at step 2, not above 0.001 (1 + d): loss, step 1. Inverse
       // (1/d) [[1 + d, -1], [-1, 1]].
-      {"loss at step 2", 2, {1.0f, 1.0f, 1.0f + kD}, 1, {16385.0f, -16384.0f, 16384.0f}, 0.0f},
+      {"loss at step 2",
+       2,
+       {1.0f, 1.0f, 1.0f + kD},
+       Loss(1),
+       {16385.0f, -16384.0f, 16384.0f},
+       0.0f},
       // radicand 64 d = 2^-8, above 0.001 (1 + 64 d): no loss.
       {"radicand above tol",
        2,
        {1.0f, 1.0f, 1.0f + 64.0f * kD},
-       0,
+       kOk,
        {257.0f, -256.0f, 256.0f},
        0.0f},
       // radicands d at steps 2 and 3: only the first loss is reported.
       {"losses at steps 2 and 3",
        3,
        {1.0f, 1.0f, 1.0f + kD, 1.0f, 1.0f + kD, 1.0f + 2.0f * kD},
-       1,
+       Loss(1),
        {16385.0f, -16384.0f, 32768.0f, 0.0f, -16384.0f, 16384.0f},
        0.0f},
       {"loss at step 3 only",
        3,
        {1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f + kD},
-       2,
+       Loss(2),
        {16385.0f, 0.0f, 1.0f, -16384.0f, 0.0f, 16384.0f},
        0.0f},
   }};
   for (const SmallCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<float> a = c.packed;
-    int32_t status = 99;
-    InvertSymmetric(a.data(), c.n, kEps, status);
-    EXPECT_EQ(status, c.status);
+    ExpectOutcome(InvertSymmetric(a.data(), c.n, kEps), c.outcome);
     for (std::size_t p = 0; p < c.inverse.size(); ++p) {
       EXPECT_NEAR(a[p], c.inverse[p], c.tolerance) << "position " << p + 1;
     }
@@ -72,9 +86,7 @@ TEST(InvertSymmetric, OrderBelowOneLeavesTheMatrixUntouched) {
   for (const int32_t n : {0, -1}) {
     SCOPED_TRACE(n);
     std::array<float, 3> a{4.0f, 2.0f, 3.0f};
-    int32_t status = 99;
-    InvertSymmetric(a.data(), n, kEps, status);
-    EXPECT_EQ(status, -1);
+    ExpectOutcome(InvertSymmetric(a.data(), n, kEps), kNone);
     EXPECT_EQ(a, (std::array<float, 3>{4.0f, 2.0f, 3.0f}));
   }
 }
@@ -82,9 +94,7 @@ TEST(InvertSymmetric, OrderBelowOneLeavesTheMatrixUntouched) {
 TEST(FactorSymmetric, UpperFactorOfTransposeProduct) {
   // [[4, 2], [2, 3]] = T'T with T = [[2, 1], [0, sqrt 2]].
   std::array<float, 3> a{4.0f, 2.0f, 3.0f};
-  int32_t status = 99;
-  FactorSymmetric(a.data(), 2, kEps, status);
-  EXPECT_EQ(status, 0);
+  ExpectOutcome(FactorSymmetric(a.data(), 2, kEps), kOk);
   EXPECT_EQ(a[0], 2.0f);
   EXPECT_EQ(a[1], 1.0f);
   EXPECT_EQ(a[2], static_cast<float>(std::sqrt(2.0)));
@@ -123,9 +133,7 @@ std::array<float, kPackedCount> SpdMatrix() {
 TEST(InvertSymmetric, MatrixTimesInverseIsIdentity) {
   const auto a = SpdMatrix();
   auto inverse = a;
-  int32_t status = 99;
-  InvertSymmetric(inverse.data(), kOrder, kEps, status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(InvertSymmetric(inverse.data(), kOrder, kEps).status, CoreStatus::kOk);
   // The product, formed in double from the floats, is within a small multiple
   // of cond(A) 2^-24 (29.3 x 6E-8 = 1.7E-6) of the identity; a factorisation
   // or inversion slip costs far more than that.
@@ -149,12 +157,8 @@ TEST(InvertSymmetric, LeadingBlockInPlaceOfTheWholeMatrix) {
   auto whole = a;
   std::array<float, 55> block{};
   for (std::size_t p = 0; p < block.size(); ++p) block[p] = a[p];
-  int32_t wholeStatus = 99;
-  int32_t blockStatus = 99;
-  InvertSymmetric(whole.data(), 10, kEps, wholeStatus);
-  InvertSymmetric(block.data(), 10, kEps, blockStatus);
-  EXPECT_EQ(wholeStatus, 0);
-  EXPECT_EQ(blockStatus, 0);
+  ExpectOutcome(InvertSymmetric(whole.data(), 10, kEps), kOk);
+  ExpectOutcome(InvertSymmetric(block.data(), 10, kEps), kOk);
   for (std::size_t p = 0; p < block.size(); ++p) EXPECT_EQ(whole[p], block[p]) << p + 1;
   for (std::size_t p = block.size(); p < kPackedCount; ++p) EXPECT_EQ(whole[p], a[p]) << p + 1;
 }

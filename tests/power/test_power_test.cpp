@@ -1,5 +1,5 @@
-// The power of the bivariate, area and TPF tests, added into the sums of
-// PowerAccumulators.
+// The power of the bivariate, area and TPF tests in the report's tables, and
+// the normal test of a difference they share.
 #include "power/test_power.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +8,16 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "evaluation/evaluation.h"
 #include "numeric/normal.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
+#include "records/power_accumulators.h"
+#include "support/oracles.h"
+#include "support/parameters.h"
 
 namespace deruvive {
 namespace {
 
-using Block = std::array<float, 11>;  // e1..e10 at [1..10]
+using Block = CovarianceBlock;  // e1..e10 at [1..10]
 
 // A positive definite block (leading minors 0.04, 7E-4, 3.1E-5, 6.0E-7).
 constexpr Block kBlock{0.0f,   0.04f, 0.02f,  0.05f,  0.025f, 0.015f,
@@ -27,10 +29,7 @@ struct Curves {
 
 // Phi in double, exact to rounding: the oracle for NormalCdf's approximation.
 double Phi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-double Density(double x) {
-  return std::exp(-x * x / 2.0) / std::sqrt(2.0 * 3.14159265358979323846);
+  return support::ExactPhi(x);
 }
 
 // The block as the 4 x 4 covariance matrix of (aX, bX, aY, bY).
@@ -67,54 +66,44 @@ long Thousandths(float power) {
   return std::lround(static_cast<double>(power) * 1000.0);
 }
 
-class TestPower : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The critical values as the program derives them once at its start.
-    RunControl& rc = runControl;
-    for (int k = 1; k <= kAlphaLevels; ++k) {
-      rc.chiSquareCritical[k] =
-          static_cast<float>(-(std::log(static_cast<double>(rc.alpha[k])) * 2.0));
-      rc.zCritical[k] = NormalQuantile(1.0f - rc.alpha[k] / 2.0f).x;
-    }
-    for (int j = 1; j <= kTpfFpfs; ++j) rc.tpfCutoff[j] = NormalQuantile(1.0f - rc.tpfFpf[j]).x;
-    rc.refNegatives = 100.0f;
-  }
+// The report's test constants with `refNegatives` cases behind the block.
+RunControl Control(float refNegatives = 100.0f) {
+  RunControl control = ReportTestConstants();
+  control.refNegatives = refNegatives;
+  return control;
+}
 
-  // Clears the sums and evaluates all three tests.
-  static void Evaluate(const Curves& c, const Block& e) {
-    powerAccumulators = PowerAccumulators{};
-    runParameters.aX = c.aX;
-    runParameters.bX = c.bX;
-    runParameters.aY = c.aY;
-    runParameters.bY = c.bY;
-    powerAccumulators.covariance = e;
-    BivariateTestPower();
-    AreaTestPower();
-    TpfTestPower();
-  }
-
-  // Every table of the run: bivariate, area, then the six TPF tables.
-  static std::array<PowerTable, 8> Tables() {
-    const PowerAccumulators& acc = powerAccumulators;
-    std::array<PowerTable, 8> t{acc.bivariateSum, acc.areaSum};
-    for (int j = 1; j <= kTpfFpfs; ++j) t[static_cast<std::size_t>(j + 1)] = acc.tpfSum[j];
-    return t;
-  }
+// What the three tests give for one set of curves and one block.
+struct Results {
+  std::array<PowerTable, 8> tables;  // bivariate, area, then the six TPF tables
+  float areaX = 0, areaY = 0;
 };
+
+Results EvaluateTests(const Curves& c, const Block& e, const RunControl& control = Control()) {
+  const RunParameters p = support::MakeCurveParameters(c.aX, c.bX, c.aY, c.bY, 0.0f, 0.0f,
+                                                       kMinCategories, kMinCategories);
+  Results r;
+  r.tables[0] = BivariateTestPower(p, control, e);
+  const AreaMoments area = AreaDifference(p, e);
+  r.areaX = area.areaX;
+  r.areaY = area.areaY;
+  r.tables[1] = AreaTestPower(control, area);
+  const auto tpf = TpfTestPower(p, control, e);
+  for (int j = 1; j <= kTpfFpfs; ++j) r.tables[static_cast<std::size_t>(j + 1)] = tpf[j];
+  return r;
+}
 
 // X and Y exchanged, with the block permuted to (aY, bY, aX, bX).
 Block Exchanged(const Block& e) {
   return {0.0f, e[3], e[4], e[1], e[2], e[5], e[6], e[8], e[7], e[10], e[9]};
 }
 
-TEST_F(TestPower, IdenticalCurvesGiveTheSizes) {
+TEST(TestPower, IdenticalCurvesGiveTheSizes) {
   const Block independent{0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.25f, 0.25f, 0.0f, 0.0f};
   for (const auto& [curves, block] : {std::pair{Curves{1.2f, 0.9f, 1.2f, 0.9f}, kBlock},
                                       std::pair{Curves{0.5f, 1.4f, 0.5f, 1.4f}, independent}}) {
     SCOPED_TRACE(testing::Message() << "A " << curves.aX << " B " << curves.bX);
-    Evaluate(curves, block);
-    const auto tables = Tables();
+    const auto tables = EvaluateTests(curves, block).tables;
     for (std::size_t t = 0; t < tables.size(); ++t) {
       // The bivariate test's sizes are those of its approximation.
       const std::array<long, 4> size =
@@ -129,7 +118,7 @@ TEST_F(TestPower, IdenticalCurvesGiveTheSizes) {
   }
 }
 
-TEST_F(TestPower, BivariateAtStatedNoncentrality) {
+TEST(TestPower, BivariateAtStatedNoncentrality) {
   // Blocks whose differences aX - aY and bX - bY have variances Va, Vb and
   // correlation r in the row given, so that lambda is exactly 1 or 10.
   struct Row {
@@ -173,17 +162,17 @@ TEST_F(TestPower, BivariateAtStatedNoncentrality) {
   }};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    runControl.refNegatives = r.refNegatives;
-    Evaluate(r.curves, r.block);
+    const PowerTable bivariate =
+        EvaluateTests(r.curves, r.block, Control(r.refNegatives)).tables[0];
     for (int k = 1; k <= kAlphaLevels; ++k) {
-      const double percent = static_cast<double>(powerAccumulators.bivariateSum[k][r.row]) * 100.0;
+      const double percent = static_cast<double>(bivariate[k][r.row]) * 100.0;
       EXPECT_EQ(std::lround(percent * 10.0), r.tenthsOfPercent[static_cast<std::size_t>(k)])
           << "alpha " << k << ": " << percent << " %";
     }
   }
 }
 
-TEST_F(TestPower, AreaAtStatedDeviate) {
+TEST(TestPower, AreaAtStatedDeviate) {
   // B = 0 for both curves, so the area variances are e1 gX^2 and e3 gY^2; e1
   // = e3 = v is chosen so that z0 = (areaX - areaY) / sqrt(v (gX^2 + gY^2)) is
   // the stated deviate in the row of 100 cases.
@@ -206,31 +195,32 @@ TEST_F(TestPower, AreaAtStatedDeviate) {
     const double gg = static_cast<double>(x.density) * static_cast<double>(x.density) +
                       static_cast<double>(y.density) * static_cast<double>(y.density);
     const float v = static_cast<float>(difference * difference / (r.z0 * r.z0 * gg));
-    Evaluate(r.curves, {0.0f, v, 0.01f, v, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    const PowerTable area =
+        EvaluateTests(r.curves, {0.0f, v, 0.01f, v, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            .tables[1];
     for (int k = 1; k <= kAlphaLevels; ++k) {
-      const double percent = static_cast<double>(powerAccumulators.areaSum[k][4]) * 100.0;
+      const double percent = static_cast<double>(area[k][4]) * 100.0;
       EXPECT_EQ(std::lround(percent * 10.0), r.tenthsOfPercent[static_cast<std::size_t>(k)])
           << "alpha " << k << ": " << percent << " %";
     }
   }
 }
 
-TEST_F(TestPower, AgreesWithMatrixFormOfEachTest) {
+TEST(TestPower, AgreesWithMatrixFormOfEachTest) {
   // lambda = d' S^-1 d and the variances of the area and TPF differences as
   // quadratic forms of the 4 x 4 covariance matrix, with an exact Phi.
   const Curves c{1.2f, 0.9f, 0.8f, 1.1f};
-  Evaluate(c, kBlock);
+  const RunControl rc = Control();
+  const Results acc = EvaluateTests(c, kBlock, rc);
   const Matrix4 v = Covariance(kBlock);
   const double aX = static_cast<double>(c.aX), bX = static_cast<double>(c.bX);
   const double aY = static_cast<double>(c.aY), bY = static_cast<double>(c.bY);
-  const RunControl& rc = runControl;
-  const PowerAccumulators& acc = powerAccumulators;
 
   const double qX = 1.0 + bX * bX, qY = 1.0 + bY * bY;
   const double dX = aX / std::sqrt(qX), dY = aY / std::sqrt(qY);
   EXPECT_NEAR(acc.areaX, Phi(dX), 2e-7);
   EXPECT_NEAR(acc.areaY, Phi(dY), 2e-7);
-  const double gX = Density(dX), gY = Density(dY);
+  const double gX = support::ExactNormalDensity(dX), gY = support::ExactNormalDensity(dY);
   const std::array<double, 4> areaGradient{gX / std::sqrt(qX), -gX * aX * bX / std::pow(qX, 1.5),
                                            -gY / std::sqrt(qY), gY * aY * bY / std::pow(qY, 1.5)};
   const std::array<double, 4> uA{1, 0, -1, 0}, uB{0, 1, 0, -1};
@@ -246,40 +236,42 @@ TEST_F(TestPower, AgreesWithMatrixFormOfEachTest) {
     for (int k = 1; k <= kAlphaLevels; ++k) {
       SCOPED_TRACE(testing::Message() << "alpha " << k << " row " << i);
       const double zc = static_cast<double>(rc.zCritical[k]);
-      EXPECT_NEAR(acc.bivariateSum[k][i],
+      EXPECT_NEAR(acc.tables[0][k][i],
                   CubeRootTail(lambda, static_cast<double>(rc.chiSquareCritical[k])), 1e-5);
-      EXPECT_NEAR(acc.areaSum[k][i], TwoSided(zArea, zc), 1e-5);
+      EXPECT_NEAR(acc.tables[1][k][i], TwoSided(zArea, zc), 1e-5);
       for (int j = 1; j <= kTpfFpfs; ++j) {
         const double cut = static_cast<double>(rc.tpfCutoff[j]);
         const std::array<double, 4> u{-1.0, cut, 1.0, -cut};  // (bX c - aX) - (bY c - aY)
         const double zTpf = ((bX - bY) * cut - (aX - aY)) / std::sqrt(Form(v, u, u) * scale);
-        EXPECT_NEAR(acc.tpfSum[j][k][i], TwoSided(zTpf, zc), 1e-5) << "FPF " << j;
+        EXPECT_NEAR(acc.tables[static_cast<std::size_t>(j + 1)][k][i], TwoSided(zTpf, zc), 1e-5)
+            << "FPF " << j;
       }
     }
   }
 }
 
-TEST_F(TestPower, EqualAreasDifferentCurves) {
+TEST(TestPower, EqualAreasDifferentCurves) {
   // A / sqrt(1 + B^2) is 1 / sqrt 2 for both curves.
-  Evaluate({1.0f, 1.0f, 1.5f, static_cast<float>(std::sqrt(3.5))}, kBlock);
-  const PowerAccumulators& acc = powerAccumulators;
+  const auto tables =
+      EvaluateTests({1.0f, 1.0f, 1.5f, static_cast<float>(std::sqrt(3.5))}, kBlock).tables;
+  const PowerTable& bivariate = tables[0];
+  const PowerTable& area = tables[1];
   constexpr std::array<long, 4> kAreaSize{0, 10, 50, 100};
   constexpr std::array<float, 4> kBivariateSize{0.0f, 0.0105f, 0.0495f, 0.0985f};
   for (int k = 1; k <= kAlphaLevels; ++k) {
     for (int i = 1; i <= kTableRows; ++i) {
       SCOPED_TRACE(testing::Message() << "alpha " << k << " row " << i);
-      EXPECT_EQ(Thousandths(acc.areaSum[k][i]), kAreaSize[static_cast<std::size_t>(k)]);
-      EXPECT_GT(acc.bivariateSum[k][i], kBivariateSize[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(Thousandths(area[k][i]), kAreaSize[static_cast<std::size_t>(k)]);
+      EXPECT_GT(bivariate[k][i], kBivariateSize[static_cast<std::size_t>(k)]);
     }
   }
-  EXPECT_GT(acc.bivariateSum[2][12], 0.5f);
+  EXPECT_GT(bivariate[2][12], 0.5f);
 }
 
-TEST_F(TestPower, NeverDecreasesDownATableOrWithAlpha) {
+TEST(TestPower, NeverDecreasesDownATableOrWithAlpha) {
   for (const Curves& c : {Curves{1.2f, 0.9f, 0.8f, 1.1f}, Curves{0.7f, 1.3f, 1.6f, 0.6f}}) {
     SCOPED_TRACE(testing::Message() << "aX " << c.aX);
-    Evaluate(c, kBlock);
-    const auto tables = Tables();
+    const auto tables = EvaluateTests(c, kBlock).tables;
     for (std::size_t t = 0; t < tables.size(); ++t) {
       for (int k = 1; k <= kAlphaLevels; ++k) {
         for (int i = 1; i <= kTableRows; ++i) {
@@ -296,16 +288,14 @@ TEST_F(TestPower, NeverDecreasesDownATableOrWithAlpha) {
   }
 }
 
-TEST_F(TestPower, ExchangingTheConditionsLeavesEveryTable) {
+TEST(TestPower, ExchangingTheConditionsLeavesEveryTable) {
   const Curves c{1.2f, 0.9f, 0.8f, 1.1f};
-  Evaluate(c, kBlock);
-  const auto before = Tables();
-  const float areaX = powerAccumulators.areaX;
-  const float areaY = powerAccumulators.areaY;
-  Evaluate({c.aY, c.bY, c.aX, c.bX}, Exchanged(kBlock));
-  const auto after = Tables();
-  EXPECT_EQ(powerAccumulators.areaX, areaY);
-  EXPECT_EQ(powerAccumulators.areaY, areaX);
+  const Results first = EvaluateTests(c, kBlock);
+  const Results exchanged = EvaluateTests({c.aY, c.bY, c.aX, c.bX}, Exchanged(kBlock));
+  const auto& before = first.tables;
+  const auto& after = exchanged.tables;
+  EXPECT_EQ(exchanged.areaX, first.areaY);
+  EXPECT_EQ(exchanged.areaY, first.areaX);
   for (std::size_t t = 0; t < before.size(); ++t) {
     for (int k = 1; k <= kAlphaLevels; ++k) {
       for (int i = 1; i <= kTableRows; ++i) {
@@ -317,7 +307,7 @@ TEST_F(TestPower, ExchangingTheConditionsLeavesEveryTable) {
   }
 }
 
-TEST_F(TestPower, UncomputablePowerIsNaN) {
+TEST(TestPower, UncomputablePowerIsNaN) {
   struct Row {
     const char* name;
     Curves curves;
@@ -354,8 +344,7 @@ TEST_F(TestPower, UncomputablePowerIsNaN) {
   }};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Evaluate(r.curves, r.block);
-    const auto tables = Tables();
+    const auto tables = EvaluateTests(r.curves, r.block).tables;
     for (std::size_t t = 0; t < tables.size(); ++t) {
       const bool uncomputable = t == 0 ? r.bivariate : t == 1 ? r.area : r.tpf;
       for (int k = 1; k <= kAlphaLevels; ++k) {
@@ -366,6 +355,57 @@ TEST_F(TestPower, UncomputablePowerIsNaN) {
       }
     }
   }
+}
+
+struct DifferenceRow {
+  float z0;
+  float critical;
+  Alternative alternative;
+  double expected;
+};
+
+// The three alternatives against the exact normal distribution. NormalCdf is
+// within 7.5E-8 away from 0 and within 2E-7 near it; the float roundings of
+// the arguments and the probabilities add a few units of 1E-8.
+TEST(DifferencePower, EachAlternativeAgainstTheExactDistribution) {
+  const std::array<DifferenceRow, 7> rows{{
+      {0.0f, 1.96f, Alternative::kTwoSided, 2.0 * Phi(-1.96)},
+      {1.5f, 1.96f, Alternative::kTwoSided, Phi(-3.46) + Phi(-0.46)},
+      {-1.5f, 1.96f, Alternative::kTwoSided, Phi(-3.46) + Phi(-0.46)},
+      {1.5f, 1.645f, Alternative::kXAboveY, 1.0 - Phi(0.145)},
+      {-1.5f, 1.645f, Alternative::kXAboveY, 1.0 - Phi(3.145)},
+      {-1.5f, 1.645f, Alternative::kXBelowY, Phi(-0.145)},
+      {1.5f, 1.645f, Alternative::kXBelowY, Phi(-3.145)},
+  }};
+  for (const DifferenceRow& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << "z0 " << row.z0 << " alternative " << static_cast<int>(row.alternative));
+    EXPECT_NEAR(static_cast<double>(DifferencePower(row.z0, row.critical, row.alternative)),
+                row.expected, 3e-7);
+  }
+  for (const Alternative alternative :
+       {Alternative::kTwoSided, Alternative::kXAboveY, Alternative::kXBelowY}) {
+    EXPECT_TRUE(std::isnan(DifferencePower(kUncomputedPower, 1.96f, alternative)));
+  }
+}
+
+// Variances for refNegatives cases shrink as refNegatives / n in a row of n.
+TEST(StandardisedDifference, RescalesTheVarianceToTheRow) {
+  DifferenceMoments m;
+  m.valueX = 0.9f;
+  m.valueY = 0.8f;
+  m.varX = 0.04f;
+  m.varY = 0.03f;
+  m.covXY = 0.01f;
+  m.computable = true;
+  const double variance = (0.04 - 2.0 * 0.01 + 0.03) * 100.0 / 400.0;
+  EXPECT_NEAR(static_cast<double>(StandardisedDifference(m, 100.0f, 400.0f)),
+              0.1 / std::sqrt(variance), 1e-5);
+  m.covXY = 0.05f;  // var(X - Y) < 0
+  EXPECT_TRUE(std::isnan(StandardisedDifference(m, 100.0f, 400.0f)));
+  m.covXY = 0.01f;
+  m.computable = false;
+  EXPECT_TRUE(std::isnan(StandardisedDifference(m, 100.0f, 400.0f)));
 }
 
 }  // namespace

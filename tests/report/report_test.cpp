@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "numeric/console.h"
-#include "report/power_accumulators.h"
-#include "run/run_records.h"
+#include "records/power_accumulators.h"
+#include "records/run_parameters.h"
 
 namespace deruvive {
 namespace {
@@ -112,9 +112,8 @@ int TpfCode(int j, int k, int i) {
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    startDateTime = {1989, 6, 5, 9, 5, 3};
-    RunParameters& p = runParameters;
-    p = RunParameters{};
+    start_ = {1989, 6, 5, 9, 5, 3};
+    RunParameters& p = parameters_;
     p.aX = 1.5f;
     p.bX = 0.8f;
     p.aY = 0.75f;
@@ -126,8 +125,8 @@ class ReportTest : public ::testing::Test {
     p.fpfX = {0.0f, 0.0f, 0.1f, 0.3f, 1.0f};  // element 0 unused, fpf(1) = 0
     p.categoriesY = 4;
     p.fpfY = {0.0f, 0.0f, 0.05f, 0.25f, 0.625f, 1.0f};
-    runControl.positiveCases = runControl.negativeCases;
-    PowerAccumulators& acc = powerAccumulators;
+    control_.positiveCases = control_.negativeCases;
+    PowerAccumulators& acc = acc_;
     acc.areaX = 0.8413f;
     acc.areaY = 0.6123f;
     for (int k = 1; k <= 3; ++k) {
@@ -140,11 +139,12 @@ class ReportTest : public ::testing::Test {
   }
 
   // The report's pages 1 to 5 as text (element 0 is what precedes page 1).
-  static Lines Report() {
+  Lines Report() const {
     std::istringstream in;
     std::ostringstream out;
-    TheConsole().Bind(in, out);
-    WriteReport();
+    Console console;
+    console.Bind(in, out);
+    WriteReport(console, start_, parameters_, control_, acc_);
     return SplitPages(out.str());
   }
 
@@ -186,6 +186,11 @@ class ReportTest : public ::testing::Test {
     page.insert(page.end(), kNotes.begin(), kNotes.end());
     return page;
   }
+
+  StartDateTime start_;
+  RunParameters parameters_;
+  RunControl control_;
+  PowerAccumulators acc_;
 };
 
 // The three title lines after "TABLE OF POWER" and the column head.
@@ -222,8 +227,8 @@ TEST_F(ReportTest, FirstPageWithThreeCategoriesAndBlankPaddedDate) {
 }
 
 TEST_F(ReportTest, FirstPageWithTenCategoriesAndOverwideValues) {
-  startDateTime = {2023, 12, 31, 23, 59, 59};
-  RunParameters& p = runParameters;
+  start_ = {2023, 12, 31, 23, 59, 59};
+  RunParameters& p = parameters_;
   p.aX = 10.0f;     // 10.000 needs six columns
   p.bX = -0.0625f;  // halfway: rounds away from zero
   p.aY = 9.9994f;   // still fits
@@ -233,8 +238,8 @@ TEST_F(ReportTest, FirstPageWithTenCategoriesAndOverwideValues) {
   p.ratio = 20.5f;
   p.categoriesX = 10;
   p.fpfX = {0.0f, 0.0f, 0.02f, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.7f, 0.9f, 1.0f};
-  powerAccumulators.areaX = 1.0f;
-  powerAccumulators.areaY = 0.5f;
+  acc_.areaX = 1.0f;
+  acc_.areaY = 0.5f;
 
   Lines expected = BasePage1();
   expected[0] = Blanks(60) + "DATE - 12/31/2023";
@@ -259,14 +264,14 @@ TEST_F(ReportTest, FirstPageWithTenCategoriesAndOverwideValues) {
 }
 
 TEST_F(ReportTest, RatioTooWideForItsFieldShowsAsterisks) {
-  runParameters.ratio = 1000.0f;  // 1000.0000 in F(7.4)
+  parameters_.ratio = 1000.0f;  // 1000.0000 in F(7.4)
   Lines expected = BasePage1();
   expected[25] = "    NEGATIVE CASES =*******";
   EXPECT_EQ(Report().at(1), Join(expected));
 }
 
 TEST_F(ReportTest, SecondPageHoldsBivariateThenAreaTable) {
-  PowerAccumulators& acc = powerAccumulators;
+  PowerAccumulators& acc = acc_;
   acc.bivariatePower[1][1] = 0.823f;
   acc.bivariatePower[3][12] = 1.0f;
   acc.areaPower[2][5] = std::numeric_limits<float>::quiet_NaN();
@@ -292,8 +297,8 @@ TEST_F(ReportTest, SecondPageHoldsBivariateThenAreaTable) {
 }
 
 TEST_F(ReportTest, TpfPagesHoldTwoTablesEachAndEndTheReport) {
-  powerAccumulators.tpfPower[1][2][3] = std::numeric_limits<float>::quiet_NaN();
-  powerAccumulators.tpfPower[6][3][12] = 1.0f;
+  acc_.tpfPower[1][2][3] = std::numeric_limits<float>::quiet_NaN();
+  acc_.tpfPower[6][3][12] = 1.0f;
   const Lines pages = Report();
   const std::array<std::string, 7> fpfText{"", " .02", " .05", " .10", " .15", " .20", " .25"};
   for (int page = 3; page <= 5; ++page) {
@@ -322,8 +327,8 @@ TEST_F(ReportTest, PowerColumnsEndUnderTheAlphaLevels) {
 
 TEST_F(ReportTest, CaseNumbersTooWideShowAsterisks) {
   // Ratio 20.5: whole part of 500 x 20.5 + 0.5 has five digits.
-  runControl.positiveCases = {0,    513,  1025, 1538, 2050, 2563, 3075,
-                              3588, 4100, 5125, 6150, 8200, 10250};
+  control_.positiveCases = {0,    513,  1025, 1538, 2050, 2563, 3075,
+                            3588, 4100, 5125, 6150, 8200, 10250};
   const std::string page = Report().at(2);
   EXPECT_NE(page.find(Row(" 175", "3588", " .107", " .207", " .307") + "\n"), std::string::npos);
   EXPECT_NE(page.find(Row(" 400", "8200", " .111", " .211", " .311") + "\n"), std::string::npos);
@@ -331,26 +336,26 @@ TEST_F(ReportTest, CaseNumbersTooWideShowAsterisks) {
 }
 
 TEST_F(ReportTest, CaseNumberBeyondAnyIntegerShowsAsterisks) {
-  runControl.positiveCases[12] = 1.0e30f;  // an enormous ratio
-  runControl.positiveCases[11] = std::numeric_limits<float>::infinity();
+  control_.positiveCases[12] = 1.0e30f;  // an enormous ratio
+  control_.positiveCases[11] = std::numeric_limits<float>::infinity();
   const std::string page = Report().at(2);
   EXPECT_NE(page.find(Row(" 400", "****", " .111", " .211", " .311") + "\n"), std::string::npos);
   EXPECT_NE(page.find(Row(" 500", "****", " .112", " .212", " .312") + "\n"), std::string::npos);
 }
 
 TEST_F(ReportTest, CaseNumbersPrintTheirWholePart) {
-  runControl.positiveCases[1] = 12.75f;  // the driver stores whole numbers; truncate regardless
+  control_.positiveCases[1] = 12.75f;  // the driver stores whole numbers; truncate regardless
   const std::string page = Report().at(2);
   EXPECT_NE(page.find(Row("  25", "  12", " .101", " .201", " .301") + "\n"), std::string::npos);
 }
 
 TEST_F(ReportTest, ReportChangesNoRecord) {
-  const PowerAccumulators before = powerAccumulators;
+  const PowerAccumulators before = acc_;
   const Lines first = Report();
   EXPECT_EQ(first, Report());
   // Bit for bit, NaNs and signed zeros included.
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-  EXPECT_EQ(std::memcmp(&before, &powerAccumulators, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &acc_, sizeof before), 0);
 }
 
 }  // namespace

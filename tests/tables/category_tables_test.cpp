@@ -5,18 +5,18 @@
 // probability table: independence at correlation 0, cells summing to 1, the
 // floor on small cells, the fixed border values, and no dependence on an
 // earlier run.
-#include "tables/category_tables.h"
+#include "records/category_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
-#include "run/run_records.h"
-#include "tables/cutoff_set.h"
+#include "support/oracles.h"
+#include "support/parameters.h"
+#include "tables/tables.h"
 
 namespace deruvive {
 namespace {
@@ -32,32 +32,18 @@ struct Scenario {
   int Ky() const { return static_cast<int>(cutsY.size()) + 1; }
 };
 
-// Writes the run parameters and the cutoffs as the run driver leaves them
-// (border slots 0, counter 0) and builds the tables.
-void RunTables(const Scenario& s) {
-  runParameters.aX = s.aX;
-  runParameters.bX = s.bX;
-  runParameters.aY = s.aY;
-  runParameters.bY = s.bY;
-  runParameters.rNegative = s.rNegative;
-  runParameters.rPositive = s.rPositive;
-  runParameters.categoriesX = s.Kx();
-  runParameters.categoriesY = s.Ky();
-  cutoffSet = CutoffSet{};
-  for (int i = 2; i <= s.Kx(); ++i) cutoffSet.cutoffX[i] = s.cutsX[static_cast<size_t>(i - 2)];
-  for (int j = 2; j <= s.Ky(); ++j) cutoffSet.cutoffY[j] = s.cutsY[static_cast<size_t>(j - 2)];
-  categoryTables.cutoffSetCounter = 0;
-  PrepareCategoryTables();
-  ComputeCategoryTables();
+RunParameters ParametersOf(const Scenario& s) {
+  return support::MakeCurveParameters(s.aX, s.bX, s.aY, s.bY, s.rNegative, s.rPositive, s.Kx(),
+                                      s.Ky());
 }
 
-double PhiD(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
+// The tables of the scenario's cutoffs (border slots 0, as derived).
+CategoryTables RunTables(const Scenario& s) {
+  return ComputeCategoryTables(ParametersOf(s), support::MakeCutoffs(s.cutsX, s.cutsY));
 }
 
-double PhiDensityD(double x) {
-  return std::exp(-0.5 * x * x) / std::sqrt(2.0 * std::numbers::pi);
-}
+using support::ExactNormalDensity;
+using support::ExactPhi;
 
 // P(X <= x, Y <= y) for a standard bivariate normal pair, by composite
 // Simpson integration over X from -12 (the tail below is under 1E-32).
@@ -66,7 +52,7 @@ double BivariateCdfD(double x, double y, double rho) {
   constexpr int kIntervals = 4000;
   if (x <= kLow) return 0.0;
   const double sd = std::sqrt(1.0 - rho * rho);
-  const auto f = [&](double s) { return PhiDensityD(s) * PhiD((y - rho * s) / sd); };
+  const auto f = [&](double s) { return ExactNormalDensity(s) * ExactPhi((y - rho * s) / sd); };
   const double h = (x - kLow) / kIntervals;
   double sum = f(kLow) + f(x);
   for (int k = 1; k < kIntervals; ++k) sum += f(kLow + k * h) * (k % 2 == 1 ? 4.0 : 2.0);
@@ -120,19 +106,20 @@ TEST(CategoryTables, IndependentRatingsGiveProductOfMarginals) {
   Scenario s = kModerate;
   s.rNegative = 0.0f;
   s.rPositive = 0.0f;
-  RunTables(s);
-  const auto& t = categoryTables;
+  const CategoryTables t = RunTables(s);
   for (int i = 1; i <= s.Kx(); ++i) {
     for (int j = 1; j <= s.Ky(); ++j) {
       SCOPED_TRACE("cell " + std::to_string(i) + "," + std::to_string(j));
-      const double negX = PhiD(BoundaryD(s.cutsX, i + 1)) - PhiD(BoundaryD(s.cutsX, i));
-      const double negY = PhiD(BoundaryD(s.cutsY, j + 1)) - PhiD(BoundaryD(s.cutsY, j));
+      const double negX = ExactPhi(BoundaryD(s.cutsX, i + 1)) - ExactPhi(BoundaryD(s.cutsX, i));
+      const double negY = ExactPhi(BoundaryD(s.cutsY, j + 1)) - ExactPhi(BoundaryD(s.cutsY, j));
       EXPECT_NEAR(static_cast<double>(t.cellNegative[i][j]), negX * negY, 1E-6);
       const auto posX = [&](int b) {
-        return PhiD(static_cast<double>(s.bX) * BoundaryD(s.cutsX, b) - static_cast<double>(s.aX));
+        return ExactPhi(static_cast<double>(s.bX) * BoundaryD(s.cutsX, b) -
+                        static_cast<double>(s.aX));
       };
       const auto posY = [&](int b) {
-        return PhiD(static_cast<double>(s.bY) * BoundaryD(s.cutsY, b) - static_cast<double>(s.aY));
+        return ExactPhi(static_cast<double>(s.bY) * BoundaryD(s.cutsY, b) -
+                        static_cast<double>(s.aY));
       };
       EXPECT_NEAR(static_cast<double>(t.cellPositive[i][j]),
                   (posX(i + 1) - posX(i)) * (posY(j + 1) - posY(j)), 1E-6);
@@ -143,8 +130,7 @@ TEST(CategoryTables, IndependentRatingsGiveProductOfMarginals) {
 TEST(CategoryTables, CellsSumToOneWhenNoneIsFloored) {
   for (const Scenario& s : {kThreeByThree, kModerate, kNegativeRho, kTenByTen}) {
     SCOPED_TRACE(s.name);
-    RunTables(s);
-    const auto& t = categoryTables;
+    const CategoryTables t = RunTables(s);
     for (int i = 1; i <= s.Kx(); ++i) {
       for (int j = 1; j <= s.Ky(); ++j) {
         ASSERT_GT(t.cellNegative[i][j], kFloor) << "cell " << i << "," << j;
@@ -164,8 +150,7 @@ TEST(CategoryTables, CellBelowFloorHoldsExactlyTheFloor) {
   // leaves about 1E-7 in such a cell.)
   const Scenario s{"far apart", 6.0f, 1.0f, 6.0f, 1.0f, 0.3f, 0.5f, {0.5f, 1.0f}, {0.5f, 1.0f}};
   ASSERT_LT(BivariateCdfD(-5.5, -5.5, 0.5), 5.0E-8);
-  RunTables(s);
-  const auto& t = categoryTables;
+  const CategoryTables t = RunTables(s);
   EXPECT_EQ(t.cellPositive[1][1], kFloor);
   // The negative-case cell of the same cutoffs is large and keeps its value.
   EXPECT_NEAR(static_cast<double>(t.cellNegative[1][1]), BivariateCdfD(0.5, 0.5, 0.3), 2E-6);
@@ -174,17 +159,30 @@ TEST(CategoryTables, CellBelowFloorHoldsExactlyTheFloor) {
 }
 
 TEST(CategoryTables, CounterIsOneAfterComputing) {
-  categoryTables.cutoffSetCounter = 41;  // an earlier run's count; the driver resets it
-  RunTables(kModerate);
-  EXPECT_EQ(categoryTables.cutoffSetCounter, 1);
+  EXPECT_EQ(RunTables(kModerate).cutoffSetCounter, 1);
+  EXPECT_EQ(RunTables(kModerate).bivariateNormalFailures, 0);
+}
+
+// MDBNOR refuses |rho| >= 0.999999: each refused call leaves its entry 0 and is
+// counted, for the caller to report with the error record.
+TEST(CategoryTables, CorrelationAtTheLimitCountsEachFailedCall) {
+  Scenario s = kModerate;
+  s.rNegative = 0.9999995f;
+  const CategoryTables t = RunTables(s);
+  EXPECT_EQ(t.bivariateNormalFailures, (s.Kx() - 1) * (s.Ky() - 1));
+  for (int i = 2; i <= s.Kx(); ++i) {
+    for (int j = 2; j <= s.Ky(); ++j) {
+      SCOPED_TRACE("boundary " + std::to_string(i) + "," + std::to_string(j));
+      EXPECT_EQ(t.cdfNegative[i][j], 0.0f);
+      EXPECT_GT(t.cdfPositive[i][j], 0.0f);
+    }
+  }
 }
 
 TEST(CategoryTables, ComputingTwiceGivesIdenticalValues) {
   RunTables(kTenByTen);
-  RunTables(kModerate);
-  const CategoryTables first = categoryTables;
-  RunTables(kModerate);
-  const CategoryTables& again = categoryTables;
+  const CategoryTables first = RunTables(kModerate);
+  const CategoryTables again = RunTables(kModerate);
   EXPECT_EQ(first.cellNegative, again.cellNegative);
   EXPECT_EQ(first.cellPositive, again.cellPositive);
   EXPECT_EQ(first.cdfNegative, again.cdfNegative);
@@ -197,26 +195,6 @@ TEST(CategoryTables, ComputingTwiceGivesIdenticalValues) {
   EXPECT_EQ(first.condNegativeY, again.condNegativeY);
   EXPECT_EQ(first.densX, again.densX);
   EXPECT_EQ(first.densY, again.densY);
-}
-
-// Fills every table with a value no border holds, so that an unwritten
-// border shows.
-constexpr float kSentinel = 7.0f;
-
-void FillWithSentinel(CategoryTables& t) {
-  const auto fill = [](auto& table) {
-    for (auto& row : table) row.fill(kSentinel);
-  };
-  fill(t.cdfNegative);
-  fill(t.cdfPositive);
-  fill(t.condPositiveX);
-  fill(t.condPositiveY);
-  fill(t.condNegativeX);
-  fill(t.condNegativeY);
-  fill(t.kernelNegative);
-  fill(t.kernelPositive);
-  t.densX.fill(kSentinel);
-  t.densY.fill(kSentinel);
 }
 
 void ExpectOuterBoundaries(const CategoryTables& t, int kx, int ky) {
@@ -266,16 +244,18 @@ void ExpectOuterBoundaries(const CategoryTables& t, int kx, int ky) {
 TEST(CategoryTables, OuterBoundariesHoldTheirFixedValues) {
   for (const Scenario& s : {kThreeByThree, kModerate, kNegativeRho, kTenByTen}) {
     SCOPED_TRACE(s.name);
-    FillWithSentinel(categoryTables);
-    RunTables(s);
-    ExpectOuterBoundaries(categoryTables, s.Kx(), s.Ky());
+    {
+      SCOPED_TRACE("prepared");
+      ExpectOuterBoundaries(PrepareCategoryTables(ParametersOf(s)), s.Kx(), s.Ky());
+    }
+    SCOPED_TRACE("computed");
+    ExpectOuterBoundaries(RunTables(s), s.Kx(), s.Ky());
   }
 }
 
 // Every interior entry and the marginal distributions against their
 // definitions, evaluated in double from the same 32-bit inputs.
-void ExpectInteriorMatchesDefinitions(const Scenario& s) {
-  const auto& t = categoryTables;
+void ExpectInteriorMatchesDefinitions(const Scenario& s, const CategoryTables& t) {
   const double r0 = static_cast<double>(s.rNegative);
   const double r1 = static_cast<double>(s.rPositive);
   EXPECT_NEAR(static_cast<double>(t.condVarNegative), 1.0 - r0 * r0, 1E-7);
@@ -290,11 +270,11 @@ void ExpectInteriorMatchesDefinitions(const Scenario& s) {
     const double u = PositiveZD(s.cutsX[static_cast<size_t>(i - 2)], s.bX, s.aX);
     EXPECT_NEAR(static_cast<double>(t.zX[i - 1]), u, 1E-6);
     EXPECT_NEAR(static_cast<double>(t.densX[i]), std::exp(-u * u / 2.0), 1E-6);
-    EXPECT_NEAR(static_cast<double>(t.cdfNegative[i][s.Ky() + 1]), PhiD(c), 1E-6);
-    EXPECT_NEAR(static_cast<double>(t.cdfPositive[i][s.Ky() + 1]), PhiD(u), 1E-6);
+    EXPECT_NEAR(static_cast<double>(t.cdfNegative[i][s.Ky() + 1]), ExactPhi(c), 1E-6);
+    EXPECT_NEAR(static_cast<double>(t.cdfPositive[i][s.Ky() + 1]), ExactPhi(u), 1E-6);
     for (int n = 1; n <= s.Ky() - 1; ++n) {
       const double dn = BoundaryD(s.cutsY, n + 1);
-      EXPECT_NEAR(static_cast<double>(t.condNegativeX[i][n]), PhiD((c - r0 * dn) / sd0), 1E-6);
+      EXPECT_NEAR(static_cast<double>(t.condNegativeX[i][n]), ExactPhi((c - r0 * dn) / sd0), 1E-6);
     }
     for (int j = 2; j <= s.Ky(); ++j) {
       SCOPED_TRACE("j = " + std::to_string(j));
@@ -304,8 +284,8 @@ void ExpectInteriorMatchesDefinitions(const Scenario& s) {
       const double kernel1 = std::exp(-(u * u - 2.0 * r1 * u * v + v * v) / (2.0 * (1 - r1 * r1)));
       EXPECT_NEAR(static_cast<double>(t.kernelNegative[i][j]), kernel0, 1E-5 * kernel0);
       EXPECT_NEAR(static_cast<double>(t.kernelPositive[i][j]), kernel1, 1E-5 * kernel1);
-      EXPECT_NEAR(static_cast<double>(t.condPositiveY[i][j]), PhiD((v - r1 * u) / sd1), 1E-6);
-      EXPECT_NEAR(static_cast<double>(t.condPositiveX[i][j]), PhiD((u - r1 * v) / sd1), 1E-6);
+      EXPECT_NEAR(static_cast<double>(t.condPositiveY[i][j]), ExactPhi((v - r1 * u) / sd1), 1E-6);
+      EXPECT_NEAR(static_cast<double>(t.condPositiveX[i][j]), ExactPhi((u - r1 * v) / sd1), 1E-6);
       EXPECT_NEAR(static_cast<double>(t.cdfNegative[i][j]), BivariateCdfD(c, d, r0), 2E-6);
       EXPECT_NEAR(static_cast<double>(t.cdfPositive[i][j]), BivariateCdfD(u, v, r1), 2E-6);
     }
@@ -316,11 +296,11 @@ void ExpectInteriorMatchesDefinitions(const Scenario& s) {
     const double v = PositiveZD(s.cutsY[static_cast<size_t>(j - 2)], s.bY, s.aY);
     EXPECT_NEAR(static_cast<double>(t.zY[j - 1]), v, 1E-6);
     EXPECT_NEAR(static_cast<double>(t.densY[j]), std::exp(-v * v / 2.0), 1E-6);
-    EXPECT_NEAR(static_cast<double>(t.cdfNegative[s.Kx() + 1][j]), PhiD(d), 1E-6);
-    EXPECT_NEAR(static_cast<double>(t.cdfPositive[s.Kx() + 1][j]), PhiD(v), 1E-6);
+    EXPECT_NEAR(static_cast<double>(t.cdfNegative[s.Kx() + 1][j]), ExactPhi(d), 1E-6);
+    EXPECT_NEAR(static_cast<double>(t.cdfPositive[s.Kx() + 1][j]), ExactPhi(v), 1E-6);
     for (int m = 1; m <= s.Kx() - 1; ++m) {
       const double cm = BoundaryD(s.cutsX, m + 1);
-      EXPECT_NEAR(static_cast<double>(t.condNegativeY[m][j]), PhiD((d - r0 * cm) / sd0), 1E-6);
+      EXPECT_NEAR(static_cast<double>(t.condNegativeY[m][j]), ExactPhi((d - r0 * cm) / sd0), 1E-6);
     }
   }
 }
@@ -328,20 +308,19 @@ void ExpectInteriorMatchesDefinitions(const Scenario& s) {
 TEST(CategoryTables, InteriorEntriesMatchTheirDefinitions) {
   for (const Scenario& s : {kThreeByThree, kModerate, kNegativeRho, kTenByTen}) {
     SCOPED_TRACE(s.name);
-    RunTables(s);
-    ExpectInteriorMatchesDefinitions(s);
+    ExpectInteriorMatchesDefinitions(s, RunTables(s));
   }
 }
 
 TEST(CategoryTables, ThreeByThreeCellsAreRectanglesOfTheDistribution) {
   const Scenario& s = kThreeByThree;
-  RunTables(s);
+  const CategoryTables t = RunTables(s);
   const auto F = [&](int i, int j) {
     return BivariateCdfD(BoundaryD(s.cutsX, i), BoundaryD(s.cutsY, j),
                          static_cast<double>(s.rNegative));
   };
   const auto margin = [&](int b, const std::vector<float>& cuts) {
-    return PhiD(BoundaryD(cuts, b));
+    return ExactPhi(BoundaryD(cuts, b));
   };
   // Boundaries 1..4: F on the borders is 0 below and the marginal above.
   const auto cdf = [&](int i, int j) {
@@ -355,7 +334,7 @@ TEST(CategoryTables, ThreeByThreeCellsAreRectanglesOfTheDistribution) {
     for (int j = 1; j <= 3; ++j) {
       SCOPED_TRACE("cell " + std::to_string(i) + "," + std::to_string(j));
       const double expected = cdf(i + 1, j + 1) - cdf(i + 1, j) - cdf(i, j + 1) + cdf(i, j);
-      EXPECT_NEAR(static_cast<double>(categoryTables.cellNegative[i][j]), expected, 2E-6);
+      EXPECT_NEAR(static_cast<double>(t.cellNegative[i][j]), expected, 2E-6);
     }
   }
 }
@@ -371,12 +350,9 @@ void ExpectSameInRange(const TwoDimensional& a, const TwoDimensional& b, int row
 TEST(CategoryTables, RunWithFewerCategoriesMatchesAFreshRun) {
   const Scenario small{"4x3 after 10x10",   1.1f,        0.8f, 0.9f, 1.2f, 0.45f, 0.25f,
                        {-0.2f, 0.5f, 1.3f}, {0.1f, 0.8f}};
-  categoryTables = CategoryTables{};
-  RunTables(small);
-  const CategoryTables fresh = categoryTables;
+  const CategoryTables fresh = RunTables(small);
   RunTables(kTenByTen);
-  RunTables(small);
-  const CategoryTables& t = categoryTables;
+  const CategoryTables t = RunTables(small);
   const int kx = small.Kx();
   const int ky = small.Ky();
   ExpectOuterBoundaries(t, kx, ky);

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "support/workspace.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,15 +1,16 @@
-#include "report/power_accumulators.h"
+#include "records/power_accumulators.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
 
 #include "numeric/console.h"
+#include "records/run_parameters.h"
 #include "report/report.h"
-#include "run/run_records.h"
 
 namespace deruvive {
 namespace {
@@ -33,7 +34,7 @@ float Power(int j, int k, int i) {
 }
 
 TEST(PowerAccumulators, ResetClearsOnlyTheSums) {
-  PowerAccumulators& acc = powerAccumulators;
+  PowerAccumulators acc;
   FillTable(acc.bivariateSum, 0.5f);
   FillTable(acc.areaSum, 0.25f);
   for (auto& table : acc.tpfSum) FillTable(table, 0.75f);
@@ -44,7 +45,7 @@ TEST(PowerAccumulators, ResetClearsOnlyTheSums) {
   acc.areaX = 0.8f;
   acc.areaY = 0.9f;
 
-  ResetPowerAccumulators();
+  ResetPowerAccumulators(acc);
 
   ExpectTableIs(acc.bivariateSum, 0.0f);
   ExpectTableIs(acc.areaSum, 0.0f);
@@ -58,8 +59,8 @@ TEST(PowerAccumulators, ResetClearsOnlyTheSums) {
 }
 
 TEST(PowerAccumulators, AverageOfOneCutoffSetIsItsSum) {
-  PowerAccumulators& acc = powerAccumulators;
-  ResetPowerAccumulators();
+  PowerAccumulators acc;
+  ResetPowerAccumulators(acc);
   for (int k = 1; k <= kAlphaLevels; ++k) {
     for (int i = 1; i <= kTableRows; ++i) {
       acc.bivariateSum[k][i] = Power(0, k, i);
@@ -69,7 +70,7 @@ TEST(PowerAccumulators, AverageOfOneCutoffSetIsItsSum) {
   }
   acc.tpfSum[4][2][9] = std::numeric_limits<float>::quiet_NaN();  // a power not computed
 
-  AveragePower();
+  AveragePower(acc);
 
   for (int k = 1; k <= kAlphaLevels; ++k) {
     for (int i = 1; i <= kTableRows; ++i) {
@@ -85,36 +86,61 @@ TEST(PowerAccumulators, AverageOfOneCutoffSetIsItsSum) {
   EXPECT_TRUE(std::isnan(acc.tpfPower[4][2][9]));
 }
 
-// One run as the driver makes it: clear, let the power stages add, average,
-// report.
-std::string OneRun() {
-  PowerAccumulators& acc = powerAccumulators;
-  ResetPowerAccumulators();
+TEST(PowerAccumulators, AddPowerAddsEveryEntryOnce) {
+  PowerTable sum{};
+  PowerTable power{};
+  for (int k = 1; k <= kAlphaLevels; ++k) {
+    for (int i = 1; i <= kTableRows; ++i) power[k][i] = Power(0, k, i);
+  }
+  AddPower(sum, power);
+  AddPower(sum, power);
   for (int k = 1; k <= kAlphaLevels; ++k) {
     for (int i = 1; i <= kTableRows; ++i) {
-      acc.bivariateSum[k][i] = acc.bivariateSum[k][i] + Power(0, k, i);
-      acc.areaSum[k][i] = acc.areaSum[k][i] + Power(1, k, i);
-      for (int j = 1; j <= kTpfFpfs; ++j)
-        acc.tpfSum[j][k][i] = acc.tpfSum[j][k][i] + Power(j, k, i);
+      SCOPED_TRACE(testing::Message() << "k=" << k << " i=" << i);
+      EXPECT_EQ(sum[k][i], 2.0f * Power(0, k, i));  // multiples of 1/64: exact
     }
   }
-  AveragePower();
+}
+
+// One run as the driver makes it: clear, let the power stages add, average,
+// report.
+std::string OneRun(PowerAccumulators& acc, const RunParameters& parameters,
+                   const RunControl& control) {
+  ResetPowerAccumulators(acc);
+  PowerTable bivariate{};
+  PowerTable area{};
+  std::array<PowerTable, kTpfFpfs + 1> tpf{};
+  for (int k = 1; k <= kAlphaLevels; ++k) {
+    for (int i = 1; i <= kTableRows; ++i) {
+      bivariate[k][i] = Power(0, k, i);
+      area[k][i] = Power(1, k, i);
+      for (int j = 1; j <= kTpfFpfs; ++j) tpf[j][k][i] = Power(j, k, i);
+    }
+  }
+  AddPower(acc.bivariateSum, bivariate);
+  AddPower(acc.areaSum, area);
+  for (int j = 1; j <= kTpfFpfs; ++j) AddPower(acc.tpfSum[j], tpf[j]);
+  AveragePower(acc);
   std::istringstream in;
   std::ostringstream out;
-  TheConsole().Bind(in, out);
-  WriteReport();
+  Console console;
+  console.Bind(in, out);
+  WriteReport(console, StartDateTime{}, parameters, control, acc);
   return out.str();
 }
 
 TEST(PowerAccumulators, SecondRunDoesNotAddToTheFirst) {
-  runParameters.categoriesX = 3;
-  runParameters.categoriesY = 3;
-  runControl.positiveCases = runControl.negativeCases;
-  const std::string first = OneRun();
-  const std::string second = OneRun();
+  RunParameters parameters;
+  parameters.categoriesX = 3;
+  parameters.categoriesY = 3;
+  RunControl control;
+  control.positiveCases = control.negativeCases;
+  PowerAccumulators acc;
+  const std::string first = OneRun(acc, parameters, control);
+  const std::string second = OneRun(acc, parameters, control);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(powerAccumulators.bivariatePower[3][12], Power(0, 3, 12));
-  EXPECT_EQ(powerAccumulators.tpfPower[6][1][1], Power(6, 1, 1));
+  EXPECT_EQ(acc.bivariatePower[3][12], Power(0, 3, 12));
+  EXPECT_EQ(acc.tpfPower[6][1][1], Power(6, 1, 1));
   // Power(0, 3, 12) = 21/64 = .328125 prints as .328 on the last bivariate row.
   EXPECT_NE(second.find(" .328\n"), std::string::npos);
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Wall time of whole planning processes on a 10-by-10 study: the power of
+# every test at 100 sizes (5 to 500) and three alphas, and the size search for
+# every test at three alphas, each method. Builds nothing.
+#
+#   bench/plan_process.sh build/bench/src/plan/deruvive-plan [runs]
+set -euo pipefail
+
+if [[ $# -lt 1 || ! -x $1 ]]; then
+  echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS]" >&2
+  exit 2
+fi
+binary=$(realpath "$1")
+runs=${2:-100}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cat >STUDY10.DAT <<'DATA'
+   1.50000    .80000
+   1.20000   1.10000
+    .30000    .50000
+   1.00000
+  10
+ .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
+  10
+ .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
+DATA
+commands=()
+for method in approx exact; do
+  commands+=("'$binary' power STUDY10.DAT --sizes 5:500:5 --method $method")
+  commands+=("'$binary' size STUDY10.DAT --method $method")
+done
+for command in "${commands[@]}"; do
+  if ! eval "$command" >/dev/null; then
+    echo "failed: $command" >&2
+    exit 1
+  fi
+done
+hyperfine -N --warmup 5 --runs "$runs" "${commands[@]}"

@@ -1,0 +1,28 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages of
+# scripts/packages.txt that are missing. As root it runs apt-get for just
+# those; as another user it prints the one apt-get line needed and stops, so
+# that nothing is built half-way.
+deruvive_missing_packages() {
+  local list package
+  list="$(dirname "${BASH_SOURCE[0]}")/packages.txt"
+  while read -r package; do
+    case "$package" in '' | '#'*) continue ;; esac
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      printf '%s\n' "$package"
+  done <"$list"
+}
+
+deruvive_install_missing() {
+  local missing
+  mapfile -t missing < <(deruvive_missing_packages)
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These Debian packages are missing; install them, then run this again:" >&2
+    echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
