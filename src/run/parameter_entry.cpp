@@ -172,7 +172,7 @@ const char* ConditionName(Condition condition) {
   return condition == Condition::kX ? "X" : "Y";
 }
 
-void PromptCurve(const RunParameters& p, Condition condition) {
+void PromptCurve(const RunParameters&, Condition condition) {
   Console& console = TheConsole();
   if (condition == Condition::kX) {
     console.StartPage();
@@ -201,7 +201,7 @@ void PromptRatio(const RunParameters&, Condition) {
   console.WriteLine("to the number of actually NEGATIVE cases:");
 }
 
-void PromptCategories(const RunParameters& p, Condition condition) {
+void PromptCategories(const RunParameters&, Condition condition) {
   TheConsole().WriteLine(std::string("Enter total number of categories (3 to 10) for condition ") +
                          ConditionName(condition) + ":");
 }
