@@ -1,0 +1,79 @@
+#include "exact/bivariate_normal.h"
+
+#include <algorithm>
+#include <boost/math/special_functions/owens_t.hpp>
+#include <cmath>
+#include <numbers>
+
+#include "exact/math_policy.h"
+
+namespace deruvive::exact {
+namespace {
+
+double OwenT(double h, double a) {
+  return boost::math::owens_t(h, a, MathPolicy());
+}
+
+// The sum of the two T terms of Owen's reduction, and the constant that
+// follows it (beta for the unreflected point; 1/4 on an axis).
+struct OwenTerms {
+  double tSum;
+  bool onAxis;
+};
+
+OwenTerms ReduceToOwenT(double x, double y, double rho, double s) {
+  if (x == 0.0 && y == 0.0) return {OwenT(0.0, -rho / s), true};
+  if (x == 0.0) return {OwenT(y, -rho / s), true};
+  if (y == 0.0) return {OwenT(x, -rho / s), true};
+  return {OwenT(x, (y - rho * x) / (x * s)) + OwenT(y, (x - rho * y) / (y * s)), false};
+}
+
+// The quadrant on the sides signX, signY (+1 lower, -1 upper) from its two
+// marginal masses: the point reflected to (signX x, signY y) with correlation
+// signX signY rho, whose T terms are those of the unreflected point times
+// q = signX signY. Clamped into the Frechet bounds of its margins, so that
+// rounding never makes it exceed its smaller margin.
+double Quadrant(double q, double massX, double massY, const OwenTerms& terms, double xy) {
+  const double beta = terms.onAxis ? 0.25 : (q * xy < 0.0 ? 0.5 : 0.0);
+  const double p = 0.5 * massX + 0.5 * massY - q * terms.tSum - beta;
+  return std::clamp(p, std::max(0.0, (massX + massY) - 1.0), std::min(massX, massY));
+}
+
+double SqrtOneMinusSquare(double rho) {
+  return std::sqrt((1.0 - rho) * (1.0 + rho));
+}
+
+}  // namespace
+
+Quadrants QuadrantsFromTails(double x, double y, double rho, const NormalTails& tailsX,
+                             const NormalTails& tailsY) {
+  const OwenTerms terms = ReduceToOwenT(x, y, rho, SqrtOneMinusSquare(rho));
+  const double xy = x * y;
+  return {
+      Quadrant(1.0, tailsX.lower, tailsY.lower, terms, xy),
+      Quadrant(-1.0, tailsX.lower, tailsY.upper, terms, xy),
+      Quadrant(-1.0, tailsX.upper, tailsY.lower, terms, xy),
+      Quadrant(1.0, tailsX.upper, tailsY.upper, terms, xy),
+  };
+}
+
+Quadrants BivariateNormalQuadrants(double x, double y, double rho) {
+  return QuadrantsFromTails(x, y, rho, NormalTailsAt(x), NormalTailsAt(y));
+}
+
+double BivariateNormalCdf(double x, double y, double rho) {
+  if (std::isnan(x) || std::isnan(y)) return std::nan("");
+  if (std::isinf(x) && x < 0.0) return 0.0;
+  if (std::isinf(y) && y < 0.0) return 0.0;
+  if (std::isinf(x)) return NormalCdf(y);
+  if (std::isinf(y)) return NormalCdf(x);
+  return BivariateNormalQuadrants(x, y, rho).lowerLower;
+}
+
+double BivariateNormalDensity(double x, double y, double rho) {
+  const double oneMinusSquare = (1.0 - rho) * (1.0 + rho);
+  const double form = (x * x - 2.0 * rho * x * y + y * y) / oneMinusSquare;
+  return std::exp(-0.5 * form) / (2.0 * std::numbers::pi * std::sqrt(oneMinusSquare));
+}
+
+}  // namespace deruvive::exact

@@ -1,0 +1,208 @@
+#include "exact/curve_tests.h"
+
+#include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/non_central_chi_squared.hpp>
+#include <cmath>
+
+#include "exact/math_policy.h"
+#include "exact/normal.h"
+
+namespace deruvive::exact {
+namespace {
+
+using Gradient = std::array<double, 4>;  // with respect to aX, bX, aY, bY
+
+constexpr int kCurveParameters = 4;
+constexpr double kBivariateDegrees = 2.0;
+
+// g' S h, with the sum of the magnitudes of its terms, against which a
+// result that cancelled away is recognised.
+struct Form {
+  double value = 0, scale = 0;
+};
+
+Form Bilinear(const Gradient& g, const CurveCovariance& s, const Gradient& h) {
+  Form form;
+  for (int i = 0; i < kCurveParameters; ++i) {
+    for (int j = 0; j < kCurveParameters; ++j) {
+      const double term = g[i] * s.element[i][j] * h[j];
+      form.value += term;
+      form.scale += std::fabs(term);
+    }
+  }
+  return form;
+}
+
+bool PositiveVariance(const Form& variance) {
+  return std::isfinite(variance.value) && variance.value > kPivotTolerance * variance.scale &&
+         variance.value > 0.0;
+}
+
+bool AlphaValid(double alpha) {
+  return alpha > 0.0 && alpha < 1.0;
+}
+
+// A normal statistic from the two values, the difference and its gradient.
+NormalStatistic NormalFromGradient(double valueX, double valueY, double difference,
+                                   const Gradient& g, const CurveCovariance& covariance) {
+  NormalStatistic statistic;
+  statistic.valueX = valueX;
+  statistic.valueY = valueY;
+  statistic.difference = difference;
+  const Form variance = Bilinear(g, covariance, g);
+  if (!PositiveVariance(variance) || !std::isfinite(difference)) {
+    statistic.status = Status::kDegenerateVariance;
+    statistic.standardError = std::nan("");
+    statistic.z = std::nan("");
+    return statistic;
+  }
+  statistic.standardError = std::sqrt(variance.value);
+  statistic.z = difference / statistic.standardError;
+  return statistic;
+}
+
+// The derivatives of the area Phi(a / sqrt(1 + b^2)) with respect to a and b.
+std::array<double, 2> AreaDerivatives(double a, double b) {
+  const double q = 1.0 + b * b;
+  const double root = std::sqrt(q);
+  const double density = NormalDensity(a / root);
+  return {density / root, -density * a * b / (q * root)};
+}
+
+}  // namespace
+
+CurveCovariance CurveBlock(const Matrix& covariance) {
+  CurveCovariance block;
+  for (int i = 0; i < kCurveParameters; ++i) {
+    for (int j = 0; j < kCurveParameters; ++j) block.element[i][j] = covariance(i, j);
+  }
+  return block;
+}
+
+CovarianceResult CurveCovarianceOf(const Matrix& information) {
+  CovarianceResult result;
+  const CholeskyFactor factor = FactorSymmetric(information);
+  result.status = factor.status;
+  for (int j = 0; j < kCurveParameters; ++j) {
+    Vector unit = ZeroVector(information.size);
+    if (j < information.size) unit[j] = 1.0;
+    const Vector column = SolveFactored(factor, unit);
+    // The upper triangle from the columns, mirrored: exactly symmetric.
+    for (int i = 0; i <= j; ++i) {
+      result.covariance.element[i][j] = factor.status == Status::kOk ? column[i] : std::nan("");
+      result.covariance.element[j][i] = result.covariance.element[i][j];
+    }
+  }
+  return result;
+}
+
+double BinormalArea(double a, double b) {
+  return NormalCdf(a / std::sqrt(1.0 + b * b));
+}
+
+double BinormalTpf(double a, double b, double fpf) {
+  return NormalCdf(a - b * NormalUpperQuantile(fpf));
+}
+
+BivariateStatistic BivariateTest(const CurveParameters& curves, const CurveCovariance& covariance) {
+  constexpr Gradient kA{1.0, 0.0, -1.0, 0.0};  // aX - aY
+  constexpr Gradient kB{0.0, 1.0, 0.0, -1.0};  // bX - bY
+  BivariateStatistic statistic;
+  statistic.differenceA = curves.aX - curves.aY;
+  statistic.differenceB = curves.bX - curves.bY;
+  const Form va = Bilinear(kA, covariance, kA);
+  const Form vb = Bilinear(kB, covariance, kB);
+  statistic.varianceA = va.value;
+  statistic.varianceB = vb.value;
+  statistic.covarianceAB = Bilinear(kA, covariance, kB).value;
+  const double det = va.value * vb.value - statistic.covarianceAB * statistic.covarianceAB;
+  if (!PositiveVariance(va) || !PositiveVariance(vb) ||
+      !(det > kPivotTolerance * va.value * vb.value) || !std::isfinite(det)) {
+    statistic.status = Status::kDegenerateVariance;
+    statistic.chiSquare = std::nan("");
+    return statistic;
+  }
+  const double dA = statistic.differenceA, dB = statistic.differenceB;
+  statistic.chiSquare =
+      (vb.value * dA * dA - 2.0 * statistic.covarianceAB * dA * dB + va.value * dB * dB) / det;
+  return statistic;
+}
+
+double BivariateCriticalValue(double alpha) {
+  if (!AlphaValid(alpha)) return std::nan("");
+  const boost::math::chi_squared_distribution<double, MathPolicy> chi2(kBivariateDegrees);
+  return boost::math::quantile(boost::math::complement(chi2, alpha));
+}
+
+double BivariatePower(double noncentrality, double alpha) {
+  if (!AlphaValid(alpha) || !(noncentrality >= 0.0)) return std::nan("");
+  if (std::isinf(noncentrality)) return 1.0;
+  const boost::math::non_central_chi_squared_distribution<double, MathPolicy> chi2(
+      kBivariateDegrees, noncentrality);
+  return boost::math::cdf(boost::math::complement(chi2, BivariateCriticalValue(alpha)));
+}
+
+double BivariatePValue(double chiSquare) {
+  if (!(chiSquare >= 0.0)) return std::nan("");
+  if (std::isinf(chiSquare)) return 0.0;
+  const boost::math::chi_squared_distribution<double, MathPolicy> chi2(kBivariateDegrees);
+  return boost::math::cdf(boost::math::complement(chi2, chiSquare));
+}
+
+NormalStatistic AreaTest(const CurveParameters& curves, const CurveCovariance& covariance) {
+  const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
+  const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
+  const double areaX = BinormalArea(curves.aX, curves.bX);
+  const double areaY = BinormalArea(curves.aY, curves.bY);
+  return NormalFromGradient(areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}, covariance);
+}
+
+NormalStatistic TpfTest(const CurveParameters& curves, const CurveCovariance& covariance,
+                        double fpf) {
+  const double c = NormalUpperQuantile(fpf);
+  if (!std::isfinite(c)) {
+    NormalStatistic invalid;
+    invalid.status = Status::kInvalidParameters;
+    invalid.valueX = invalid.valueY = invalid.difference = std::nan("");
+    invalid.standardError = invalid.z = std::nan("");
+    return invalid;
+  }
+  const double deviateX = curves.aX - curves.bX * c;
+  const double deviateY = curves.aY - curves.bY * c;
+  return NormalFromGradient(NormalCdf(deviateX), NormalCdf(deviateY), deviateX - deviateY,
+                            {1.0, -c, -1.0, c}, covariance);
+}
+
+double NormalCriticalValue(double alpha, Alternative alternative) {
+  if (!AlphaValid(alpha)) return std::nan("");
+  return NormalUpperQuantile(alternative == Alternative::kTwoSided ? alpha / 2.0 : alpha);
+}
+
+double NormalTestPower(double mu, double alpha, Alternative alternative) {
+  const double zc = NormalCriticalValue(alpha, alternative);
+  if (std::isnan(zc) || std::isnan(mu)) return std::nan("");
+  switch (alternative) {
+    case Alternative::kTwoSided:
+      return NormalCdf(-zc - mu) + NormalCdf(mu - zc);
+    case Alternative::kYGreaterThanX:  // a negative difference: reject for z <= -z_c
+      return NormalCdf(-zc - mu);
+    case Alternative::kYLessThanX:  // a positive difference: reject for z >= z_c
+      return NormalCdf(mu - zc);
+  }
+  return std::nan("");
+}
+
+double NormalTestPValue(double z, Alternative alternative) {
+  if (std::isnan(z)) return std::nan("");
+  switch (alternative) {
+    case Alternative::kTwoSided:
+      return 2.0 * NormalCdf(-std::fabs(z));
+    case Alternative::kYGreaterThanX:
+      return NormalCdf(z);
+    case Alternative::kYLessThanX:
+      return NormalCdf(-z);
+  }
+  return std::nan("");
+}
+
+}  // namespace deruvive::exact

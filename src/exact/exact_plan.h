@@ -1,0 +1,74 @@
+// The exact power of the three tests for a list of study sizes: what the
+// planning command asks of the double-precision model.
+//
+// Method: the cell model and the information per negative and per positive
+// case are computed once (cell_model.h, likelihood.h); a study of N0 negative
+// and N1 = floor(N0 ratio + 0.5) positive cases has information N0 I0 + N1 I1,
+// whose inverse's curve block (one Cholesky factorisation per size) is the
+// large-sample covariance of the estimates of aX, bX, aY, bY. The tests and
+// their power are those of curve_tests.h, at the true parameters.
+//
+// Special values: an invalid model gives kInvalidParameters and no rows; a
+// size whose information is not positive definite (no positive cases, say)
+// gives rows with kNotPositiveDefinite and NaN effect and power; a degenerate
+// variance gives kDegenerateVariance rows likewise.
+#pragma once
+
+#include <vector>
+
+#include "exact/curve_tests.h"
+#include "exact/likelihood.h"
+#include "exact/model.h"
+#include "exact/status.h"
+
+namespace deruvive::exact {
+
+enum class PlanTest { kBivariate, kArea, kTpf };
+
+struct PlanRequest {
+  ModelParameters model;
+  double ratio = 1.0;                                // actually positive per actually negative case
+  std::vector<int> negativeCases;                    // study sizes
+  std::vector<double> alphas;                        // significance levels
+  std::vector<double> tpfFpfs;                       // FPFs of the TPF test
+  Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+};
+
+// One row per size x test x alpha.
+struct PlanRow {
+  PlanTest test = PlanTest::kBivariate;
+  double fpf = 0;  // of the TPF test; NaN for the other two
+  double alpha = 0;
+  int negativeCases = 0;
+  int positiveCases = 0;
+  Status status = Status::kOk;
+  double effect = 0;  // noncentrality (bivariate), standardised difference mu (area, TPF)
+  double power = 0;
+};
+
+// What every size shares: the cell model's information and the true curves.
+struct PreparedModel {
+  Status status = Status::kOk;
+  CurveParameters curves;
+  InformationPair information;
+};
+
+struct PlanResult {
+  Status status = Status::kOk;
+  double areaX = 0, areaY = 0;
+  std::vector<double> tpfX, tpfY;  // at the TPF-test FPFs
+  // For each size in order: the bivariate test, the area test, then the TPF
+  // test at each FPF in order; each for every alpha in order.
+  std::vector<PlanRow> rows;
+};
+
+// floor(negativeCases ratio + 0.5); 0 when that is not a non-negative int
+// (a NaN or negative ratio: the caller checks the ratio at its boundary).
+int PositiveCases(int negativeCases, double ratio);
+PreparedModel PrepareModel(const ModelParameters& model);
+// The rows of one size (the a-priori search for a size calls this alone).
+std::vector<PlanRow> PowerAtSize(const PreparedModel& prepared, const PlanRequest& request,
+                                 int negativeCases);
+PlanResult ExactPlan(const PlanRequest& request);
+
+}  // namespace deruvive::exact

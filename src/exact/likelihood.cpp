@@ -1,0 +1,110 @@
+#include "exact/likelihood.h"
+
+#include <cmath>
+
+namespace deruvive::exact {
+namespace {
+
+Matrix NanMatrix(int size) {
+  Matrix m = ZeroMatrix(size);
+  m.element.fill(std::nan(""));
+  return m;
+}
+
+// Adds g g' / p of one cell. Both orders of a pair are formed as
+// (g_a g_b) / p, the same number, so the sum is exactly symmetric.
+void AddCell(Matrix& information, const Cell& cell) {
+  if (!(cell.probability > 0.0)) return;
+  const CellGradient& g = cell.gradient;
+  const double weight = 1.0 / cell.probability;
+  for (int a = 0; a < g.count; ++a) {
+    for (int b = 0; b < g.count; ++b) {
+      information(g.parameter[a], g.parameter[b]) += (g.derivative[a] * g.derivative[b]) * weight;
+    }
+  }
+}
+
+Matrix TableInformation(const CellGrid& grid, int categoriesX, int categoriesY, int size) {
+  Matrix information = ZeroMatrix(size);
+  for (int I = 0; I < categoriesX; ++I) {
+    for (int J = 0; J < categoriesY; ++J) AddCell(information, grid[I][J]);
+  }
+  return information;
+}
+
+// n log p, with 0 log 0 = 0.
+double CellLogLikelihood(double count, double probability) {
+  if (count == 0.0) return 0.0;
+  return count * std::log(probability);
+}
+
+void AddScore(Vector& score, const Cell& cell, double count) {
+  if (count == 0.0) return;
+  const double weight = count / cell.probability;
+  for (int e = 0; e < cell.gradient.count; ++e) {
+    score[cell.gradient.parameter[e]] += weight * cell.gradient.derivative[e];
+  }
+}
+
+bool CountsFit(const CellModel& cells, const CellCounts& counts) {
+  return cells.status == Status::kOk && counts.categoriesX == cells.categoriesX &&
+         counts.categoriesY == cells.categoriesY;
+}
+
+}  // namespace
+
+InformationPair ExpectedInformationPerCase(const CellModel& cells) {
+  InformationPair information;
+  information.status = cells.status;
+  const int n = cells.parameterCount;
+  if (cells.status != Status::kOk) {
+    information.negative = NanMatrix(n);
+    information.positive = NanMatrix(n);
+    return information;
+  }
+  information.negative = TableInformation(cells.negative, cells.categoriesX, cells.categoriesY, n);
+  information.positive = TableInformation(cells.positive, cells.categoriesX, cells.categoriesY, n);
+  return information;
+}
+
+Matrix StudyInformation(const InformationPair& information, double negativeCases,
+                        double positiveCases) {
+  const int n = information.negative.size;
+  Matrix study = ZeroMatrix(n);
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < n; ++l) {
+      study(k, l) =
+          negativeCases * information.negative(k, l) + positiveCases * information.positive(k, l);
+    }
+  }
+  return study;
+}
+
+double LogLikelihood(const CellModel& cells, const CellCounts& counts) {
+  if (!CountsFit(cells, counts)) return std::nan("");
+  double sum = 0.0;
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      sum += CellLogLikelihood(counts.negative[I][J], cells.negative[I][J].probability);
+      sum += CellLogLikelihood(counts.positive[I][J], cells.positive[I][J].probability);
+    }
+  }
+  return sum;
+}
+
+Vector Score(const CellModel& cells, const CellCounts& counts) {
+  Vector score = ZeroVector(cells.parameterCount);
+  if (!CountsFit(cells, counts)) {
+    score.element.fill(std::nan(""));
+    return score;
+  }
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      AddScore(score, cells.negative[I][J], counts.negative[I][J]);
+      AddScore(score, cells.positive[I][J], counts.positive[I][J]);
+    }
+  }
+  return score;
+}
+
+}  // namespace deruvive::exact

@@ -1,0 +1,113 @@
+#include "exact/linear_algebra.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace deruvive::exact {
+namespace {
+
+Matrix NanMatrix(int size) {
+  Matrix m = ZeroMatrix(size);
+  m.element.fill(std::nan(""));
+  return m;
+}
+
+// sum_{k < count} L(i, k) L(j, k)
+double RowProduct(const Matrix& lower, int i, int j, int count) {
+  double sum = 0.0;
+  for (int k = 0; k < count; ++k) sum += lower(i, k) * lower(j, k);
+  return sum;
+}
+
+// W = L^-1, lower triangular, column by column downwards.
+Matrix InverseOfLower(const Matrix& lower) {
+  const int n = lower.size;
+  Matrix w = ZeroMatrix(n);
+  for (int j = 0; j < n; ++j) {
+    w(j, j) = 1.0 / lower(j, j);
+    for (int i = j + 1; i < n; ++i) {
+      double sum = 0.0;
+      for (int k = j; k < i; ++k) sum += lower(i, k) * w(k, j);
+      w(i, j) = -sum / lower(i, i);
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+Vector ZeroVector(int size) {
+  Vector v;
+  v.size = size;
+  return v;
+}
+
+Matrix ZeroMatrix(int size) {
+  Matrix m;
+  m.size = size;
+  return m;
+}
+
+CholeskyFactor FactorSymmetric(const Matrix& a) {
+  const int n = a.size;
+  CholeskyFactor factor;
+  factor.lower = ZeroMatrix(n);
+  Matrix& lower = factor.lower;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < i; ++j) lower(i, j) = (a(i, j) - RowProduct(lower, i, j, j)) / lower(j, j);
+    const double radicand = a(i, i) - RowProduct(lower, i, i, i);
+    const double ratio = radicand / a(i, i);
+    // Written so that a NaN radicand fails as well.
+    if (!(radicand > kPivotTolerance * a(i, i)) || !(a(i, i) > 0.0)) {
+      factor.status = Status::kNotPositiveDefinite;
+      factor.smallestPivotRatio = std::isnan(ratio) || a(i, i) <= 0.0 ? 0.0 : ratio;
+      factor.lower = NanMatrix(n);
+      return factor;
+    }
+    factor.smallestPivotRatio = std::min(factor.smallestPivotRatio, ratio);
+    lower(i, i) = std::sqrt(radicand);
+  }
+  return factor;
+}
+
+Vector SolveFactored(const CholeskyFactor& factor, const Vector& b) {
+  const Matrix& lower = factor.lower;
+  const int n = lower.size;
+  Vector x = b;
+  for (int i = 0; i < n; ++i) {  // L y = b
+    double sum = x[i];
+    for (int k = 0; k < i; ++k) sum -= lower(i, k) * x[k];
+    x[i] = sum / lower(i, i);
+  }
+  for (int i = n - 1; i >= 0; --i) {  // L' x = y
+    double sum = x[i];
+    for (int k = i + 1; k < n; ++k) sum -= lower(k, i) * x[k];
+    x[i] = sum / lower(i, i);
+  }
+  return x;
+}
+
+InversionResult InvertSymmetric(const Matrix& a) {
+  const CholeskyFactor factor = FactorSymmetric(a);
+  InversionResult result;
+  result.status = factor.status;
+  result.smallestPivotRatio = factor.smallestPivotRatio;
+  if (factor.status != Status::kOk) {
+    result.inverse = NanMatrix(a.size);
+    return result;
+  }
+  const Matrix w = InverseOfLower(factor.lower);
+  const int n = a.size;
+  result.inverse = ZeroMatrix(n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i; j < n; ++j) {  // (W' W)(i, j) = sum_{k >= j} W(k, i) W(k, j)
+      double sum = 0.0;
+      for (int k = j; k < n; ++k) sum += w(k, i) * w(k, j);
+      result.inverse(i, j) = sum;
+      result.inverse(j, i) = sum;
+    }
+  }
+  return result;
+}
+
+}  // namespace deruvive::exact
