@@ -2,6 +2,9 @@
 // double-precision model of src/exact. Internal to src/planning.
 #pragma once
 
+#include "exact/curve_tests.h"
+#include "exact/likelihood.h"
+#include "exact/model.h"
 #include "planning/planning.h"
 #include "records/run_parameters.h"
 
@@ -13,7 +16,17 @@ struct PowerModel::ExactModel {
   double Power(const TestChoice& test, Sidedness sidedness, int negativeCases, int positiveCases,
                double alpha) const;
 
-  RunParameters parameters;
+  exact::Status status = exact::Status::kOk;
+  exact::CurveParameters curves;
+  exact::InformationPair information;
 };
+
+// The decimal value a 32-bit parameter was typed as: the shortest decimal
+// that reads back as the same float, as a double (0.3f gives 0.3, not
+// 0.30000001192092896).
+double TypedValue(float value);
+
+// The double-precision model of a valid float parameter set.
+exact::ModelParameters ExactParameters(const RunParameters& parameters);
 
 }  // namespace deruvive::planning
