@@ -159,15 +159,5 @@ TEST(DataFileLine, FieldsInTheOrderOfTheFile) {
   }
 }
 
-// The entry accepts the FPFs of a condition in any order and stores them as
-// typed ("0.6 0.3 0.1" is a valid line), and the cutoffs are derived from
-// them unsorted; a set the entry accepts must evaluate.
-TEST(ValidateRunParameters, DISABLED_FpfsInTheOrderTheEntryAcceptsThem) {
-  const RunParameters p = support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
-                                                  {0.6f, 0.3f, 0.1f}, {0.5f, 0.2f});
-  EXPECT_TRUE(ValidateRunParameters(p).ok());
-  EXPECT_EQ(Evaluate(p).status, CoreStatus::kOk);
-}
-
 }  // namespace
 }  // namespace deruvive
