@@ -26,7 +26,7 @@ struct BadSet {
   Rule rule;
 };
 
-const std::array<BadSet, 38> kBadSets{{
+const std::array<BadSet, 40> kBadSets{{
     // line 1 and 2: the curves
     {"aX NaN", [](RunParameters& p) { p.aX = kNaN; }, Field::kCurveX, Rule::kFinite},
     {"bX infinite", [](RunParameters& p) { p.bX = kInf; }, Field::kCurveX, Rule::kFinite},
@@ -75,6 +75,10 @@ const std::array<BadSet, 38> kBadSets{{
     {"fpfX negative", [](RunParameters& p) { p.fpfX[3] = -0.3f; }, Field::kFpfX,
      Rule::kFractionRange},
     {"fpfX NaN", [](RunParameters& p) { p.fpfX[3] = kNaN; }, Field::kFpfX, Rule::kFractionRange},
+    {"fpfX decreasing", [](RunParameters& p) { p.fpfX[3] = 0.05f; }, Field::kFpfX,
+     Rule::kIncreasing},
+    {"fpfY equal", [](RunParameters& p) { p.fpfY[3] = p.fpfY[2]; }, Field::kFpfY,
+     Rule::kIncreasing},
     // lines 7 and 8: condition Y
     {"KY 11", [](RunParameters& p) { p.categoriesY = 11; }, Field::kCategoriesY,
      Rule::kCategoryCount},
