@@ -19,7 +19,7 @@ namespace deruvive {
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 20;
+constexpr int kRounds = 50;
 
 // Different sizes and paths: 4 x 3, 10 x 10, a ratio other than 1 with
 // negative correlations, identical conditions, and a matrix with no inverse.
