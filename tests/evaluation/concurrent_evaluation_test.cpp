@@ -53,6 +53,7 @@ bool SameBits(const Evaluation& a, const Evaluation& b) {
 TEST(EvaluateConcurrently, EveryThreadGetsTheSingleThreadedBits) {
   const std::vector<RunParameters> sets = Sets();
   std::vector<Evaluation> expected;
+  expected.reserve(sets.size());
   for (const RunParameters& p : sets) expected.push_back(Evaluate(p));
   ASSERT_TRUE(expected[0].HasPower());
   ASSERT_FALSE(expected[4].HasPower());
@@ -61,6 +62,7 @@ TEST(EvaluateConcurrently, EveryThreadGetsTheSingleThreadedBits) {
   std::atomic<int> mismatches{0};
   std::latch start(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();  // all threads evaluate at the same time

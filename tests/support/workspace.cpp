@@ -15,8 +15,12 @@
 namespace deruvive::e2e {
 namespace {
 
+// Built in place: GCC 12 at -O3 warns falsely (-Wrestrict) of "'" + text.
 std::string Quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
+  std::string quoted = path.string();
+  quoted.insert(quoted.begin(), '\'');
+  quoted.push_back('\'');
+  return quoted;
 }
 
 constexpr rlim_t kFileLimitBytes = 4096;
