@@ -47,6 +47,9 @@ void WriteLossOfSignificance(Console& console, const Evaluation& e, int32_t data
 // would fail again).
 void WriteRunResults(Console& console, const StartDateTime& start, const Evaluation& e,
                      int32_t dataBlock) {
+  // The entry admits only sets that pass the same checks, so this is never
+  // taken; a set that failed them has nothing to report.
+  if (e.status != CoreStatus::kOk) return;
   for (int32_t failure = 0; failure < e.categoryTables.bivariateNormalFailures; ++failure) {
     console.WriteRecord(UERTST(kMdbnorCorrelationLimitIer, "MDBNOR"));
   }
