@@ -79,7 +79,9 @@ Parsed<double> ParseFractions(const std::string& text, const std::string& what) 
   for (const std::string& item : Items(text)) {
     double value = 0.0;
     if (!RealNumber(item, value) || !(value > 0.0 && value < 1.0)) {
-      parsed.error = "'" + item + "' is not " + what + " greater than 0 and less than 1";
+      parsed.error = "'" + item + "' is not ";
+      parsed.error += what;
+      parsed.error += " greater than 0 and less than 1";
       return parsed;
     }
     parsed.values.push_back(value);

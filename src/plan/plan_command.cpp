@@ -105,6 +105,7 @@ Prepared PrepareRequest(const Options& o, bool sizeCommand) {
   std::vector<double> fpfs;
   if (!Take(r, ParseFractions(o.tpfFpfs, "an FPF"), fpfs, p.error, "--tpf-fpf")) return p;
   std::vector<float> tpfFpfs;
+  tpfFpfs.reserve(fpfs.size());
   for (const double f : fpfs) tpfFpfs.push_back(static_cast<float>(f));
   if (!Take(r, ParseTests(o.tests, tpfFpfs), r.tests, p.error, "--tests")) return p;
   if (!Take(r, ParseFractions(o.alphas, "an alpha level"), r.alphas, p.error, "--alpha")) return p;
