@@ -13,11 +13,21 @@
 #include <string>
 
 // Every allocation of the test program is counted, so that a test can show
-// that reading a line of any length allocates nothing.
+// that reading a line of any length allocates nothing. ThreadSanitizer's
+// runtime defines these operators itself, so there the count stays 0.
+#if defined(__SANITIZE_THREAD__)
+#define DERUVIVE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DERUVIVE_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 std::size_t allocationCount = 0;
 }  // namespace
 
+#ifndef DERUVIVE_THREAD_SANITIZER
 void* operator new(std::size_t size) {
   ++allocationCount;
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
@@ -29,6 +39,7 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
   std::free(block);
 }
+#endif
 
 namespace deruvive {
 namespace {
