@@ -1,0 +1,123 @@
+#include "plan/command_options.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "plan/grid_options.h"
+
+namespace deruvive::plan {
+namespace {
+
+template <class T>
+bool Take(const Parsed<T>& parsed, std::vector<T>& into, std::string& error, const char* flag) {
+  if (!parsed.error.empty()) {
+    error = std::string(flag) + ": " + parsed.error;
+    return false;
+  }
+  into = parsed.values;
+  return true;
+}
+
+}  // namespace
+
+const char* const kFooter = R"(
+Examples:
+  deruvive-plan power STUDY.DAT
+  deruvive-plan power STUDY.DAT --sizes 20:400:20 --alpha 0.05 --plot power.png
+  deruvive-plan size STUDY.DAT --power 0.8,0.9 --tests bivariate,area
+  deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
+      --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
+
+STUDY is an input data file as the dialog program deruvive saves it (eight
+lines); each flag overrides its line. Numbers are written as the dialog reads
+them: digits, an optional leading minus sign, at most one decimal point.
+Exit status: 0 results, 1 the model gives none, 2 bad input.)";
+
+void AddStudyOptions(CLI::App& app, Options& o) {
+  app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)");
+  app.add_option("--x", o.study.curveX, "'A' and 'B' of condition X, e.g. 1.5,0.8");
+  app.add_option("--y", o.study.curveY, "'A' and 'B' of condition Y, e.g. 1.2,1.1");
+  app.add_option("--r", o.study.correlations,
+                 "correlations of the actually negative and positive cases, e.g. 0.3,0.5");
+  app.add_option("--ratio", o.study.ratio, "actually positive per actually negative case, e.g. 1");
+  app.add_option(
+      "--fpf-x", o.study.fpfX,
+      "the 2 to 9 increasing FPFs of condition X (3 to 10 categories), e.g. 0.1,0.3,0.6");
+  app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5");
+}
+
+void AddGridOptions(CLI::App& app, Options& o) {
+  app.add_option("--tests", o.tests, "bivariate, area, tpf or all, comma-separated")
+      ->capture_default_str();
+  app.add_option("--tpf-fpf", o.tpfFpfs, "FPFs at which the TPF test compares the curves")
+      ->capture_default_str();
+  app.add_option("--alpha", o.alphas, "alpha levels, each in (0, 1)")->capture_default_str();
+  app.add_option("--alternative", o.alternative,
+                 "two-sided, y-greater or y-less (area and TPF tests; the bivariate test is "
+                 "two-sided)")
+      ->capture_default_str();
+  app.add_option("--method", o.method,
+                 "approx (the report's arithmetic), exact (double precision, exact "
+                 "distributions) or both")
+      ->capture_default_str();
+  app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
+  app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)");
+}
+
+Prepared PrepareRequest(const Options& o, bool withTargets) {
+  Prepared p;
+  planning::PlanRequest& r = p.request;
+  std::vector<double> fpfs;
+  if (!Take(ParseFractions(o.tpfFpfs, "an FPF"), fpfs, p.error, "--tpf-fpf")) return p;
+  std::vector<float> tpfFpfs;
+  tpfFpfs.reserve(fpfs.size());
+  for (const double f : fpfs) tpfFpfs.push_back(static_cast<float>(f));
+  if (!Take(ParseTests(o.tests, tpfFpfs), r.tests, p.error, "--tests")) return p;
+  if (!Take(ParseFractions(o.alphas, "an alpha level"), r.alphas, p.error, "--alpha")) return p;
+  if (!Take(ParseMethods(o.method), r.methods, p.error, "--method")) return p;
+  std::vector<planning::Sidedness> sidedness;
+  if (!Take(ParseSidedness(o.alternative), sidedness, p.error, "--alternative")) return p;
+  r.sidedness = sidedness.front();
+  if (!o.sizes.empty() && !Take(ParseSizes(o.sizes), r.negativeCases, p.error, "--sizes")) {
+    return p;
+  }
+  if (withTargets &&
+      !Take(ParseFractions(o.targets, "a target power"), r.targets, p.error, "--power")) {
+    return p;
+  }
+  if (o.format == "text") {
+    p.format = output::Format::kText;
+  } else if (o.format == "csv") {
+    p.format = output::Format::kCsv;
+  } else if (o.format == "json") {
+    p.format = output::Format::kJson;
+  } else {
+    p.error = "--format: '" + o.format + "' is not a format: use text, csv or json";
+  }
+  return p;
+}
+
+std::vector<std::string> Warnings(const Evaluation& e) {
+  std::vector<std::string> warnings;
+  if (e.categoryTables.bivariateNormalFailures > 0) {
+    warnings.push_back(std::to_string(e.categoryTables.bivariateNormalFailures) +
+                       " bivariate normal probabilities could not be computed (MDBNOR, IER = 129)");
+  }
+  if (e.inversion.status == CoreStatus::kLossOfSignificance) {
+    warnings.push_back("loss of significance in the inversion of the information matrix at step " +
+                       std::to_string(e.inversion.step + 1) +
+                       "; powers from a covariance that is not positive definite are shown as "
+                       "not computable");
+  }
+  return warnings;
+}
+
+int Finish(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return kResult;
+  err << "deruvive-plan: cannot write the results: " << std::strerror(errno) << "\n";
+  return kNoResult;
+}
+
+}  // namespace deruvive::plan

@@ -1,0 +1,69 @@
+// What the planning command's subcommands share: the options of the study
+// and of the grid, their parsing into a request, the warnings of an
+// evaluation and the final check that the results were written.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "evaluation/evaluation.h"
+#include "output/plan_output.h"
+#include "plan/study_input.h"
+#include "planning/planning.h"
+
+namespace deruvive::plan {
+
+inline constexpr int kResult = 0;
+inline constexpr int kNoResult = 1;
+inline constexpr int kBadInput = 2;
+
+// Everything the options of `power`, `size` and `simulate` hold, as typed.
+struct Options {
+  StudyFlags study;
+  std::string tests = "all";
+  std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
+  std::string alphas = "0.01,0.05,0.10";
+  std::string sizes;  // default: the report's twelve
+  std::string targets = "0.8";
+  std::string method = "approx";
+  std::string alternative = "two-sided";
+  std::string format = "text";
+  std::string plot;
+};
+
+// The examples and notes at the end of every --help.
+extern const char* const kFooter;
+
+void AddStudyOptions(CLI::App& app, Options& o);
+void AddGridOptions(CLI::App& app, Options& o);
+
+struct Prepared {
+  planning::PlanRequest request;
+  output::Format format = output::Format::kText;
+  std::string error;
+};
+
+// The request of the options, or the message that names the flag at fault.
+Prepared PrepareRequest(const Options& o, bool withTargets);
+
+// Loss of significance and failed bivariate normal probabilities, as sentences.
+std::vector<std::string> Warnings(const Evaluation& e);
+
+// Flushes `out`: kResult, or kNoResult with a message on `err` when the
+// results could not be written.
+int Finish(std::ostream& out, std::ostream& err);
+
+// A subcommand registered on the command: its parsed flag and what runs it.
+struct Subcommand {
+  CLI::App* app = nullptr;
+  std::function<int(std::ostream& out, std::ostream& err)> run;
+};
+
+// `fit` (fit_command.cpp) and `simulate` (simulate_command.cpp).
+Subcommand AddFitCommand(CLI::App& command);
+Subcommand AddSimulateCommand(CLI::App& command);
+
+}  // namespace deruvive::plan
