@@ -1,0 +1,203 @@
+// Prints, for each of a few thousand parameter sets drawn with a fixed seed,
+// one line with a digest of every bit the evaluation returns: the cutoffs,
+// every category table, the information matrix with its packed factor and
+// inverse, the outcome of the inversion, the power sums and printed power
+// values, the covariance block and the areas, and the report written from
+// them. Two builds print the same lines exactly when they evaluate every
+// set to the same bits, so a change meant to be only faster is checked by
+// running this tool from the tree before it and from the tree after it:
+//
+//   bench/compare_digests.sh BASELINE_TREE [SETS]
+//
+// The sets reach further than the saved corpus of tools/make_corpus: curve
+// values far outside the usual range (B of 0, negative, tiny or huge; A of
+// +-1E6), correlations up to the limit of the entry, FPFs crowded into
+// 0.00001 or spread to the extremes, which bring the loss-of-significance
+// warnings, the matrices with no inverse, the cells at the floor and the
+// uncomputable powers.
+//
+// Only the public calls Evaluate and WriteReport are used, so that the tool
+// builds against any tree with them.
+#include <array>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "evaluation/evaluation.h"
+#include "numeric/console.h"
+#include "report/report.h"
+
+namespace {
+
+using deruvive::Evaluation;
+using deruvive::RunParameters;
+
+// FNV-1a over raw bytes: equal digests mean equal bits here (collisions
+// between two builds that differ would have to be engineered).
+class Digest {
+ public:
+  template <typename T>
+  void Add(const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) Byte(bytes[i]);
+  }
+  void AddText(const std::string& text) {
+    for (const char c : text) Byte(static_cast<unsigned char>(c));
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  void Byte(unsigned char b) {
+    hash_ ^= b;
+    hash_ *= 1099511628211ULL;
+  }
+  std::uint64_t hash_ = 14695981039346656037ULL;
+};
+
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : engine_(seed) {}
+  // Uniform on [lo, hi], from the raw engine output (the std::
+  // distributions are implementation-defined).
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(engine_()) / 4294967296.0);
+  }
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(engine_() % static_cast<std::uint32_t>(hi - lo + 1));
+  }
+  bool OneIn(int n) { return Between(1, n) == 1; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+float CurveA(Draws& d) {
+  switch (d.Between(0, 9)) {
+    case 0:
+      return static_cast<float>(d.Uniform(-1.0e6, 1.0e6));
+    case 1:
+      return 0.0f;
+    case 2:
+      return static_cast<float>(d.Uniform(-3.0, 0.0));
+    default:
+      return static_cast<float>(d.Uniform(0.0, 3.5));
+  }
+}
+
+float CurveB(Draws& d) {
+  switch (d.Between(0, 11)) {
+    case 0:
+      return 0.0f;
+    case 1:
+      return static_cast<float>(-d.Uniform(0.01, 3.0));
+    case 2:
+      return static_cast<float>(d.Uniform(1.0e-6, 1.0e-3));
+    case 3:
+      return static_cast<float>(d.Uniform(10.0, 1.0e4));
+    default:
+      return static_cast<float>(d.Uniform(0.2, 3.0));
+  }
+}
+
+float Correlation(Draws& d) {
+  switch (d.Between(0, 9)) {
+    case 0:
+      return d.OneIn(2) ? 0.999998f : -0.999998f;
+    case 1:
+      return static_cast<float>(d.Uniform(0.99, 0.99999));
+    case 2:
+      return 0.0f;
+    default:
+      return static_cast<float>(d.Uniform(-0.95, 0.95));
+  }
+}
+
+// K - 1 strictly increasing FPFs in (0, 1) into slots 2..K.
+void DrawFpfs(Draws& d, deruvive::FpfArray& fpf, int k) {
+  const int kind = d.Between(0, 4);
+  float previous = 0.0f;
+  for (int i = 2; i <= k; ++i) {
+    const int left = k - i + 1;  // FPFs still to place, this one included
+    float v = 0.0f;
+    switch (kind) {
+      case 0:  // crowded: steps of 0.00001 to 0.001
+        v = previous + static_cast<float>(d.Uniform(1.0e-5, 1.0e-3));
+        break;
+      case 1:  // near 0
+        v = previous + static_cast<float>(d.Uniform(1.0e-6, 3.0e-3));
+        break;
+      case 2:  // near 1
+        v = static_cast<float>(1.0 - (1.0 - static_cast<double>(previous)) * d.Uniform(0.05, 0.5));
+        break;
+      default:  // spread over (0, 1)
+        v = previous +
+            static_cast<float>((1.0 - static_cast<double>(previous)) * d.Uniform(0.05, 1.0 / left));
+        break;
+    }
+    if (!(v > previous) || !(v < 1.0f)) v = previous + (1.0f - previous) / 2.0f;
+    fpf[static_cast<std::size_t>(i)] = v;
+    previous = v;
+  }
+}
+
+RunParameters DrawSet(Draws& d) {
+  RunParameters p;
+  p.aX = CurveA(d);
+  p.bX = CurveB(d);
+  if (d.OneIn(8)) {
+    p.aY = p.aX;
+    p.bY = p.bX;
+  } else {
+    p.aY = CurveA(d);
+    p.bY = CurveB(d);
+  }
+  p.rNegative = Correlation(d);
+  p.rPositive = Correlation(d);
+  deruvive::SetRatio(p, d.OneIn(4) ? 1.0f : static_cast<float>(d.Uniform(0.05, 20.0)));
+  deruvive::SetCategoriesX(p, d.Between(3, 10));
+  deruvive::SetCategoriesY(p, d.Between(3, 10));
+  DrawFpfs(d, p.fpfX, p.categoriesX);
+  DrawFpfs(d, p.fpfY, p.categoriesY);
+  return p;
+}
+
+std::string Report(const Evaluation& e) {
+  std::istringstream in;
+  std::ostringstream out;
+  deruvive::Console console;
+  console.Bind(in, out);
+  deruvive::WriteReport(console, deruvive::StartDateTime{1989, 6, 1, 12, 0, 0}, e.parameters,
+                        e.control, e.powerAccumulators);
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int sets = argc > 1 ? std::atoi(argv[1]) : 4000;
+  Draws draws(20261223);
+  Digest all;
+  for (int s = 0; s < sets; ++s) {
+    const RunParameters p = DrawSet(draws);
+    const Evaluation e = deruvive::Evaluate(p);
+    Digest d;
+    d.Add(e.status);
+    d.Add(e.cutoffSet);
+    d.Add(e.categoryTables);
+    d.Add(e.informationMatrix);
+    d.Add(e.inversion.status);
+    d.Add(e.inversion.step);
+    d.Add(e.powerAccumulators);
+    if (e.HasPower()) d.AddText(Report(e));
+    std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64 "\n", s,
+                p.categoriesX, p.categoriesY, static_cast<int>(e.status),
+                static_cast<int>(e.inversion.status), e.inversion.step, d.value());
+    all.Add(d.value());
+  }
+  std::printf("all %016" PRIx64 "\n", all.value());
+  return 0;
+}
