@@ -30,16 +30,17 @@ float ElementAssembly::SumOverCells(Term term) const {
 }
 
 // S of first(I,J) * second(I,J) / p1(I,J).
-float ElementAssembly::PositiveProductSum(CellKernel first, CellKernel second) const {
-  return SumOverCells([this, first, second](int I, int J) {
-    return Call(first, I, J) * Call(second, I, J) / p1(I, J);
-  });
+template <ElementAssembly::CellKernel first, ElementAssembly::CellKernel second>
+float ElementAssembly::PositiveProductSum() const {
+  return SumOverCells(
+      [this](int I, int J) { return Call<first>(I, J) * Call<second>(I, J) / p1(I, J); });
 }
 
 // S of kernel(I,J)^2 / p1(I,J).
-float ElementAssembly::PositiveSquareSum(CellKernel kernel) const {
-  return SumOverCells([this, kernel](int I, int J) {
-    const double k = Call(kernel, I, J);
+template <ElementAssembly::CellKernel kernel>
+float ElementAssembly::PositiveSquareSum() const {
+  return SumOverCells([this](int I, int J) {
+    const double k = Call<kernel>(I, J);
     return k * k / p1(I, J);
   });
 }
@@ -53,50 +54,54 @@ float ElementAssembly::NegativeSigmaSquareSum() const {
 }
 
 // F(k,l) = N1 * S / D1 with the term first * second / p1.
-void ElementAssembly::StoreCurvePair(int k, int l, CellKernel first, CellKernel second) {
-  StorePair(k, l, Scaled(runControl.refPositives, PositiveProductSum(first, second), DivisorD1()));
+template <ElementAssembly::CellKernel first, ElementAssembly::CellKernel second>
+void ElementAssembly::StoreCurvePair(int k, int l) {
+  StorePair(k, l,
+            Scaled(runControl.refPositives, PositiveProductSum<first, second>(), DivisorD1()));
 }
 
 // F(k,6) = N1 * S / D2(rho1) with the term Tau * kernel / p1.
-void ElementAssembly::StoreAgainstRhoPositive(int k, CellKernel kernel) {
+template <ElementAssembly::CellKernel kernel>
+void ElementAssembly::StoreAgainstRhoPositive(int k) {
   const float d2 = DivisorD2(categoryTables.condVarPositive);
-  StorePair(k, 6,
-            Scaled(runControl.refPositives, PositiveProductSum(&ElementAssembly::Tau, kernel), d2));
+  StorePair(
+      k, 6,
+      Scaled(runControl.refPositives, PositiveProductSum<&ElementAssembly::Tau, kernel>(), d2));
 }
 
 void ElementAssembly::ComputeCurveDiagonal() {
   const float n0 = runControl.refNegatives;
   const float n1 = runControl.refPositives;
   const float d1 = DivisorD1();
-  StoreDiagonal(1, Scaled(n1, PositiveSquareSum(&ElementAssembly::AlphaX), d1));
-  StoreDiagonal(2, Scaled(n1, PositiveSquareSum(&ElementAssembly::BetaX), d1));
-  StoreDiagonal(3, Scaled(n1, PositiveSquareSum(&ElementAssembly::AlphaY), d1));
-  StoreDiagonal(4, Scaled(n1, PositiveSquareSum(&ElementAssembly::BetaY), d1));
+  StoreDiagonal(1, Scaled(n1, PositiveSquareSum<&ElementAssembly::AlphaX>(), d1));
+  StoreDiagonal(2, Scaled(n1, PositiveSquareSum<&ElementAssembly::BetaX>(), d1));
+  StoreDiagonal(3, Scaled(n1, PositiveSquareSum<&ElementAssembly::AlphaY>(), d1));
+  StoreDiagonal(4, Scaled(n1, PositiveSquareSum<&ElementAssembly::BetaY>(), d1));
   StoreDiagonal(5, Scaled(n0, NegativeSigmaSquareSum(), DivisorD3(categoryTables.condVarNegative)));
-  StoreDiagonal(6, Scaled(n1, PositiveSquareSum(&ElementAssembly::Tau),
+  StoreDiagonal(6, Scaled(n1, PositiveSquareSum<&ElementAssembly::Tau>(),
                           DivisorD3(categoryTables.condVarPositive)));
 }
 
 void ElementAssembly::ComputeCurveRowAX() {
-  StoreCurvePair(1, 2, &ElementAssembly::BetaX, &ElementAssembly::AlphaX);
-  StoreCurvePair(1, 3, &ElementAssembly::AlphaX, &ElementAssembly::AlphaY);
-  StoreCurvePair(1, 4, &ElementAssembly::BetaY, &ElementAssembly::AlphaX);
-  StoreAgainstRhoPositive(1, &ElementAssembly::AlphaX);
+  StoreCurvePair<&ElementAssembly::BetaX, &ElementAssembly::AlphaX>(1, 2);
+  StoreCurvePair<&ElementAssembly::AlphaX, &ElementAssembly::AlphaY>(1, 3);
+  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::AlphaX>(1, 4);
+  StoreAgainstRhoPositive<&ElementAssembly::AlphaX>(1);
 }
 
 void ElementAssembly::ComputeCurveRowBX() {
-  StoreCurvePair(2, 3, &ElementAssembly::BetaX, &ElementAssembly::AlphaY);
-  StoreCurvePair(2, 4, &ElementAssembly::BetaY, &ElementAssembly::BetaX);
-  StoreAgainstRhoPositive(2, &ElementAssembly::BetaX);
+  StoreCurvePair<&ElementAssembly::BetaX, &ElementAssembly::AlphaY>(2, 3);
+  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::BetaX>(2, 4);
+  StoreAgainstRhoPositive<&ElementAssembly::BetaX>(2);
 }
 
 void ElementAssembly::ComputeCurveRowAY() {
-  StoreCurvePair(3, 4, &ElementAssembly::BetaY, &ElementAssembly::AlphaY);
-  StoreAgainstRhoPositive(3, &ElementAssembly::AlphaY);
+  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::AlphaY>(3, 4);
+  StoreAgainstRhoPositive<&ElementAssembly::AlphaY>(3);
 }
 
 void ElementAssembly::ComputeCurveRowBY() {
-  StoreAgainstRhoPositive(4, &ElementAssembly::BetaY);
+  StoreAgainstRhoPositive<&ElementAssembly::BetaY>(4);
 }
 
 }  // namespace deruvive::information

@@ -27,26 +27,28 @@ namespace deruvive::information {
 
 // Sum over J of (kernel(m,J)/p(m,J) - kernel(m+1,J)/p(m+1,J)) * gamma(m,J):
 // the product sum of one parameter with X cutoff m.
-float ElementAssembly::SumAlongXCutoff(int m, CellKernel kernel, CellKernel p,
-                                       CellKernel gamma) const {
+template <ElementAssembly::CellKernel kernel, ElementAssembly::CellKernel p,
+          ElementAssembly::CellKernel gamma>
+float ElementAssembly::SumAlongXCutoff(int m) const {
   float sum = 0.0f;
   for (int J = 1; J <= runParameters.categoriesY; ++J) {
     Accumulate(sum,
-               (Call(kernel, m, J) / Call(p, m, J) - Call(kernel, m + 1, J) / Call(p, m + 1, J)) *
-                   Call(gamma, m, J));
+               (Call<kernel>(m, J) / Call<p>(m, J) - Call<kernel>(m + 1, J) / Call<p>(m + 1, J)) *
+                   Call<gamma>(m, J));
   }
   return sum;
 }
 
 // Sum over I of (kernel(I,n)/p(I,n) - kernel(I,n+1)/p(I,n+1)) * gamma(I,n):
 // the product sum of one parameter with Y cutoff n.
-float ElementAssembly::SumAlongYCutoff(int n, CellKernel kernel, CellKernel p,
-                                       CellKernel gamma) const {
+template <ElementAssembly::CellKernel kernel, ElementAssembly::CellKernel p,
+          ElementAssembly::CellKernel gamma>
+float ElementAssembly::SumAlongYCutoff(int n) const {
   float sum = 0.0f;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
     Accumulate(sum,
-               (Call(kernel, I, n) / Call(p, I, n) - Call(kernel, I, n + 1) / Call(p, I, n + 1)) *
-                   Call(gamma, I, n));
+               (Call<kernel>(I, n) / Call<p>(I, n) - Call<kernel>(I, n + 1) / Call<p>(I, n + 1)) *
+                   Call<gamma>(I, n));
   }
   return sum;
 }
@@ -137,15 +139,16 @@ void ElementAssembly::ComputeCutoffDiagonal() {
 }
 
 // F(k,6+m) = (N1 * bX) * S / D1 and F(k,5+KX+n) = (N1 * bY) * S / D1, k = 1..4.
-void ElementAssembly::ComputeCurveRowAgainstCutoffs(int row, CellKernel kernel) {
+template <ElementAssembly::CellKernel kernel>
+void ElementAssembly::ComputeCurveRowAgainstCutoffs(int row) {
   const float n1 = runControl.refPositives;
   const float d1 = DivisorD1();
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    const float s = SumAlongXCutoff(m, kernel, &ElementAssembly::p1, &ElementAssembly::GammaX1);
+    const float s = SumAlongXCutoff<kernel, &ElementAssembly::p1, &ElementAssembly::GammaX1>(m);
     StorePair(row, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d1));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    const float s = SumAlongYCutoff(n, kernel, &ElementAssembly::p1, &ElementAssembly::GammaY1);
+    const float s = SumAlongYCutoff<kernel, &ElementAssembly::p1, &ElementAssembly::GammaY1>(n);
     StorePair(row, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d1));
   }
 }
@@ -159,25 +162,25 @@ void ElementAssembly::ComputeCorrelationsAgainstCutoffs() {
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
     StorePair(5, XCutoffIndex(m),
               Scaled(n0,
-                     SumAlongXCutoff(m, &ElementAssembly::Sigma, &ElementAssembly::p0,
-                                     &ElementAssembly::GammaX0),
+                     SumAlongXCutoff<&ElementAssembly::Sigma, &ElementAssembly::p0,
+                                     &ElementAssembly::GammaX0>(m),
                      d2Negative));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
     StorePair(5, YCutoffIndex(n),
               Scaled(n0,
-                     SumAlongYCutoff(n, &ElementAssembly::Sigma, &ElementAssembly::p0,
-                                     &ElementAssembly::GammaY0),
+                     SumAlongYCutoff<&ElementAssembly::Sigma, &ElementAssembly::p0,
+                                     &ElementAssembly::GammaY0>(n),
                      d2Negative));
   }
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
     const float s =
-        SumAlongXCutoff(m, &ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaX1);
+        SumAlongXCutoff<&ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaX1>(m);
     StorePair(6, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d2Positive));
   }
   for (int n = 1; n <= runParameters.nCutsY; ++n) {
     const float s =
-        SumAlongYCutoff(n, &ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaY1);
+        SumAlongYCutoff<&ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaY1>(n);
     StorePair(6, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d2Positive));
   }
 }
@@ -197,5 +200,15 @@ void ElementAssembly::ComputeCutoffPairs() {
     StorePair(YCutoffIndex(n), YCutoffIndex(n + 1), NeighbouringYCutoffs(n));
   }
 }
+
+}  // namespace deruvive::information
+
+namespace deruvive::information {
+
+// The four curve rows of information_matrix.cpp.
+template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::AlphaX>(int);
+template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::BetaX>(int);
+template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::AlphaY>(int);
+template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::BetaY>(int);
 
 }  // namespace deruvive::information

@@ -8,6 +8,9 @@
 // reads the parameters, the case numbers, the cutoffs and the category tables
 // it is given and writes only the matrix it is given. The element groups are
 // its member functions, so that their formulas read as the method writes them.
+// A sum that is formed for several kernels names its kernels as template
+// arguments (CellKernel constants), so that every kernel is a direct call the
+// compiler inlines into the loop over the cells, not a call through a pointer.
 //
 // Indices are 1-based as the method is written: boundaries i = 1..KX+1,
 // j = 1..KY+1; cells (I, J); cutoff numbers m = 1..KX-1, n = 1..KY-1 (X cutoff m
@@ -91,11 +94,13 @@ class ElementAssembly {
   void ComputeCutoffDiagonal();
   using CellKernel = double (ElementAssembly::*)(int, int) const;
   // F(row, cutoff) for curve parameter `row` (1..4) with its kernel.
-  void ComputeCurveRowAgainstCutoffs(int row, CellKernel kernel);
+  template <CellKernel kernel>
+  void ComputeCurveRowAgainstCutoffs(int row);
   void ComputeCorrelationsAgainstCutoffs();
   void ComputeCutoffPairs();
 
-  double Call(CellKernel kernel, int first, int second) const {
+  template <CellKernel kernel>
+  double Call(int first, int second) const {
     return (this->*kernel)(first, second);
   }
 
@@ -172,15 +177,21 @@ class ElementAssembly {
   // --- sums of curve_elements.cpp -----------------------------------------
   template <class Term>
   float SumOverCells(Term term) const;
-  float PositiveProductSum(CellKernel first, CellKernel second) const;
-  float PositiveSquareSum(CellKernel kernel) const;
+  template <CellKernel first, CellKernel second>
+  float PositiveProductSum() const;
+  template <CellKernel kernel>
+  float PositiveSquareSum() const;
   float NegativeSigmaSquareSum() const;
-  void StoreCurvePair(int k, int l, CellKernel first, CellKernel second);
-  void StoreAgainstRhoPositive(int k, CellKernel kernel);
+  template <CellKernel first, CellKernel second>
+  void StoreCurvePair(int k, int l);
+  template <CellKernel kernel>
+  void StoreAgainstRhoPositive(int k);
 
   // --- sums of cutoff_elements.cpp ----------------------------------------
-  float SumAlongXCutoff(int m, CellKernel kernel, CellKernel p, CellKernel gamma) const;
-  float SumAlongYCutoff(int n, CellKernel kernel, CellKernel p, CellKernel gamma) const;
+  template <CellKernel kernel, CellKernel p, CellKernel gamma>
+  float SumAlongXCutoff(int m) const;
+  template <CellKernel kernel, CellKernel p, CellKernel gamma>
+  float SumAlongYCutoff(int n) const;
   double MixedCutoffValue(float slope, float positiveSum, float negativeSum) const;
   double XCutoffDiagonal(int m) const;
   double YCutoffDiagonal(int n) const;

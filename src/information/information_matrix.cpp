@@ -39,22 +39,22 @@ void ComputeInformationDiagonal(information::ElementAssembly& elements) {
 
 void ComputeInformationRowAX(information::ElementAssembly& elements) {
   elements.ComputeCurveRowAX();
-  elements.ComputeCurveRowAgainstCutoffs(1, &information::ElementAssembly::AlphaX);
+  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::AlphaX>(1);
 }
 
 void ComputeInformationRowBX(information::ElementAssembly& elements) {
   elements.ComputeCurveRowBX();
-  elements.ComputeCurveRowAgainstCutoffs(2, &information::ElementAssembly::BetaX);
+  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::BetaX>(2);
 }
 
 void ComputeInformationRowAY(information::ElementAssembly& elements) {
   elements.ComputeCurveRowAY();
-  elements.ComputeCurveRowAgainstCutoffs(3, &information::ElementAssembly::AlphaY);
+  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::AlphaY>(3);
 }
 
 void ComputeInformationRowBY(information::ElementAssembly& elements) {
   elements.ComputeCurveRowBY();
-  elements.ComputeCurveRowAgainstCutoffs(4, &information::ElementAssembly::BetaY);
+  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::BetaY>(4);
 }
 
 void ComputeInformationCutoffTerms(information::ElementAssembly& elements) {
