@@ -1,6 +1,9 @@
 // Timings of one run after its parameters are entered: the evaluation from
 // the checks of the set to the averaged power (Evaluate), and the report
-// written into memory (WriteReport), each on its own.
+// written into memory (WriteReport), each on its own; then the stages of the
+// evaluation one by one (the category tables, the information matrix, the
+// inversion with its storage conversions, the power of the three tests), to
+// show where its time goes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,10 +11,15 @@
 #include <sstream>
 
 #include "evaluation/evaluation.h"
+#include "information/information.h"
 #include "numeric/console.h"
+#include "power/matrix_inversion.h"
+#include "power/matrix_storage.h"
+#include "power/test_power.h"
 #include "records/run_parameters.h"
 #include "report/report.h"
 #include "support/parameters.h"
+#include "tables/tables.h"
 
 namespace deruvive {
 namespace {
@@ -65,6 +73,59 @@ void BM_Report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 BENCHMARK(BM_Report)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The evaluation of the benchmark's set, whose stages are timed below.
+Evaluation StageInputs(benchmark::State& state) {
+  Evaluation e = Evaluate(Parameters(state.range(0)));
+  if (!e.HasPower() || e.inversion.status != CoreStatus::kOk) {
+    state.SkipWithError("the information matrix did not invert cleanly");
+  }
+  return e;
+}
+
+void BM_CategoryTables(benchmark::State& state) {
+  const Evaluation e = StageInputs(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ComputeCategoryTables(e.parameters, e.cutoffSet));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CategoryTables)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_InformationMatrix(benchmark::State& state) {
+  const Evaluation e = StageInputs(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        AssembleInformationMatrix(e.parameters, e.control, e.cutoffSet, e.categoryTables));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_InformationMatrix)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Packing, the inversion and unpacking, as the evaluation does them.
+void BM_Inversion(benchmark::State& state) {
+  const Evaluation e = StageInputs(state);
+  InformationMatrix info = e.informationMatrix;
+  for (auto _ : state) {
+    ConvertStorage(info.matrix.data(), info.packed.data(), kMaxParameters, 0, 1);
+    benchmark::DoNotOptimize(InvertSymmetric(info.packed.data(), info.parameterCount, 0.001f));
+    ConvertStorage(info.packed.data(), info.inverse.data(), kMaxParameters, 1, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Inversion)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_TestPower(benchmark::State& state) {
+  const Evaluation e = StageInputs(state);
+  const CovarianceBlock& block = e.powerAccumulators.covariance;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BivariateTestPower(e.parameters, e.control, block));
+    benchmark::DoNotOptimize(AreaTestPower(e.control, AreaDifference(e.parameters, block)));
+    benchmark::DoNotOptimize(TpfTestPower(e.parameters, e.control, block));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TestPower)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace deruvive

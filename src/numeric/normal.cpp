@@ -24,7 +24,9 @@
 //   NormalCdf(|x| > 18)             -> density 0, so p is exactly 1 or 0
 #include "numeric/normal.h"
 
+#include <cassert>
 #include <cmath>
+#include <cstddef>
 
 namespace deruvive {
 namespace {
@@ -72,6 +74,30 @@ float UpperTailDeviate(double q) {
   return static_cast<float>(td - numerator / denominator);
 }
 
+// T = 1 / (1 + p |x|) of 26.2.17, rounded to float.
+float TailArgument(float a) {
+  return static_cast<float>(1.0 / (1.0 + static_cast<double>(kCp) * static_cast<double>(a)));
+}
+
+// phi(x), taken as 0 beyond |x| = 18.
+float DensityUnlessFar(float x, float a) {
+  return a > kDensityCutoff ? 0.0f : Density(x);
+}
+
+// Phi(x) = 1 - phi(x) (b1 T + b2 T^2 + ... + b5 T^5) for x >= 0, and 1 minus
+// that for x < 0 (and NaN), from T and the density at x: 26.2.17.
+float LowerTail(float x, float t, float density) {
+  const double td = static_cast<double>(t);
+  const double s = (((static_cast<double>(kCb5) * td + static_cast<double>(kCb4)) * td +
+                     static_cast<double>(kCb3)) *
+                        td +
+                    static_cast<double>(kCb2)) *
+                       td +
+                   static_cast<double>(kCb1);
+  const float p = static_cast<float>(1.0 - s * static_cast<double>(density) * td);
+  return x >= 0.0f ? p : 1.0f - p;
+}
+
 }  // namespace
 
 QuantileResult NormalQuantile(float p) {
@@ -104,20 +130,20 @@ QuantileResult NormalQuantile(float p) {
 
 CdfResult NormalCdf(float x) {
   const float a = std::fabs(x);
-  const float t =
-      static_cast<float>(1.0 / (1.0 + static_cast<double>(kCp) * static_cast<double>(a)));
-  CdfResult result{0.0f, 0.0f};
-  result.density = a > kDensityCutoff ? 0.0f : Density(x);
-  const double td = static_cast<double>(t);
-  const double s = (((static_cast<double>(kCb5) * td + static_cast<double>(kCb4)) * td +
-                     static_cast<double>(kCb3)) *
-                        td +
-                    static_cast<double>(kCb2)) *
-                       td +
-                   static_cast<double>(kCb1);
-  result.p = static_cast<float>(1.0 - s * static_cast<double>(result.density) * td);
-  if (!(x >= 0.0f)) result.p = 1.0f - result.p;
-  return result;
+  const float density = DensityUnlessFar(x, a);
+  return {LowerTail(x, TailArgument(a), density), density};
+}
+
+// Pass 1 keeps T in result[i].p until pass 2 replaces it with Phi(x[i]).
+void NormalCdfs(std::span<const float> x, std::span<CdfResult> result) {
+  assert(x.size() == result.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const float a = std::fabs(x[i]);
+    result[i] = {TailArgument(a), DensityUnlessFar(x[i], a)};
+  }
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    result[i].p = LowerTail(x[i], result[i].p, result[i].density);
+  }
 }
 
 }  // namespace deruvive

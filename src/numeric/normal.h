@@ -3,6 +3,8 @@
 // (Abramowitz and Stegun 26.2.17), each with the density at the deviate.
 #pragma once
 
+#include <span>
+
 #include "records/core_status.h"
 
 namespace deruvive {
@@ -23,5 +25,11 @@ struct CdfResult {
 
 QuantileResult NormalQuantile(float p);
 CdfResult NormalCdf(float x);
+
+// NormalCdf(x[i]) into result[i] for every i (the spans of equal size): the
+// same values, each formed by the same operations, in two passes over all the
+// arguments, so that the divisions and exponentials of different arguments
+// overlap instead of each waiting for the one before.
+void NormalCdfs(std::span<const float> x, std::span<CdfResult> result);
 
 }  // namespace deruvive

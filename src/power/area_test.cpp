@@ -26,6 +26,7 @@
 
 #include "numeric/normal.h"
 #include "power/all_finite.h"
+#include "power/power_tables.h"
 #include "power/test_power.h"
 
 namespace deruvive {
@@ -84,15 +85,11 @@ AreaMoments AreaDifference(const RunParameters& p, const CovarianceBlock& e) {
 }
 
 PowerTable AreaTestPower(const RunControl& control, const AreaMoments& area) {
-  PowerTable power{};
+  RowValues z0{};
   for (int i = 1; i <= kTableRows; ++i) {
-    const float z0 =
-        StandardisedDifference(area.moments, control.refNegatives, control.negativeCases[i]);
-    for (int k = 1; k <= kAlphaLevels; ++k) {
-      power[k][i] = DifferencePower(z0, control.zCritical[k], Alternative::kTwoSided);
-    }
+    z0[i] = StandardisedDifference(area.moments, control.refNegatives, control.negativeCases[i]);
   }
-  return power;
+  return TwoSidedDifferencePowerTable(z0, control.zCritical);
 }
 
 }  // namespace deruvive

@@ -30,9 +30,11 @@
 // not be printed as a number.
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "numeric/normal.h"
 #include "power/all_finite.h"
+#include "power/power_tables.h"
 #include "power/test_power.h"
 
 namespace deruvive {
@@ -72,6 +74,20 @@ float Noncentrality(const RunParameters& p, const Block& s) {
   return static_cast<float>(form * (1.0 / (1.0 - Wide(r) * Wide(r))));
 }
 
+// z = ((c / m)^(1/3) + w - 1) / sqrt(w) of the approximation, for a finite lambda.
+float CubeRootDeviate(float lambda, float critical) {
+  const double m = Wide(lambda) + 2.0;
+  const float w = static_cast<float>(((Wide(lambda) * 2.0 + 2.0) * 2.0) / ((m * m) * 9.0));
+  const float u = static_cast<float>(std::sqrt(Wide(w)));
+  const double t = std::pow(Wide(critical) / m, Wide(kOneThird));
+  return static_cast<float>(((t + Wide(w)) - 1.0) / Wide(u));
+}
+
+// P(X > c) = 1 - Phi(z)
+float UpperTail(float phi) {
+  return static_cast<float>(1.0 - Wide(phi));
+}
+
 }  // namespace
 
 float BivariateNoncentrality(const RunParameters& parameters, const CovarianceBlock& e,
@@ -81,25 +97,41 @@ float BivariateNoncentrality(const RunParameters& parameters, const CovarianceBl
 
 float NoncentralChiSquareTail(float lambda, float critical) {
   if (!std::isfinite(lambda)) return kUncomputedPower;
-  const double m = Wide(lambda) + 2.0;
-  const float w = static_cast<float>(((Wide(lambda) * 2.0 + 2.0) * 2.0) / ((m * m) * 9.0));
-  const float u = static_cast<float>(std::sqrt(Wide(w)));
-  const double t = std::pow(Wide(critical) / m, Wide(kOneThird));
-  const float z = static_cast<float>(((t + Wide(w)) - 1.0) / Wide(u));
-  return static_cast<float>(1.0 - Wide(NormalCdf(z).p));
+  return UpperTail(NormalCdf(CubeRootDeviate(lambda, critical)).p);
+}
+
+// Entry (i, k) takes argument e = (i - 1) 3 + (k - 1) of the batch; a row
+// whose lambda is not finite is NaN, its arguments unused.
+PowerTable ChiSquareTailTable(const RowValues& lambda, const AlphaValues& critical) {
+  constexpr std::size_t kEntries = kTableRows * kAlphaLevels;
+  std::array<float, kEntries> z{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    if (!std::isfinite(lambda[i])) continue;
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      z[static_cast<std::size_t>((i - 1) * kAlphaLevels + (k - 1))] =
+          CubeRootDeviate(lambda[i], critical[k]);
+    }
+  }
+  std::array<CdfResult, kEntries> phi;
+  NormalCdfs(z, phi);
+  PowerTable power{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      const auto e = static_cast<std::size_t>((i - 1) * kAlphaLevels + (k - 1));
+      power[k][i] = std::isfinite(lambda[i]) ? UpperTail(phi[e].p) : kUncomputedPower;
+    }
+  }
+  return power;
 }
 
 PowerTable BivariateTestPower(const RunParameters& parameters, const RunControl& control,
                               const CovarianceBlock& e) {
-  PowerTable power{};
+  RowValues lambda{};
   for (int i = 1; i <= kTableRows; ++i) {
-    const float lambda =
+    lambda[i] =
         BivariateNoncentrality(parameters, e, control.refNegatives, control.negativeCases[i]);
-    for (int k = 1; k <= kAlphaLevels; ++k) {
-      power[k][i] = NoncentralChiSquareTail(lambda, control.chiSquareCritical[k]);
-    }
   }
-  return power;
+  return ChiSquareTailTable(lambda, control.chiSquareCritical);
 }
 
 }  // namespace deruvive

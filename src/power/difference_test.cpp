@@ -20,9 +20,11 @@
 // covariance block that is not positive definite, or both densities of the
 // area test 0), or a non-finite VX, VY, C or z0, gives the row NaN.
 #include <cmath>
+#include <cstddef>
 
 #include "numeric/normal.h"
 #include "power/all_finite.h"
+#include "power/power_tables.h"
 #include "power/test_power.h"
 
 namespace deruvive {
@@ -36,6 +38,19 @@ double Wide(float x) {
 // rescaled to a row with n negative cases.
 float Rescale(float v, float refNegatives, float n) {
   return static_cast<float>((Wide(refNegatives) * Wide(v)) / Wide(n));
+}
+
+// The two arguments of Phi at critical value c: c - z0 and -c - z0.
+float UpperArgument(float z0, float critical) {
+  return static_cast<float>(Wide(critical) - Wide(z0));
+}
+float LowerArgument(float z0, float critical) {
+  return static_cast<float>(-Wide(critical) - Wide(z0));
+}
+
+// (Phi(-c - z0) - Phi(c - z0)) + 1
+float TwoSidedPower(float pLower, float pUpper) {
+  return static_cast<float>((Wide(pLower) - Wide(pUpper)) + 1.0);
 }
 
 }  // namespace
@@ -55,8 +70,8 @@ float StandardisedDifference(const DifferenceMoments& moments, float refNegative
 
 float DifferencePower(float z0, float critical, Alternative alternative) {
   if (!std::isfinite(z0)) return kUncomputedPower;
-  const float upper = static_cast<float>(Wide(critical) - Wide(z0));
-  const float lower = static_cast<float>(-Wide(critical) - Wide(z0));
+  const float upper = UpperArgument(z0, critical);
+  const float lower = LowerArgument(z0, critical);
   switch (alternative) {
     case Alternative::kXAboveY:
       return static_cast<float>(1.0 - Wide(NormalCdf(upper).p));
@@ -65,9 +80,32 @@ float DifferencePower(float z0, float critical, Alternative alternative) {
     case Alternative::kTwoSided:
       break;
   }
-  const float pLower = NormalCdf(lower).p;
-  const float pUpper = NormalCdf(upper).p;
-  return static_cast<float>((Wide(pLower) - Wide(pUpper)) + 1.0);
+  return TwoSidedPower(NormalCdf(lower).p, NormalCdf(upper).p);
+}
+
+// Entry (i, k) takes the arguments 2 e and 2 e + 1 of the batch, e = (i - 1) 3
+// + (k - 1); a row whose z0 is not finite is NaN, its arguments unused.
+PowerTable TwoSidedDifferencePowerTable(const RowValues& z0, const AlphaValues& critical) {
+  constexpr std::size_t kEntries = kTableRows * kAlphaLevels;
+  std::array<float, 2 * kEntries> x{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      const auto e = static_cast<std::size_t>((i - 1) * kAlphaLevels + (k - 1));
+      x[2 * e] = LowerArgument(z0[i], critical[k]);
+      x[2 * e + 1] = UpperArgument(z0[i], critical[k]);
+    }
+  }
+  std::array<CdfResult, 2 * kEntries> phi;
+  NormalCdfs(x, phi);
+  PowerTable power{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    for (int k = 1; k <= kAlphaLevels; ++k) {
+      const auto e = static_cast<std::size_t>((i - 1) * kAlphaLevels + (k - 1));
+      power[k][i] =
+          std::isfinite(z0[i]) ? TwoSidedPower(phi[2 * e].p, phi[2 * e + 1].p) : kUncomputedPower;
+    }
+  }
+  return power;
 }
 
 }  // namespace deruvive

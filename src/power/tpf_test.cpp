@@ -22,6 +22,7 @@
 #include <array>
 
 #include "power/all_finite.h"
+#include "power/power_tables.h"
 #include "power/test_power.h"
 
 namespace deruvive {
@@ -63,13 +64,11 @@ std::array<PowerTable, kTpfFpfs + 1> TpfTestPower(const RunParameters& parameter
   std::array<PowerTable, kTpfFpfs + 1> power{};
   for (int j = 1; j <= kTpfFpfs; ++j) {
     const DifferenceMoments moments = TpfDifference(parameters, e, control.tpfCutoff[j]);
+    RowValues z0{};
     for (int i = 1; i <= kTableRows; ++i) {
-      const float z0 =
-          StandardisedDifference(moments, control.refNegatives, control.negativeCases[i]);
-      for (int k = 1; k <= kAlphaLevels; ++k) {
-        power[j][k][i] = DifferencePower(z0, control.zCritical[k], Alternative::kTwoSided);
-      }
+      z0[i] = StandardisedDifference(moments, control.refNegatives, control.negativeCases[i]);
     }
+    power[j] = TwoSidedDifferencePowerTable(z0, control.zCritical);
   }
   return power;
 }

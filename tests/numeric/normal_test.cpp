@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "support/oracles.h"
 
@@ -169,6 +171,28 @@ TEST(NormalCdf, FarTailsAreExactlyZeroOrOne) {
     const CdfResult r = NormalCdf(row.x);
     EXPECT_EQ(r.p, row.p);
     EXPECT_EQ(r.density, 0.0f);
+  }
+}
+
+// The bits of a float, every NaN taken as one: the compilers may rewrite
+// -(x x) / 2 as x x (-0.5), which keeps the sign of a NaN that the negation
+// would have flipped, and a NaN is never printed as a number anyway.
+uint32_t BitsOrNan(float value) {
+  return std::isnan(value) ? 0x7FC00000u : std::bit_cast<uint32_t>(value);
+}
+
+// The batch is a reordering of the same operations, so it must give every
+// bit of the one-at-a-time call, including the special values.
+TEST(NormalCdfs, SameBitsAsNormalCdfOneAtATime) {
+  const std::array<float, 12> x{0.0f,  -0.0f,  0.5f,    -1.96f,        3.0f,     -7.25f,
+                                18.0f, -18.5f, 1.0E30f, std::nanf(""), INFINITY, 2.0E-39f};
+  std::array<CdfResult, 12> batch{};
+  NormalCdfs(x, batch);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    SCOPED_TRACE(x[i]);
+    const CdfResult one = NormalCdf(x[i]);
+    EXPECT_EQ(BitsOrNan(batch[i].p), BitsOrNan(one.p));
+    EXPECT_EQ(BitsOrNan(batch[i].density), BitsOrNan(one.density));
   }
 }
 
