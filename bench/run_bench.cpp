@@ -107,9 +107,10 @@ void BM_Inversion(benchmark::State& state) {
   const Evaluation e = StageInputs(state);
   InformationMatrix info = e.informationMatrix;
   for (auto _ : state) {
-    ConvertStorage(info.matrix.data(), info.packed.data(), kMaxParameters, 0, 1);
+    PackLeadingBlock(info.matrix.data(), info.packed.data(), kMaxParameters, info.parameterCount);
     benchmark::DoNotOptimize(InvertSymmetric(info.packed.data(), info.parameterCount, 0.001f));
-    ConvertStorage(info.packed.data(), info.inverse.data(), kMaxParameters, 1, 0);
+    UnpackLeadingBlock(info.packed.data(), info.inverse.data(), kMaxParameters,
+                       info.parameterCount);
     benchmark::ClobberMemory();
   }
 }

@@ -21,8 +21,6 @@ namespace {
 
 // The tolerance of the loss-of-significance test of the inversion.
 constexpr float kInversionTolerance = 0.001f;
-constexpr int32_t kGeneralStorage = 0;
-constexpr int32_t kPackedStorage = 1;
 
 RunControl BuildTestConstants() {
   RunControl control;
@@ -44,15 +42,15 @@ CovarianceBlock CopyCovarianceBlock(const InformationMatrix& info) {
   return block;
 }
 
-// Packs the matrix, inverts it in place and unpacks the inverse.
+// Packs the leading NPAR x NPAR block, inverts it in place and unpacks the
+// inverse. Beyond the block the matrix is 0, so packing and unpacking the
+// whole 24 x 24 arrays would write there the 0 they already hold.
 InversionOutcome InvertInformation(InformationMatrix& info) {
-  ConvertStorage(info.matrix.data(), info.packed.data(), kMaxParameters, kGeneralStorage,
-                 kPackedStorage);
-  const InversionOutcome outcome =
-      InvertSymmetric(info.packed.data(), info.parameterCount, kInversionTolerance);
+  const int32_t npar = info.parameterCount;
+  PackLeadingBlock(info.matrix.data(), info.packed.data(), kMaxParameters, npar);
+  const InversionOutcome outcome = InvertSymmetric(info.packed.data(), npar, kInversionTolerance);
   if (outcome.status == CoreStatus::kNoInverse) return outcome;
-  ConvertStorage(info.packed.data(), info.inverse.data(), kMaxParameters, kPackedStorage,
-                 kGeneralStorage);
+  UnpackLeadingBlock(info.packed.data(), info.inverse.data(), kMaxParameters, npar);
   return outcome;
 }
 

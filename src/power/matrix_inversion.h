@@ -4,6 +4,7 @@
 // The outcome: kOk, the inverse is in a; kNoInverse, n < 1 or not positive
 // definite; kLossOfSignificance with step k, the radicand of step k + 1 was
 // positive but not above |eps * a(k+1, k+1)| (the inverse is still produced).
+// The order n is at most kMaxParameters (24), that of the information matrix.
 #pragma once
 
 #include <cstdint>

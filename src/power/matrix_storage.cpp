@@ -47,4 +47,22 @@ void ConvertStorage(const float* source, float* target, int32_t n, int32_t sourc
   }
 }
 
+// Packed column j (i = 1..j) is general column j from its top down to the
+// diagonal; below the diagonal the general element (i, j) is packed (j, i).
+void PackLeadingBlock(const float* general, float* packed, int32_t n, int32_t m) {
+  for (int32_t j = 1; j <= m; ++j) {
+    for (int32_t i = 1; i <= j; ++i) {
+      packed[Slot(StorageIndex(i, j, n, 1))] = general[Slot(StorageIndex(i, j, n, kGeneralMode))];
+    }
+  }
+}
+
+void UnpackLeadingBlock(const float* packed, float* general, int32_t n, int32_t m) {
+  for (int32_t j = 1; j <= m; ++j) {
+    for (int32_t i = 1; i <= m; ++i) {
+      general[Slot(StorageIndex(i, j, n, kGeneralMode))] = packed[Slot(StorageIndex(i, j, n, 1))];
+    }
+  }
+}
+
 }  // namespace deruvive

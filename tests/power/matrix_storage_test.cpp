@@ -111,5 +111,34 @@ TEST(ConvertStorage, LeadingBlockIsTheStartOfThePackedMatrix) {
   }
 }
 
+// The leading-block conversions write what the whole-matrix ones write
+// inside the block, and nothing outside it (-1 stays).
+TEST(LeadingBlock, SameElementsAsTheWholeConversionAndNoneBeyond) {
+  const auto general = TaggedGeneral();
+  std::array<float, kPackedCount> packed{};
+  ConvertStorage(general.data(), packed.data(), kOrder, kGeneral, kPacked);
+  std::array<float, kOrder * kOrder> unpacked{};
+  ConvertStorage(packed.data(), unpacked.data(), kOrder, kPacked, kGeneral);
+  for (int32_t m = 1; m <= kOrder; m += 7) {
+    SCOPED_TRACE(testing::Message() << "leading block " << m);
+    std::array<float, kPackedCount> blockPacked{};
+    blockPacked.fill(-1.0f);
+    PackLeadingBlock(general.data(), blockPacked.data(), kOrder, m);
+    for (int32_t p = 1; p <= kPackedCount; ++p) {
+      EXPECT_EQ(blockPacked[Slot(p)], p <= m * (m + 1) / 2 ? packed[Slot(p)] : -1.0f)
+          << "position " << p;
+    }
+    std::array<float, kOrder * kOrder> blockUnpacked{};
+    blockUnpacked.fill(-1.0f);
+    UnpackLeadingBlock(packed.data(), blockUnpacked.data(), kOrder, m);
+    for (int32_t j = 1; j <= kOrder; ++j) {
+      for (int32_t i = 1; i <= kOrder; ++i) {
+        const std::size_t at = Slot(i + kOrder * (j - 1));
+        EXPECT_EQ(blockUnpacked[at], i <= m && j <= m ? unpacked[at] : -1.0f) << i << ", " << j;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deruvive
