@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <experimental/simd>
 #include <string>
 
 #include "numeric/fixed_field.h"
@@ -43,6 +44,8 @@
 
 namespace deruvive {
 namespace {
+
+namespace stdx = std::experimental;
 
 constexpr float kRhoLimit = 0.999999f;       // correlation limit of MDBNOR
 constexpr float kSeriesTolerance = 1.0E-6f;  // relative tolerance of the series
@@ -59,69 +62,273 @@ double OwenTLimit(float hAbs, float b, double ata) {
          0.5 * (phi - 0.5);
 }
 
-// T(h, a) for a h <= 4 by Owen's series; h^2 / 2 <= 174.673 is checked by the caller.
-double OwenTSeries(double s, float b, double ata) {
-  const double e = static_cast<double>(kSeriesTolerance);
-  const double bd = static_cast<double>(b);
-  const double ex = std::exp(-s);
-  const double a2 = bd * bd;
-  const double g = (s * s) * (a2 * a2);
-  double u = bd * s;
-  double v = ((bd * s) * s) * 0.5;
-  int j = 1;
-  int c = 3;
-  double sum = 0.0;
-  double t = 0.0;
-  for (;;) {
-    double term = v;
-    double ps = term;
-    for (int k = c; e * ps < term; ++k) {
-      term = term * s / k;
-      ps = ps + term;
-    }
-    const double q1 = (ps + u) / j;
-    const double q2 = ps * a2 / (j + 2);
-    sum = sum + q1 - q2;
-    t = ata - sum * ex;
-    const double tol = t * e;
-    u = u * g / ((c - 1) * c);
-    v = v * g / ((c + 1) * c);
-    j += 4;
-    c += 2;
-    if (q2 * ex < tol) break;
-  }
-  return t * static_cast<double>(kInvTwoPi);
+// --- Owen's series, four at a time --------------------------------------------
+//
+// The series for one T(h, a), a h <= 4, s = h^2 / 2, b = |a|, reads
+//
+//   ex = exp(-s); a2 = b b; g = (s s) (a2 a2); u = b s; v = ((b s) s) 0.5;
+//   j = 1; c = 3; sum = 0;
+//   repeat
+//     term = v; ps = term;
+//     for (k = c; e ps < term; ++k) { term = term s / k; ps = ps + term; }
+//     q1 = (ps + u) / j; q2 = ps a2 / (j + 2);
+//     sum = sum + q1 - q2; t = arctan(b) - sum ex; tol = t e;
+//     u = u g / ((c - 1) c); v = v g / ((c + 1) c); j += 4; c += 2;
+//   until q2 ex < tol
+//   T = t / (2 pi)
+//
+// with e = 1E-6. Each term waits for a division by the term before it, so
+// one series at a time runs at the speed of the divider's latency, not of
+// its throughput. Four series run in lockstep instead, one per lane of a
+// vector of doubles: each lane goes through exactly the operations above for
+// its own series (vector arithmetic rounds every lane as the scalar
+// operation would), and a lane whose loop has ended holds its values while
+// the others go on. j, c and k are the same in every running lane, as they
+// count the steps of the loops.
+
+constexpr int kLanes = 4;
+using Lanes = stdx::fixed_size_simd<double, kLanes>;
+using LaneMask = stdx::fixed_size_simd_mask<double, kLanes>;
+
+constexpr double kTolerance = static_cast<double>(kSeriesTolerance);
+
+// s = h^2 / 2, formed from |h| in double.
+double SeriesArgument(float hAbs) {
+  return static_cast<double>(hAbs) * static_cast<double>(hAbs) * 0.5;
 }
 
-// The two Owen terms of MDBNOR and whether 1/2 is to be subtracted, chosen on
-// the stored product hk first and on x and y only when hk is 0.
-struct OwenTerms {
-  float t1;
-  float t2;
-  bool lessHalf;
+// What the series of one T(h, a) reads: s = h^2 / 2, b = |a|, arctan(b) and exp(-s).
+struct SeriesInput {
+  double s = 0, b = 0, ata = 0, ex = 0;
 };
 
-OwenTerms OwenTermsOf(float x, float y, float rho) {
+// The inner loop: ps = v + v s / c + v s^2 / (c (c + 1)) + ..., a term at a
+// time while e ps < term, in the lanes of `live`. Every lane goes on forming
+// terms until the last lane is done, so that no term waits for the test of
+// the one before; a lane's sum is taken at the step its own loop ends.
+Lanes PartialSum(const Lanes& v, const Lanes& s, int c, LaneMask live) {
+  Lanes term = v;
+  Lanes ps = term;
+  Lanes result = ps;
+  live = live && (kTolerance * ps < term);
+  for (int k = c; stdx::any_of(live); ++k) {
+    term = term * s / static_cast<double>(k);
+    ps = ps + term;
+    stdx::where(live, result) = ps;
+    live = live && (kTolerance * ps < term);
+  }
+  return result;
+}
+
+// 2 pi T of each lane's series.
+Lanes OwenSeriesLanes(const std::array<SeriesInput, kLanes>& in) {
+  const Lanes s([&](auto l) { return in[l].s; });
+  const Lanes b([&](auto l) { return in[l].b; });
+  const Lanes ata([&](auto l) { return in[l].ata; });
+  const Lanes ex([&](auto l) { return in[l].ex; });
+  const Lanes a2 = b * b;
+  const Lanes g = (s * s) * (a2 * a2);
+  Lanes u = b * s;
+  Lanes v = ((b * s) * s) * 0.5;
+  Lanes sum = 0.0;
+  Lanes t = 0.0;
+  LaneMask running(true);
+  for (int j = 1, c = 3; stdx::any_of(running); j += 4, c += 2) {
+    const Lanes ps = PartialSum(v, s, c, running);
+    const Lanes q1 = (ps + u) / static_cast<double>(j);
+    const Lanes q2 = ps * a2 / static_cast<double>(j + 2);
+    stdx::where(running, sum) = sum + q1 - q2;
+    stdx::where(running, t) = ata - sum * ex;
+    const Lanes tol = t * kTolerance;
+    stdx::where(running, u) = u * g / static_cast<double>((c - 1) * c);
+    stdx::where(running, v) = v * g / static_cast<double>((c + 1) * c);
+    running = running && !(q2 * ex < tol);
+  }
+  return t;
+}
+
+// --- T(h, a) in two parts: up to the series, and the series ------------------
+
+// OwenT(h, a) up to its series: `value` when no series is needed (a = 0, the
+// limit form, the underflow guard), otherwise the series' input without
+// exp(-s), which the caller forms (once per deviate when it has many calls).
+struct OwenTStart {
+  bool needsSeries = false;
+  float value = 0.0f;
+  SeriesInput series;
+  bool negative = false;  // a < 0: T(h, -a) = -T(h, a)
+};
+
+OwenTStart StartOwenT(float h, float a) {
+  const float hAbs = std::fabs(h);
+  const float b = std::fabs(a);
+  if (b == 0.0f) return {};
+  const double ata = std::atan(static_cast<double>(b));
+  if (static_cast<double>(b) * static_cast<double>(hAbs) > static_cast<double>(kLimitSwitch)) {
+    const double t = OwenTLimit(hAbs, b, ata);
+    return {false, static_cast<float>(a < 0.0f ? -t : t), {}, false};
+  }
+  const double s = SeriesArgument(hAbs);
+  if (s > static_cast<double>(kUnderflowGuard)) return {};
+  return {true, 0.0f, {s, static_cast<double>(b), ata, 0.0}, a < 0.0f};
+}
+
+// T from 2 pi T of the series.
+float FinishOwenT(double series, bool negative) {
+  const double t = series * static_cast<double>(kInvTwoPi);
+  return static_cast<float>(negative ? -t : t);
+}
+
+// --- MDBNOR's case analysis ---------------------------------------------------
+
+// S = 1 / sqrt(1 - rho^2), rounded to float and widened.
+double ScaleOf(float rho) {
   const double rhod = static_cast<double>(rho);
-  const float s = static_cast<float>(1.0 / std::sqrt(1.0 - rhod * rhod));
-  const double sd = static_cast<double>(s);
+  return static_cast<double>(static_cast<float>(1.0 / std::sqrt(1.0 - rhod * rhod)));
+}
+
+// One Owen term of MDBNOR: T(h, a), or the constant the case gives.
+struct OwenTerm {
+  bool constant = false;
+  float value = 0.0f;  // the constant
+  float h = 0.0f, a = 0.0f;
+};
+
+// The two Owen terms of MDBNOR, t1 = T(x, .) and t2 = T(y, .), and whether
+// 1/2 is to be subtracted, chosen on the stored product hk first and on x
+// and y only when hk is 0.
+struct OwenTerms {
+  OwenTerm t1;
+  OwenTerm t2;
+  bool lessHalf = false;
+};
+
+OwenTerm Constant(float value) {
+  return {true, value, 0.0f, 0.0f};
+}
+
+OwenTerms OwenTermsOf(float x, float y, float rho, double sd) {
+  const double rhod = static_cast<double>(rho);
   const double xd = static_cast<double>(x);
   const double yd = static_cast<double>(y);
   const float hk = x * y;
   if (hk != 0.0f) {
-    return {OwenT(x, static_cast<float>((yd / xd - rhod) * sd)),
-            OwenT(y, static_cast<float>((xd / yd - rhod) * sd)), hk < 0.0f};
+    return {{false, 0.0f, x, static_cast<float>((yd / xd - rhod) * sd)},
+            {false, 0.0f, y, static_cast<float>((xd / yd - rhod) * sd)},
+            hk < 0.0f};
   }
   // y is taken as 0 here, also when x y underflowed, so the half goes with the
   // sign of x alone (x + y would lose it when y is tiny and of opposite sign).
   if (x != 0.0f) {
-    return {OwenT(x, static_cast<float>(-rhod * sd)), x < 0.0f ? -kQuarter : kQuarter, x < 0.0f};
+    return {{false, 0.0f, x, static_cast<float>(-rhod * sd)},
+            Constant(x < 0.0f ? -kQuarter : kQuarter),
+            x < 0.0f};
   }
   if (y != 0.0f) {
-    return {y < 0.0f ? -kQuarter : kQuarter, OwenT(y, static_cast<float>(-rhod * sd)), y < 0.0f};
+    return {Constant(y < 0.0f ? -kQuarter : kQuarter),
+            {false, 0.0f, y, static_cast<float>(-rhod * sd)},
+            y < 0.0f};
   }
   const float a = static_cast<float>((1.0 - rhod) * sd);
-  return {OwenT(0.0f, a), OwenT(0.0f, a), false};
+  return {{false, 0.0f, 0.0f, a}, {false, 0.0f, 0.0f, a}, false};
+}
+
+float TermValue(const OwenTerm& term) {
+  return term.constant ? term.value : OwenT(term.h, term.a);
+}
+
+// (Phi(x) + Phi(y)) / 2 - T1 - T2 [- 1/2], into [0, 1].
+float Orthant(float phiX, float phiY, float t1, float t2, bool lessHalf) {
+  const double phiSum = static_cast<double>(phiX) + static_cast<double>(phiY);
+  double prob = phiSum * 0.5 - static_cast<double>(t1) - static_cast<double>(t2);
+  if (lessHalf) prob = prob - 0.5;
+  // absorbs rounding outside [0, 1]
+  return static_cast<float>(std::min(std::max(0.0, prob), 1.0));
+}
+
+// --- the grid -----------------------------------------------------------------
+
+// The Owen terms of every pair of a grid, evaluated in two sweeps: every
+// term that needs no series at once, then the series four at a time.
+class GridTerms {
+ public:
+  GridTerms(const GridAxis& x, const GridAxis& y, float rho);
+  float T1(int i, int j) const { return t1_[i][j]; }
+  float T2(int i, int j) const { return t2_[i][j]; }
+  bool LessHalf(int i, int j) const { return lessHalf_[i][j]; }
+
+ private:
+  // A series waiting for its lane, and where its T goes.
+  struct Job {
+    SeriesInput input;
+    bool negative;
+    float* result;
+  };
+  void Request(const OwenTerm& term, double ex, float& result);
+  void RunSeries();
+
+  std::array<std::array<float, kMaxGridPoints>, kMaxGridPoints> t1_{}, t2_{};
+  std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints> lessHalf_{};
+  std::array<Job, 2 * kMaxGridPoints * kMaxGridPoints> jobs_{};
+  int jobCount_ = 0;
+};
+
+// exp(-s), s = h^2 / 2 as the series forms it, at every deviate of an axis:
+// every T(h, .) of the grid has one of them as its h.
+std::array<double, kMaxGridPoints> SeriesExponentials(const GridAxis& axis) {
+  std::array<double, kMaxGridPoints> ex{};
+  for (int i = 0; i < axis.count; ++i) ex[i] = std::exp(-SeriesArgument(std::fabs(axis.x[i])));
+  return ex;
+}
+
+// The T1 terms go in row by row and the T2 terms column by column, so that
+// the series of one lane group mostly share their h and run about as long.
+GridTerms::GridTerms(const GridAxis& x, const GridAxis& y, float rho) {
+  const double sd = ScaleOf(rho);
+  std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints> terms{};
+  for (int i = 0; i < x.count; ++i) {
+    for (int j = 0; j < y.count; ++j) {
+      terms[i][j] = OwenTermsOf(x.x[i], y.x[j], rho, sd);
+      lessHalf_[i][j] = terms[i][j].lessHalf;
+    }
+  }
+  const auto exX = SeriesExponentials(x);
+  const auto exY = SeriesExponentials(y);
+  for (int i = 0; i < x.count; ++i) {
+    for (int j = 0; j < y.count; ++j) Request(terms[i][j].t1, exX[i], t1_[i][j]);
+  }
+  for (int j = 0; j < y.count; ++j) {
+    for (int i = 0; i < x.count; ++i) Request(terms[i][j].t2, exY[j], t2_[i][j]);
+  }
+  RunSeries();
+}
+
+void GridTerms::Request(const OwenTerm& term, double ex, float& result) {
+  if (term.constant) {
+    result = term.value;
+    return;
+  }
+  OwenTStart start = StartOwenT(term.h, term.a);
+  if (!start.needsSeries) {
+    result = start.value;
+    return;
+  }
+  start.series.ex = ex;
+  jobs_[jobCount_++] = {start.series, start.negative, &result};
+}
+
+// Lane groups of four jobs in the order requested; the last group is filled
+// up with copies of its last job, whose results are not kept.
+void GridTerms::RunSeries() {
+  for (int first = 0; first < jobCount_; first += kLanes) {
+    std::array<SeriesInput, kLanes> input{};
+    for (int l = 0; l < kLanes; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
+    const Lanes t = OwenSeriesLanes(input);
+    for (int l = 0; l < kLanes && first + l < jobCount_; ++l) {
+      const Job& job = jobs_[first + l];
+      *job.result = FinishOwenT(t[l], job.negative);
+    }
+  }
 }
 
 // The record's fixed text fields, padded on the right to their widths.
@@ -135,30 +342,36 @@ void PutField(std::array<char, N>& record, std::size_t& at, std::string_view tex
 }  // namespace
 
 float OwenT(float h, float a) {
-  const float hAbs = std::fabs(h);
-  const float b = std::fabs(a);
-  if (b == 0.0f) return 0.0f;
-  const double ata = std::atan(static_cast<double>(b));
-  double t = 0.0;
-  if (static_cast<double>(b) * static_cast<double>(hAbs) > static_cast<double>(kLimitSwitch)) {
-    t = OwenTLimit(hAbs, b, ata);
-  } else {
-    const double s = static_cast<double>(hAbs) * static_cast<double>(hAbs) * 0.5;
-    if (s > static_cast<double>(kUnderflowGuard)) return 0.0f;
-    t = OwenTSeries(s, b, ata);
-  }
-  if (a < 0.0f) t = -t;  // T(h, -a) = -T(h, a)
-  return static_cast<float>(t);
+  OwenTStart start = StartOwenT(h, a);
+  if (!start.needsSeries) return start.value;
+  start.series.ex = std::exp(-start.series.s);
+  std::array<SeriesInput, kLanes> input{};
+  input.fill(start.series);
+  return FinishOwenT(OwenSeriesLanes(input)[0], start.negative);
 }
 
 BivariateNormalResult MDBNOR(float x, float y, float rho) {
   if (std::fabs(rho) >= kRhoLimit) return {0.0f, CoreStatus::kCorrelationLimit};
-  const OwenTerms terms = OwenTermsOf(x, y, rho);
-  const double phiSum = static_cast<double>(NormalCdf(x).p) + static_cast<double>(NormalCdf(y).p);
-  double prob = phiSum * 0.5 - static_cast<double>(terms.t1) - static_cast<double>(terms.t2);
-  if (terms.lessHalf) prob = prob - 0.5;
-  // absorbs rounding outside [0, 1]
-  return {static_cast<float>(std::min(std::max(0.0, prob), 1.0)), CoreStatus::kOk};
+  const OwenTerms terms = OwenTermsOf(x, y, rho, ScaleOf(rho));
+  return {Orthant(NormalCdf(x).p, NormalCdf(y).p, TermValue(terms.t1), TermValue(terms.t2),
+                  terms.lessHalf),
+          CoreStatus::kOk};
+}
+
+BivariateNormalGrid MDBNORGrid(const GridAxis& x, const GridAxis& y, float rho) {
+  BivariateNormalGrid grid;
+  if (std::fabs(rho) >= kRhoLimit) {
+    grid.status = CoreStatus::kCorrelationLimit;
+    return grid;
+  }
+  const GridTerms terms(x, y, rho);
+  for (int i = 0; i < x.count; ++i) {
+    for (int j = 0; j < y.count; ++j) {
+      grid.p[i][j] =
+          Orthant(x.phi[i], y.phi[j], terms.T1(i, j), terms.T2(i, j), terms.LessHalf(i, j));
+    }
+  }
+  return grid;
 }
 
 std::string UERTST(int32_t ier, std::string_view name) {

@@ -17,6 +17,11 @@
 // to float when stored; the stored 1 - rho^2 and its square root are the ones
 // used for every division here and by the information matrix.
 //
+// Speed, with the same bits: the distribution values are formed in batches
+// (NormalCdfs, MDBNORGrid) whose arguments are collected first, so that the
+// divisions and exponentials of different entries overlap; MDBNOR takes the
+// marginal Phi values from the tables instead of forming them again.
+//
 // Special values:
 //   boundary 1 (minus infinity)  -> distribution 0, density 0, kernel 0
 //   boundary K+1 (plus infinity) -> distribution 1 (or the marginal), density 0
@@ -26,7 +31,10 @@
 //
 // The entry keeps both correlations strictly inside (-1, 1), so 1 - rho^2 is
 // positive; nothing is re-checked here.
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "numeric/bivariate_normal.h"
 #include "numeric/normal.h"
@@ -37,11 +45,6 @@ namespace {
 
 // Smallest cell probability kept: the information elements divide by it.
 constexpr float kCellFloor = 5.0E-8f;
-
-// Phi(x) of Abramowitz and Stegun 26.2.17; the density is not needed here.
-float Phi(float x) {
-  return NormalCdf(x).p;
-}
 
 // exp(-z^2 / 2), the normal density without its constant factor.
 float DensityFactor(float z) {
@@ -93,92 +96,155 @@ void PrepareConditionalsOfX(CategoryTables& t, int kx, int ky) {
   }
 }
 
-// Positive-case boundaries, marginal distributions and densities of X.
-void ComputeMarginalsX(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+// Phi of many arguments, each into its table entry: the arguments are
+// collected, then evaluated together by NormalCdfs.
+class PhiBatch {
+ public:
+  void Add(float x, float& entry) {
+    x_[count_] = x;
+    entry_[count_] = &entry;
+    ++count_;
+  }
+  void Run() {
+    std::array<CdfResult, kCapacity> phi;
+    NormalCdfs(std::span(x_.data(), count_), std::span(phi.data(), count_));
+    for (std::size_t k = 0; k < count_; ++k) *entry_[k] = phi[k].p;
+  }
+
+ private:
+  // Four tables of conditional distributions at 9 x 9 boundary pairs.
+  static constexpr std::size_t kCapacity = 4 * 9 * 9;
+  std::array<float, kCapacity> x_{};
+  std::array<float*, kCapacity> entry_{};
+  std::size_t count_ = 0;
+};
+
+// Positive-case boundaries, marginal distributions and densities of both
+// conditions.
+void ComputeMarginals(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
   const int kx = r.categoriesX;
   const int ky = r.categoriesY;
+  PhiBatch phi;
   for (int i = 2; i <= kx; ++i) {
     const float c = cutoffs.cutoffX[i];
     t.zX[i - 1] = c * r.bX - r.aX;
-    t.cdfPositive[i][ky + 1] = Phi(t.zX[i - 1]);
-    t.cdfNegative[i][ky + 1] = Phi(c);
+    phi.Add(t.zX[i - 1], t.cdfPositive[i][ky + 1]);
+    phi.Add(c, t.cdfNegative[i][ky + 1]);
     t.densX[i] = DensityFactor(t.zX[i - 1]);
   }
-}
-
-// The same for Y.
-void ComputeMarginalsY(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
-  const int kx = r.categoriesX;
-  const int ky = r.categoriesY;
   for (int j = 2; j <= ky; ++j) {
     const float d = cutoffs.cutoffY[j];
     t.zY[j - 1] = d * r.bY - r.aY;
-    t.cdfPositive[kx + 1][j] = Phi(t.zY[j - 1]);
-    t.cdfNegative[kx + 1][j] = Phi(d);
+    phi.Add(t.zY[j - 1], t.cdfPositive[kx + 1][j]);
+    phi.Add(d, t.cdfNegative[kx + 1][j]);
     t.densY[j] = DensityFactor(t.zY[j - 1]);
   }
+  phi.Run();
 }
 
-// Negative-case distributions of Y given X at cutoff m of X, and of X given Y
-// at cutoff n of Y.
-void ComputeNegativeConditionals(CategoryTables& t, const RunParameters& r,
-                                 const CutoffSet& cutoffs) {
-  const int kx = r.categoriesX;
-  const int ky = r.categoriesY;
-  const float rho0 = r.rNegative;
-  const auto& cutX = cutoffs.cutoffX;
-  const auto& cutY = cutoffs.cutoffY;
-  for (int m = 1; m <= kx - 1; ++m) {
-    for (int j = 2; j <= ky; ++j) {
-      t.condNegativeY[m][j] = Phi((cutY[j] - cutX[m + 1] * rho0) / t.condSdNegative);
-    }
-  }
-  for (int n = 1; n <= ky - 1; ++n) {
-    for (int i = 2; i <= kx; ++i) {
-      t.condNegativeX[i][n] = Phi((cutX[i] - cutY[n + 1] * rho0) / t.condSdNegative);
-    }
-  }
-}
-
-// exp(-((x x - rho x y 2) + y y) (1 / (condVar 2))), the bivariate normal
-// density without its constant factor, evaluated in this order.
-float Kernel(float x, float y, float rho, float condVar) {
-  const float quadratic = (x * x - rho * x * y * 2.0f) + y * y;
-  return std::exp(-quadratic * (1.0f / (condVar * 2.0f)));
-}
-
-// MDBNOR into a table entry; a failed call leaves the entry at 0 and is counted,
-// for the caller to report.
-void StoreBivariateNormal(CategoryTables& t, float x, float y, float rho, float& entry) {
-  const BivariateNormalResult result = MDBNOR(x, y, rho);
-  if (result.status == CoreStatus::kOk) {
-    entry = result.p;
-  } else {
-    ++t.bivariateNormalFailures;
-  }
-}
-
-// Kernels, positive-case conditionals and bivariate distributions at every
-// pair of finite boundaries.
-void ComputeBoundaryPairs(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+// Negative-case distributions of Y given X at cutoff m of X and of X given Y
+// at cutoff n of Y; positive-case distributions of Y given X and of X given
+// Y at every pair of finite boundaries.
+void ComputeConditionals(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
   const int kx = r.categoriesX;
   const int ky = r.categoriesY;
   const float rho0 = r.rNegative;
   const float rho1 = r.rPositive;
-  for (int i = 2; i <= kx; ++i) {
+  const auto& cutX = cutoffs.cutoffX;
+  const auto& cutY = cutoffs.cutoffY;
+  PhiBatch phi;
+  for (int m = 1; m <= kx - 1; ++m) {
     for (int j = 2; j <= ky; ++j) {
-      const float c = cutoffs.cutoffX[i];
-      const float d = cutoffs.cutoffY[j];
-      const float u = t.zX[i - 1];
-      const float v = t.zY[j - 1];
-      t.kernelNegative[i][j] = Kernel(c, d, rho0, t.condVarNegative);
-      t.kernelPositive[i][j] = Kernel(u, v, rho1, t.condVarPositive);
-      t.condPositiveY[i][j] = Phi((v - u * rho1) / t.condSdPositive);
-      t.condPositiveX[i][j] = Phi((u - v * rho1) / t.condSdPositive);
-      StoreBivariateNormal(t, u, v, rho1, t.cdfPositive[i][j]);
-      StoreBivariateNormal(t, c, d, rho0, t.cdfNegative[i][j]);
+      phi.Add((cutY[j] - cutX[m + 1] * rho0) / t.condSdNegative, t.condNegativeY[m][j]);
     }
   }
+  for (int n = 1; n <= ky - 1; ++n) {
+    for (int i = 2; i <= kx; ++i) {
+      phi.Add((cutX[i] - cutY[n + 1] * rho0) / t.condSdNegative, t.condNegativeX[i][n]);
+    }
+  }
+  for (int i = 2; i <= kx; ++i) {
+    for (int j = 2; j <= ky; ++j) {
+      const float u = t.zX[i - 1];
+      const float v = t.zY[j - 1];
+      phi.Add((v - u * rho1) / t.condSdPositive, t.condPositiveY[i][j]);
+      phi.Add((u - v * rho1) / t.condSdPositive, t.condPositiveX[i][j]);
+    }
+  }
+  phi.Run();
+}
+
+// exp(-((x x - rho x y 2) + y y) (1 / (condVar 2))), the bivariate normal
+// density without its constant factor, evaluated in this order; the
+// reciprocal is the one the caller formed once.
+float Kernel(float x, float y, float rho, float reciprocal) {
+  const float quadratic = (x * x - rho * x * y * 2.0f) + y * y;
+  return std::exp(-quadratic * reciprocal);
+}
+
+// The density kernels at every pair of finite boundaries.
+void ComputeKernels(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+  const float negative = 1.0f / (t.condVarNegative * 2.0f);
+  const float positive = 1.0f / (t.condVarPositive * 2.0f);
+  for (int i = 2; i <= r.categoriesX; ++i) {
+    for (int j = 2; j <= r.categoriesY; ++j) {
+      t.kernelNegative[i][j] =
+          Kernel(cutoffs.cutoffX[i], cutoffs.cutoffY[j], r.rNegative, negative);
+      t.kernelPositive[i][j] = Kernel(t.zX[i - 1], t.zY[j - 1], r.rPositive, positive);
+    }
+  }
+}
+
+// The grid axes of both cases along one condition: the finite boundaries
+// 2..K, each with its marginal Phi from the tables.
+struct CaseAxes {
+  GridAxis positive, negative;
+};
+
+CaseAxes AxesAlongX(const CategoryTables& t, const CutoffSet& cutoffs, int kx, int ky) {
+  CaseAxes axes;
+  axes.positive.count = axes.negative.count = kx - 1;
+  for (int i = 2; i <= kx; ++i) {
+    axes.positive.x[i - 2] = t.zX[i - 1];
+    axes.positive.phi[i - 2] = t.cdfPositive[i][ky + 1];
+    axes.negative.x[i - 2] = cutoffs.cutoffX[i];
+    axes.negative.phi[i - 2] = t.cdfNegative[i][ky + 1];
+  }
+  return axes;
+}
+
+CaseAxes AxesAlongY(const CategoryTables& t, const CutoffSet& cutoffs, int kx, int ky) {
+  CaseAxes axes;
+  axes.positive.count = axes.negative.count = ky - 1;
+  for (int j = 2; j <= ky; ++j) {
+    axes.positive.x[j - 2] = t.zY[j - 1];
+    axes.positive.phi[j - 2] = t.cdfPositive[kx + 1][j];
+    axes.negative.x[j - 2] = cutoffs.cutoffY[j];
+    axes.negative.phi[j - 2] = t.cdfNegative[kx + 1][j];
+  }
+  return axes;
+}
+
+// MDBNOR at every pair of finite boundaries into cdf(2..KX, 2..KY); failed
+// calls leave their entries at 0 and are counted, for the caller to report.
+void StoreBivariateGrid(CategoryTables& t, const GridAxis& x, const GridAxis& y, float rho,
+                        Table<11, 11>& cdf) {
+  const BivariateNormalGrid grid = MDBNORGrid(x, y, rho);
+  if (grid.status != CoreStatus::kOk) {
+    t.bivariateNormalFailures += x.count * y.count;
+    return;
+  }
+  for (int i = 0; i < x.count; ++i) {
+    for (int j = 0; j < y.count; ++j) cdf[i + 2][j + 2] = grid.p[i][j];
+  }
+}
+
+// Bivariate distributions at every pair of finite boundaries, both cases.
+void ComputeBoundaryPairs(CategoryTables& t, const RunParameters& r, const CutoffSet& cutoffs) {
+  const CaseAxes x = AxesAlongX(t, cutoffs, r.categoriesX, r.categoriesY);
+  const CaseAxes y = AxesAlongY(t, cutoffs, r.categoriesX, r.categoriesY);
+  StoreBivariateGrid(t, x.positive, y.positive, r.rPositive, t.cdfPositive);
+  StoreBivariateGrid(t, x.negative, y.negative, r.rNegative, t.cdfNegative);
 }
 
 // The rectangle of the distribution table cdf over cell (I, J), raised to the floor.
@@ -224,9 +290,9 @@ CategoryTables ComputeCategoryTables(const RunParameters& parameters, const Cuto
   t.condVarNegative = 1.0f - rho0 * rho0;
   t.condSdPositive = std::sqrt(t.condVarPositive);
   t.condSdNegative = std::sqrt(t.condVarNegative);
-  ComputeMarginalsX(t, parameters, cutoffs);
-  ComputeMarginalsY(t, parameters, cutoffs);
-  ComputeNegativeConditionals(t, parameters, cutoffs);
+  ComputeMarginals(t, parameters, cutoffs);
+  ComputeConditionals(t, parameters, cutoffs);
+  ComputeKernels(t, parameters, cutoffs);
   ComputeBoundaryPairs(t, parameters, cutoffs);
   ComputeCells(t, parameters.categoriesX, parameters.categoriesY);
   return t;

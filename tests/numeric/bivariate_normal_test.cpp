@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
+#include "numeric/normal.h"
 #include "support/oracles.h"
 
 namespace deruvive {
@@ -220,6 +223,37 @@ TEST(MDBNOR, CorrelationJustInsideTheLimitSucceeds) {
   const BivariateNormalResult r = MDBNOR(0.5f, 0.25f, 0.99999f);
   EXPECT_EQ(r.status, CoreStatus::kOk);
   EXPECT_NEAR(static_cast<double>(r.p), ExactPhi(0.25), 1.0E-3);
+}
+
+// The grid reorders the same operations (the series four at a time, the
+// shared values formed once), so each entry must have every bit of the call
+// made alone: the series and limit forms, the zero and underflowed products,
+// deviates beyond the float range of the series and far tails.
+TEST(MDBNORGrid, SameBitsAsMDBNORAlone) {
+  const std::array<float, kMaxGridPoints> deviates{-20.0f, -2.5f,   -0.3f, 0.0f, 1.0E-30f,
+                                                   0.7f,   1.9615f, 4.2f,  14.0f};
+  GridAxis x;
+  GridAxis y;
+  x.count = kMaxGridPoints;
+  y.count = kMaxGridPoints - 2;
+  for (int i = 0; i < kMaxGridPoints; ++i) {
+    x.x[i] = deviates[i];
+    x.phi[i] = NormalCdf(deviates[i]).p;
+    y.x[i] = -deviates[kMaxGridPoints - 1 - i] * 0.6f;
+    y.phi[i] = NormalCdf(y.x[i]).p;
+  }
+  for (const float rho : {0.0f, 0.5f, -0.93f, 0.99999f}) {
+    const BivariateNormalGrid grid = MDBNORGrid(x, y, rho);
+    ASSERT_EQ(grid.status, CoreStatus::kOk);
+    for (int i = 0; i < x.count; ++i) {
+      for (int j = 0; j < y.count; ++j) {
+        SCOPED_TRACE(testing::Message() << rho << ": " << x.x[i] << ", " << y.x[j]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(grid.p[i][j]),
+                  std::bit_cast<uint32_t>(MDBNOR(x.x[i], y.x[j], rho).p));
+      }
+    }
+  }
+  EXPECT_EQ(MDBNORGrid(x, y, 0.999999f).status, CoreStatus::kCorrelationLimit);
 }
 
 struct UertstRow {
