@@ -11,7 +11,12 @@
 // and F(5,6) are 0 and stay as cleared.
 //
 // Each element is one 32-bit sum over all cells, I = 1..KX outer and J = 1..KY
-// inner, of a term formed in double; the stored value is (N * S) / divisor.
+// inner, of a term formed in double (tabulated.cpp forms the sixteen sums in
+// one pass); the stored value is (N * S) / divisor:
+//   F(k,k)   = N1 S(kernel^2 / p1) / D1 for k = 1..4,
+//   F(5,5)   = N0 S(Sigma^2 / p0) / D3(rho0),  F(6,6) = N1 S(Tau^2 / p1) / D3(rho1),
+//   F(k,l)   = N1 S(kernel_k kernel_l / p1) / D1 for k < l <= 4,
+//   F(k,6)   = N1 S(Tau kernel_k / p1) / D2(rho1) for k = 1..4.
 //
 // Accuracy: that of the category tables (single precision); the assembly
 // itself adds the rounding of the running sum and of the stored element.
@@ -19,89 +24,18 @@
 
 namespace deruvive::information {
 
-// S = sum over I (outer) and J (inner) of term(I, J).
-template <class Term>
-float ElementAssembly::SumOverCells(Term term) const {
-  float sum = 0.0f;
-  for (int I = 1; I <= runParameters.categoriesX; ++I) {
-    for (int J = 1; J <= runParameters.categoriesY; ++J) Accumulate(sum, term(I, J));
-  }
-  return sum;
-}
-
-// S of first(I,J) * second(I,J) / p1(I,J).
-template <ElementAssembly::CellKernel first, ElementAssembly::CellKernel second>
-float ElementAssembly::PositiveProductSum() const {
-  return SumOverCells(
-      [this](int I, int J) { return Call<first>(I, J) * Call<second>(I, J) / p1(I, J); });
-}
-
-// S of kernel(I,J)^2 / p1(I,J).
-template <ElementAssembly::CellKernel kernel>
-float ElementAssembly::PositiveSquareSum() const {
-  return SumOverCells([this](int I, int J) {
-    const double k = Call<kernel>(I, J);
-    return k * k / p1(I, J);
-  });
-}
-
-// S of Sigma(I,J)^2 / p0(I,J).
-float ElementAssembly::NegativeSigmaSquareSum() const {
-  return SumOverCells([this](int I, int J) {
-    const double s = Sigma(I, J);
-    return s * s / p0(I, J);
-  });
-}
-
-// F(k,l) = N1 * S / D1 with the term first * second / p1.
-template <ElementAssembly::CellKernel first, ElementAssembly::CellKernel second>
-void ElementAssembly::StoreCurvePair(int k, int l) {
-  StorePair(k, l,
-            Scaled(runControl.refPositives, PositiveProductSum<first, second>(), DivisorD1()));
-}
-
-// F(k,6) = N1 * S / D2(rho1) with the term Tau * kernel / p1.
-template <ElementAssembly::CellKernel kernel>
-void ElementAssembly::StoreAgainstRhoPositive(int k) {
-  const float d2 = DivisorD2(categoryTables.condVarPositive);
-  StorePair(
-      k, 6,
-      Scaled(runControl.refPositives, PositiveProductSum<&ElementAssembly::Tau, kernel>(), d2));
-}
-
-void ElementAssembly::ComputeCurveDiagonal() {
+void ElementAssembly::StoreCurveElements(const CurveSums& sums) {
   const float n0 = runControl.refNegatives;
   const float n1 = runControl.refPositives;
   const float d1 = DivisorD1();
-  StoreDiagonal(1, Scaled(n1, PositiveSquareSum<&ElementAssembly::AlphaX>(), d1));
-  StoreDiagonal(2, Scaled(n1, PositiveSquareSum<&ElementAssembly::BetaX>(), d1));
-  StoreDiagonal(3, Scaled(n1, PositiveSquareSum<&ElementAssembly::AlphaY>(), d1));
-  StoreDiagonal(4, Scaled(n1, PositiveSquareSum<&ElementAssembly::BetaY>(), d1));
-  StoreDiagonal(5, Scaled(n0, NegativeSigmaSquareSum(), DivisorD3(categoryTables.condVarNegative)));
-  StoreDiagonal(6, Scaled(n1, PositiveSquareSum<&ElementAssembly::Tau>(),
-                          DivisorD3(categoryTables.condVarPositive)));
-}
-
-void ElementAssembly::ComputeCurveRowAX() {
-  StoreCurvePair<&ElementAssembly::BetaX, &ElementAssembly::AlphaX>(1, 2);
-  StoreCurvePair<&ElementAssembly::AlphaX, &ElementAssembly::AlphaY>(1, 3);
-  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::AlphaX>(1, 4);
-  StoreAgainstRhoPositive<&ElementAssembly::AlphaX>(1);
-}
-
-void ElementAssembly::ComputeCurveRowBX() {
-  StoreCurvePair<&ElementAssembly::BetaX, &ElementAssembly::AlphaY>(2, 3);
-  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::BetaX>(2, 4);
-  StoreAgainstRhoPositive<&ElementAssembly::BetaX>(2);
-}
-
-void ElementAssembly::ComputeCurveRowAY() {
-  StoreCurvePair<&ElementAssembly::BetaY, &ElementAssembly::AlphaY>(3, 4);
-  StoreAgainstRhoPositive<&ElementAssembly::AlphaY>(3);
-}
-
-void ElementAssembly::ComputeCurveRowBY() {
-  StoreAgainstRhoPositive<&ElementAssembly::BetaY>(4);
+  for (int k = 1; k <= 4; ++k) StoreDiagonal(k, Scaled(n1, sums.square[k - 1], d1));
+  StoreDiagonal(5, Scaled(n0, sums.square[kSigma], DivisorD3(categoryTables.condVarNegative)));
+  StoreDiagonal(6, Scaled(n1, sums.square[kTau], DivisorD3(categoryTables.condVarPositive)));
+  for (int k = 1; k <= 4; ++k) {
+    for (int l = k + 1; l <= 4; ++l) StorePair(k, l, Scaled(n1, sums.pair[k - 1][l - 1], d1));
+  }
+  const float d2 = DivisorD2(categoryTables.condVarPositive);
+  for (int k = 1; k <= 4; ++k) StorePair(k, 6, Scaled(n1, sums.withTau[k - 1], d2));
 }
 
 }  // namespace deruvive::information

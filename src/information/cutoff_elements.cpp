@@ -15,43 +15,23 @@
 // cutoff and a Y cutoff meet in the four cells at their crossing, a closed
 // expression with no loop.
 //
+// For X cutoff m, with the sums over J = 1..KY (Y cutoffs alike, over I):
+//   F(k,6+m)   = (N1 bX) S((kernel/p1(m,J) - kernel/p1(m+1,J)) GammaX1(m,J)) / D1, k = 1..4,
+//   F(5,6+m)   = N0 S((Sigma/p0(m,J) - Sigma/p0(m+1,J)) GammaX0(m,J)) / D2(rho0),
+//   F(6,6+m)   = (N1 bX) S((Tau/p1(m,J) - Tau/p1(m+1,J)) GammaX1(m,J)) / D2(rho1),
+//   F(6+m,6+m) = ((bX bX) N1 S1 + N0 S0) / D1 with S1 of
+//                (1/p1(m+1,J) + 1/p1(m,J)) GammaX1(m,J)^2 and S0 likewise,
+//   F(6+m,7+m) = ((bX bX) N1 S1 + N0 S0) / D1 with S1 of
+//                -GammaX1(m,J) GammaX1(m+1,J) / p1(m+1,J) and S0 likewise.
 // Where both cases contribute there are two 32-bit sums, S1 over the
-// positive-case terms and S0 over the negative-case terms, accumulated in the
-// same loop; the stored value is ((b * b) * N1 * S1 + N0 * S0) / D1.
+// positive-case terms and S0 over the negative-case terms. All the sums of
+// one cutoff are formed in one loop, each in its own accumulator.
 //
 // Accuracy: that of the category tables (single precision); the assembly
 // itself adds the rounding of the running sums and of the stored element.
 #include "information/information_elements.h"
 
 namespace deruvive::information {
-
-// Sum over J of (kernel(m,J)/p(m,J) - kernel(m+1,J)/p(m+1,J)) * gamma(m,J):
-// the product sum of one parameter with X cutoff m.
-template <ElementAssembly::CellKernel kernel, ElementAssembly::CellKernel p,
-          ElementAssembly::CellKernel gamma>
-float ElementAssembly::SumAlongXCutoff(int m) const {
-  float sum = 0.0f;
-  for (int J = 1; J <= runParameters.categoriesY; ++J) {
-    Accumulate(sum,
-               (Call<kernel>(m, J) / Call<p>(m, J) - Call<kernel>(m + 1, J) / Call<p>(m + 1, J)) *
-                   Call<gamma>(m, J));
-  }
-  return sum;
-}
-
-// Sum over I of (kernel(I,n)/p(I,n) - kernel(I,n+1)/p(I,n+1)) * gamma(I,n):
-// the product sum of one parameter with Y cutoff n.
-template <ElementAssembly::CellKernel kernel, ElementAssembly::CellKernel p,
-          ElementAssembly::CellKernel gamma>
-float ElementAssembly::SumAlongYCutoff(int n) const {
-  float sum = 0.0f;
-  for (int I = 1; I <= runParameters.categoriesX; ++I) {
-    Accumulate(sum,
-               (Call<kernel>(I, n) / Call<p>(I, n) - Call<kernel>(I, n + 1) / Call<p>(I, n + 1)) *
-                   Call<gamma>(I, n));
-  }
-  return sum;
-}
 
 // ((b * b) * N1 * S1 + N0 * S0) / D1
 double ElementAssembly::MixedCutoffValue(float slope, float positiveSum, float negativeSum) const {
@@ -62,153 +42,111 @@ double ElementAssembly::MixedCutoffValue(float slope, float positiveSum, float n
          static_cast<double>(DivisorD1());
 }
 
-// F(6+m,6+m): S1 of (1/p1(m+1,J) + 1/p1(m,J)) GammaX1(m,J)^2, S0 likewise.
-double ElementAssembly::XCutoffDiagonal(int m) const {
-  float s1 = 0.0f;
-  float s0 = 0.0f;
+// Every sum of X cutoff m over J; the neighbour sums only when X cutoff m + 1
+// exists (m <= KX - 2).
+CutoffSums ElementAssembly::SumAlongXCutoff(int m) const {
+  CutoffSums s;
+  const bool neighbour = m <= runParameters.nGapsX;
   for (int J = 1; J <= runParameters.categoriesY; ++J) {
-    const double g1 = GammaX1(m, J);
-    const double g0 = GammaX0(m, J);
-    Accumulate(s1, (1.0 / p1(m + 1, J) + 1.0 / p1(m, J)) * (g1 * g1));
-    Accumulate(s0, (1.0 / p0(m + 1, J) + 1.0 / p0(m, J)) * (g0 * g0));
+    const double g1 = gammaX1_[m][J];
+    const double g0 = gammaX0_[m][J];
+    for (int a = 0; a < kKernelCount; ++a) {
+      Accumulate(s.curve[a],
+                 (quotient_[a][m][J] - quotient_[a][m + 1][J]) * (a == kSigma ? g0 : g1));
+    }
+    Accumulate(s.diagonalPositive,
+               (reciprocalPositive_[m + 1][J] + reciprocalPositive_[m][J]) * (g1 * g1));
+    Accumulate(s.diagonalNegative,
+               (reciprocalNegative_[m + 1][J] + reciprocalNegative_[m][J]) * (g0 * g0));
+    if (!neighbour) continue;
+    Accumulate(s.neighbourPositive, -g1 * gammaX1_[m + 1][J] / p1(m + 1, J));
+    Accumulate(s.neighbourNegative, -g0 * gammaX0_[m + 1][J] / p0(m + 1, J));
   }
-  return MixedCutoffValue(runParameters.bX, s1, s0);
+  return s;
 }
 
-// F(5+KX+n,5+KX+n): S1 of (1/p1(I,n+1) + 1/p1(I,n)) GammaY1(I,n)^2, S0 likewise.
-double ElementAssembly::YCutoffDiagonal(int n) const {
-  float s1 = 0.0f;
-  float s0 = 0.0f;
+// Every sum of Y cutoff n over I; the neighbour sums only when n <= KY - 2.
+CutoffSums ElementAssembly::SumAlongYCutoff(int n) const {
+  CutoffSums s;
+  const bool neighbour = n <= runParameters.nGapsY;
   for (int I = 1; I <= runParameters.categoriesX; ++I) {
-    const double g1 = GammaY1(I, n);
-    const double g0 = GammaY0(I, n);
-    Accumulate(s1, (1.0 / p1(I, n + 1) + 1.0 / p1(I, n)) * (g1 * g1));
-    Accumulate(s0, (1.0 / p0(I, n + 1) + 1.0 / p0(I, n)) * (g0 * g0));
+    const double g1 = gammaY1_[I][n];
+    const double g0 = gammaY0_[I][n];
+    for (int a = 0; a < kKernelCount; ++a) {
+      Accumulate(s.curve[a],
+                 (quotient_[a][I][n] - quotient_[a][I][n + 1]) * (a == kSigma ? g0 : g1));
+    }
+    Accumulate(s.diagonalPositive,
+               (reciprocalPositive_[I][n + 1] + reciprocalPositive_[I][n]) * (g1 * g1));
+    Accumulate(s.diagonalNegative,
+               (reciprocalNegative_[I][n + 1] + reciprocalNegative_[I][n]) * (g0 * g0));
+    if (!neighbour) continue;
+    Accumulate(s.neighbourPositive, -g1 * gammaY1_[I][n + 1] / p1(I, n + 1));
+    Accumulate(s.neighbourNegative, -g0 * gammaY0_[I][n + 1] / p0(I, n + 1));
   }
-  return MixedCutoffValue(runParameters.bY, s1, s0);
+  return s;
 }
 
-// F(6+m,7+m): S1 of -GammaX1(m,J) GammaX1(m+1,J) / p1(m+1,J), S0 likewise.
-double ElementAssembly::NeighbouringXCutoffs(int m) const {
-  float s1 = 0.0f;
-  float s0 = 0.0f;
-  for (int J = 1; J <= runParameters.categoriesY; ++J) {
-    Accumulate(s1, -GammaX1(m, J) * GammaX1(m + 1, J) / p1(m + 1, J));
-    Accumulate(s0, -GammaX0(m, J) * GammaX0(m + 1, J) / p0(m + 1, J));
+// The elements of the cutoff with parameter index `index` and slope b (bX or
+// bY): against the six curve parameters, its diagonal, and against the next
+// cutoff of its condition when `nextIndex` is not 0.
+void ElementAssembly::StoreCutoffElements(int index, float slope, const CutoffSums& s,
+                                          int nextIndex) {
+  const float n0 = runControl.refNegatives;
+  const float n1 = runControl.refPositives;
+  const float d1 = DivisorD1();
+  for (int k = 1; k <= 4; ++k) StorePair(k, index, ScaledBySlope(n1, slope, s.curve[k - 1], d1));
+  StorePair(5, index, Scaled(n0, s.curve[kSigma], DivisorD2(categoryTables.condVarNegative)));
+  StorePair(6, index,
+            ScaledBySlope(n1, slope, s.curve[kTau], DivisorD2(categoryTables.condVarPositive)));
+  StoreDiagonal(index, MixedCutoffValue(slope, s.diagonalPositive, s.diagonalNegative));
+  if (nextIndex != 0) {
+    StorePair(index, nextIndex, MixedCutoffValue(slope, s.neighbourPositive, s.neighbourNegative));
   }
-  return MixedCutoffValue(runParameters.bX, s1, s0);
 }
 
-// F(5+KX+n,6+KX+n): S1 of -GammaY1(I,n) GammaY1(I,n+1) / p1(I,n+1), S0 likewise.
-double ElementAssembly::NeighbouringYCutoffs(int n) const {
-  float s1 = 0.0f;
-  float s0 = 0.0f;
-  for (int I = 1; I <= runParameters.categoriesX; ++I) {
-    Accumulate(s1, -GammaY1(I, n) * GammaY1(I, n + 1) / p1(I, n + 1));
-    Accumulate(s0, -GammaY0(I, n) * GammaY0(I, n + 1) / p0(I, n + 1));
+void ElementAssembly::ComputeXCutoffElements() {
+  for (int m = 1; m <= runParameters.nCutsX; ++m) {
+    const int next = m <= runParameters.nGapsX ? XCutoffIndex(m + 1) : 0;
+    StoreCutoffElements(XCutoffIndex(m), runParameters.bX, SumAlongXCutoff(m), next);
   }
-  return MixedCutoffValue(runParameters.bY, s1, s0);
+}
+
+void ElementAssembly::ComputeYCutoffElements() {
+  for (int n = 1; n <= runParameters.nCutsY; ++n) {
+    const int next = n <= runParameters.nGapsY ? YCutoffIndex(n + 1) : 0;
+    StoreCutoffElements(YCutoffIndex(n), runParameters.bY, SumAlongYCutoff(n), next);
+  }
 }
 
 // F(6+m,5+KX+n) over the four cells (m,n), (m,n+1), (m+1,n), (m+1,n+1). E0 and E1
-// are the element's two sums, one per case, each a single term rounded to 32 bits.
+// are the element's two sums, one per case, each a single term rounded to 32 bits:
+//   E0 = (GX0(m,n)/p0(m,n) - GX0(m,n+1)/p0(m,n+1)) GY0(m,n)
+//        - (GX0(m,n)/p0(m+1,n) - GX0(m,n+1)/p0(m+1,n+1)) GY0(m+1,n),
+//   E1 = (bX GX1(m,n)/p1(m,n) - bX GX1(m,n+1)/p1(m,n+1)) (bY GY1(m,n))
+//        - (bX GX1(m,n)/p1(m+1,n) - bX GX1(m,n+1)/p1(m+1,n+1)) (bY GY1(m+1,n)),
+// the quotients read from the crossing tables.
 double ElementAssembly::XCutoffAgainstYCutoff(int m, int n) const {
-  const double bX = static_cast<double>(runParameters.bX);
   const double bY = static_cast<double>(runParameters.bY);
   const float e0 = static_cast<float>(
-      (GammaX0(m, n) / p0(m, n) - GammaX0(m, n + 1) / p0(m, n + 1)) * GammaY0(m, n) -
-      (GammaX0(m, n) / p0(m + 1, n) - GammaX0(m, n + 1) / p0(m + 1, n + 1)) * GammaY0(m + 1, n));
+      (crossNegative_[m][n] - crossNegative_[m][n + 1]) * gammaY0_[m][n] -
+      (crossNegativeNext_[m][n] - crossNegativeNext_[m][n + 1]) * gammaY0_[m + 1][n]);
   const float e1 = static_cast<float>(
-      (bX * GammaX1(m, n) / p1(m, n) - bX * GammaX1(m, n + 1) / p1(m, n + 1)) *
-          (bY * GammaY1(m, n)) -
-      (bX * GammaX1(m, n) / p1(m + 1, n) - bX * GammaX1(m, n + 1) / p1(m + 1, n + 1)) *
-          (bY * GammaY1(m + 1, n)));
+      (crossPositive_[m][n] - crossPositive_[m][n + 1]) * (bY * gammaY1_[m][n]) -
+      (crossPositiveNext_[m][n] - crossPositiveNext_[m][n + 1]) * (bY * gammaY1_[m + 1][n]));
   const double n0 = static_cast<double>(runControl.refNegatives);
   const double n1 = static_cast<double>(runControl.refPositives);
   return (n0 * static_cast<double>(e0) + n1 * static_cast<double>(e1)) /
          static_cast<double>(DivisorD1());
 }
 
-void ElementAssembly::ComputeCutoffDiagonal() {
-  for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    StoreDiagonal(XCutoffIndex(m), XCutoffDiagonal(m));
-  }
-  for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    StoreDiagonal(YCutoffIndex(n), YCutoffDiagonal(n));
-  }
-}
-
-// F(k,6+m) = (N1 * bX) * S / D1 and F(k,5+KX+n) = (N1 * bY) * S / D1, k = 1..4.
-template <ElementAssembly::CellKernel kernel>
-void ElementAssembly::ComputeCurveRowAgainstCutoffs(int row) {
-  const float n1 = runControl.refPositives;
-  const float d1 = DivisorD1();
-  for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    const float s = SumAlongXCutoff<kernel, &ElementAssembly::p1, &ElementAssembly::GammaX1>(m);
-    StorePair(row, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d1));
-  }
-  for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    const float s = SumAlongYCutoff<kernel, &ElementAssembly::p1, &ElementAssembly::GammaY1>(n);
-    StorePair(row, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d1));
-  }
-}
-
-// F(5,l) = N0 * S / D2(rho0) and F(6,l) = (N1 * b) * S / D2(rho1) for every cutoff l.
-void ElementAssembly::ComputeCorrelationsAgainstCutoffs() {
-  const float n0 = runControl.refNegatives;
-  const float n1 = runControl.refPositives;
-  const float d2Negative = DivisorD2(categoryTables.condVarNegative);
-  const float d2Positive = DivisorD2(categoryTables.condVarPositive);
-  for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    StorePair(5, XCutoffIndex(m),
-              Scaled(n0,
-                     SumAlongXCutoff<&ElementAssembly::Sigma, &ElementAssembly::p0,
-                                     &ElementAssembly::GammaX0>(m),
-                     d2Negative));
-  }
-  for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    StorePair(5, YCutoffIndex(n),
-              Scaled(n0,
-                     SumAlongYCutoff<&ElementAssembly::Sigma, &ElementAssembly::p0,
-                                     &ElementAssembly::GammaY0>(n),
-                     d2Negative));
-  }
-  for (int m = 1; m <= runParameters.nCutsX; ++m) {
-    const float s =
-        SumAlongXCutoff<&ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaX1>(m);
-    StorePair(6, XCutoffIndex(m), ScaledBySlope(n1, runParameters.bX, s, d2Positive));
-  }
-  for (int n = 1; n <= runParameters.nCutsY; ++n) {
-    const float s =
-        SumAlongYCutoff<&ElementAssembly::Tau, &ElementAssembly::p1, &ElementAssembly::GammaY1>(n);
-    StorePair(6, YCutoffIndex(n), ScaledBySlope(n1, runParameters.bY, s, d2Positive));
-  }
-}
-
-// Neighbouring X cutoffs, every X cutoff against every Y cutoff (m outer, n
-// inner), then neighbouring Y cutoffs.
-void ElementAssembly::ComputeCutoffPairs() {
-  for (int m = 1; m <= runParameters.nGapsX; ++m) {
-    StorePair(XCutoffIndex(m), XCutoffIndex(m + 1), NeighbouringXCutoffs(m));
-  }
+// Every X cutoff against every Y cutoff, m outer and n inner.
+void ElementAssembly::ComputeCutoffCrossings() {
   for (int m = 1; m <= runParameters.nCutsX; ++m) {
     for (int n = 1; n <= runParameters.nCutsY; ++n) {
       StorePair(XCutoffIndex(m), YCutoffIndex(n), XCutoffAgainstYCutoff(m, n));
     }
   }
-  for (int n = 1; n <= runParameters.nGapsY; ++n) {
-    StorePair(YCutoffIndex(n), YCutoffIndex(n + 1), NeighbouringYCutoffs(n));
-  }
 }
-
-}  // namespace deruvive::information
-
-namespace deruvive::information {
-
-// The four curve rows of information_matrix.cpp.
-template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::AlphaX>(int);
-template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::BetaX>(int);
-template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::AlphaY>(int);
-template void ElementAssembly::ComputeCurveRowAgainstCutoffs<&ElementAssembly::BetaY>(int);
 
 }  // namespace deruvive::information

@@ -8,9 +8,6 @@
 // reads the parameters, the case numbers, the cutoffs and the category tables
 // it is given and writes only the matrix it is given. The element groups are
 // its member functions, so that their formulas read as the method writes them.
-// A sum that is formed for several kernels names its kernels as template
-// arguments (CellKernel constants), so that every kernel is a direct call the
-// compiler inlines into the loop over the cells, not a call through a pointer.
 //
 // Indices are 1-based as the method is written: boundaries i = 1..KX+1,
 // j = 1..KY+1; cells (I, J); cutoff numbers m = 1..KX-1, n = 1..KY-1 (X cutoff m
@@ -23,8 +20,22 @@
 // added to a 32-bit running sum, which is rounded after every addition. A
 // stored element, (case number * S) / divisor, is formed in double from the
 // 32-bit sum, case number, slope and divisor and rounded once to 32 bits.
+//
+// Speed, with the same bits. Written element by element, the method forms
+// the same kernel of a cell, the same kernel divided by the same cell
+// probability and the same Gamma many times over, and each 32-bit sum waits
+// on the addition before it. Here
+//   - each kernel, quotient kernel / p, reciprocal 1 / p and Gamma is formed
+//     once, in double, into a table (tabulated.cpp); the elements read the
+//     tables, which hold the very doubles the formulas would form again, and
+//     exp(-c^2 / 2) is formed once per cutoff;
+//   - the sums that run over the same cells are formed in one loop, each in
+//     its own accumulator and adding its terms in the order the method gives
+//     (I outer, J inner; J along an X cutoff, I along a Y cutoff), so each
+//     keeps its bits while the additions of different sums overlap.
 #pragma once
 
+#include <array>
 #include <cmath>
 
 #include "records/category_tables.h"
@@ -73,6 +84,32 @@ inline float DivisorD3(float condVar) {
   return RunControl::pi * RunControl::pi * condVar * 4.0f;
 }
 
+// A double per cell or per cutoff and cell, [1..10][1..10].
+using CellValues = std::array<std::array<double, kMaxCategories + 1>, kMaxCategories + 1>;
+
+// The kernels of a cell, in the order of their parameters.
+enum Kernel { kAlphaX, kBetaX, kAlphaY, kBetaY, kSigma, kTau, kKernelCount };
+
+// The 32-bit sums of the curve elements F(k,l), k <= l <= 6, over all cells.
+struct CurveSums {
+  // F(k,k): AlphaX^2, BetaX^2, AlphaY^2, BetaY^2 over p1, Sigma^2 over p0, Tau^2 over p1.
+  std::array<float, kKernelCount> square{};
+  // F(k,l), k < l <= 4, [k-1][l-1]: the product of their kernels over p1.
+  std::array<std::array<float, 4>, 4> pair{};
+  // F(k,6), k <= 4: Tau times the kernel of k, over p1.
+  std::array<float, 4> withTau{};
+};
+
+// The 32-bit sums of the elements of one cutoff (along it: J for an X
+// cutoff, I for a Y cutoff).
+struct CutoffSums {
+  // F(k, cutoff), k = 1..6, indexed by Kernel: the product sum of kernel k
+  // with the cutoff (Sigma with the negative-case Gamma, the rest positive).
+  std::array<float, kKernelCount> curve{};
+  float diagonalPositive = 0, diagonalNegative = 0;    // F(cutoff, cutoff)
+  float neighbourPositive = 0, neighbourNegative = 0;  // F(cutoff, next cutoff)
+};
+
 class ElementAssembly {
  public:
   ElementAssembly(const RunParameters& parameters, const RunControl& control,
@@ -83,27 +120,22 @@ class ElementAssembly {
         categoryTables(tables),
         informationMatrix(matrix) {}
 
-  // --- the element groups, in the order the assembly steps call them -------
-  // Curve parameters (curve_elements.cpp).
-  void ComputeCurveDiagonal();
-  void ComputeCurveRowAX();
-  void ComputeCurveRowBX();
-  void ComputeCurveRowAY();
-  void ComputeCurveRowBY();
-  // Cutoffs (cutoff_elements.cpp).
-  void ComputeCutoffDiagonal();
-  using CellKernel = double (ElementAssembly::*)(int, int) const;
-  // F(row, cutoff) for curve parameter `row` (1..4) with its kernel.
-  template <CellKernel kernel>
-  void ComputeCurveRowAgainstCutoffs(int row);
-  void ComputeCorrelationsAgainstCutoffs();
-  void ComputeCutoffPairs();
+  // --- the steps, in the order the assembly calls them ----------------------
+  // The Gammas of every cutoff and cell, and the quotients of the crossings
+  // (tabulated.cpp).
+  void TabulateGammas();
+  // One pass over the cells: the curve sums, the quotients kernel / p and the
+  // reciprocals 1 / p (tabulated.cpp).
+  CurveSums SumOverCells();
+  // The elements among the curve parameters (curve_elements.cpp).
+  void StoreCurveElements(const CurveSums& sums);
+  // Every element of each cutoff but the crossings (cutoff_elements.cpp).
+  void ComputeXCutoffElements();
+  void ComputeYCutoffElements();
+  // Every X cutoff against every Y cutoff (cutoff_elements.cpp).
+  void ComputeCutoffCrossings();
 
-  template <CellKernel kernel>
-  double Call(int first, int second) const {
-    return (this->*kernel)(first, second);
-  }
-
+ private:
   // --- the symbols of the tables, widened to double -----------------------
   double c(int i) const { return static_cast<double>(cutoffSet.cutoffX[i]); }
   double d(int j) const { return static_cast<double>(cutoffSet.cutoffY[j]); }
@@ -119,7 +151,6 @@ class ElementAssembly {
   double p1(int I, int J) const { return static_cast<double>(categoryTables.cellPositive[I][J]); }
 
   // --- kernels of a cell ----------------------------------------------------
-  // Public so that the assembly can name the kernel of each curve row.
 
   // d p1(I,J) / d aX = AlphaX / sqrt(2 pi)
   double AlphaX(int I, int J) const {
@@ -146,18 +177,15 @@ class ElementAssembly {
 
   // d p1(m,J) / d c(m+1) = bX GammaX1(m,J) / sqrt(2 pi) = -d p1(m+1,J) / d c(m+1)
   double GammaX1(int m, int J) const { return A(m + 1) * (P(m + 1, J + 1) - P(m + 1, J)); }
-  // d p0(m,J) / d c(m+1) = GammaX0(m,J) / sqrt(2 pi) = -d p0(m+1,J) / d c(m+1)
-  double GammaX0(int m, int J) const {
-    return std::exp(-(c(m + 1) * c(m + 1)) / 2.0) * (G(m, J + 1) - G(m, J));
-  }
+  // d p0(m,J) / d c(m+1) = GammaX0(m,J) / sqrt(2 pi) = -d p0(m+1,J) / d c(m+1),
+  // with e = exp(-(c(m+1) c(m+1)) / 2), the same for every J
+  double GammaX0(int m, int J, double e) const { return e * (G(m, J + 1) - G(m, J)); }
   // d p1(I,n) / d d(n+1) = bY GammaY1(I,n) / sqrt(2 pi) = -d p1(I,n+1) / d d(n+1)
   double GammaY1(int I, int n) const { return B(n + 1) * (Q(I + 1, n + 1) - Q(I, n + 1)); }
-  // d p0(I,n) / d d(n+1) = GammaY0(I,n) / sqrt(2 pi) = -d p0(I,n+1) / d d(n+1)
-  double GammaY0(int I, int n) const {
-    return std::exp(-(d(n + 1) * d(n + 1)) / 2.0) * (H(I + 1, n) - H(I, n));
-  }
+  // d p0(I,n) / d d(n+1) = GammaY0(I,n) / sqrt(2 pi) = -d p0(I,n+1) / d d(n+1),
+  // with e = exp(-(d(n+1) d(n+1)) / 2)
+  double GammaY0(int I, int n, double e) const { return e * (H(I + 1, n) - H(I, n)); }
 
- private:
   // --- stored values --------------------------------------------------------
 
   // F(k,k) rounded to 32 bits.
@@ -174,29 +202,14 @@ class ElementAssembly {
   static int XCutoffIndex(int m) { return 6 + m; }
   int YCutoffIndex(int n) const { return 5 + runParameters.categoriesX + n; }
 
-  // --- sums of curve_elements.cpp -----------------------------------------
-  template <class Term>
-  float SumOverCells(Term term) const;
-  template <CellKernel first, CellKernel second>
-  float PositiveProductSum() const;
-  template <CellKernel kernel>
-  float PositiveSquareSum() const;
-  float NegativeSigmaSquareSum() const;
-  template <CellKernel first, CellKernel second>
-  void StoreCurvePair(int k, int l);
-  template <CellKernel kernel>
-  void StoreAgainstRhoPositive(int k);
+  // --- tabulated.cpp ----------------------------------------------------------
+  void AddCell(int I, int J, CurveSums& sums);
 
-  // --- sums of cutoff_elements.cpp ----------------------------------------
-  template <CellKernel kernel, CellKernel p, CellKernel gamma>
-  float SumAlongXCutoff(int m) const;
-  template <CellKernel kernel, CellKernel p, CellKernel gamma>
-  float SumAlongYCutoff(int n) const;
+  // --- cutoff_elements.cpp ----------------------------------------------------
   double MixedCutoffValue(float slope, float positiveSum, float negativeSum) const;
-  double XCutoffDiagonal(int m) const;
-  double YCutoffDiagonal(int n) const;
-  double NeighbouringXCutoffs(int m) const;
-  double NeighbouringYCutoffs(int n) const;
+  void StoreCutoffElements(int index, float slope, const CutoffSums& sums, int nextIndex);
+  CutoffSums SumAlongXCutoff(int m) const;
+  CutoffSums SumAlongYCutoff(int n) const;
   double XCutoffAgainstYCutoff(int m, int n) const;
 
   const RunParameters& runParameters;
@@ -204,6 +217,17 @@ class ElementAssembly {
   const CutoffSet& cutoffSet;
   const CategoryTables& categoryTables;
   InformationMatrix& informationMatrix;
+
+  // --- the tables, formed once ------------------------------------------------
+  // kernel(I,J) / p(I,J), p0 for Sigma and p1 for the rest, [Kernel][I][J].
+  std::array<CellValues, kKernelCount> quotient_{};
+  CellValues reciprocalPositive_{}, reciprocalNegative_{};  // 1 / p1(I,J), 1 / p0(I,J)
+  CellValues gammaX1_{}, gammaX0_{};                        // [m][J]
+  CellValues gammaY1_{}, gammaY0_{};                        // [I][n]
+  // The crossing quotients of X cutoff m at column J: GammaX0(m,J) / p0(m,J)
+  // and / p0(m+1,J), (bX GammaX1(m,J)) / p1(m,J) and / p1(m+1,J).
+  CellValues crossNegative_{}, crossNegativeNext_{};
+  CellValues crossPositive_{}, crossPositiveNext_{};
 };
 
 }  // namespace deruvive::information

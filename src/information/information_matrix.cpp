@@ -6,9 +6,10 @@
 // Method: the multinomial information of the KX x KY rating table,
 //   F(k,l) = N1 sum (dp1/dk)(dp1/dl) / p1 + N0 sum (dp0/dk)(dp0/dl) / p0,
 // with the derivatives of the cell probabilities written out through the cell
-// kernels (curve_elements.cpp, cutoff_elements.cpp). The matrix is built in
-// seven steps, called in the order below; each off-diagonal element is
-// computed once as F(k,l), k < l, and copied with the same bits to F(l,k).
+// kernels (curve_elements.cpp, cutoff_elements.cpp), which are tabulated once
+// (tabulated.cpp). Each off-diagonal element is computed once as F(k,l),
+// k < l, and copied with the same bits to F(l,k); as every element is its
+// own sum, the order of the steps does not change any of them.
 //
 // Elements no step writes stay 0 from the clearing: F(1..4,5), F(5,6), and
 // the elements between cutoffs of one condition that are not neighbours.
@@ -32,36 +33,6 @@ void PrepareInformationMatrix(const RunParameters& parameters, InformationMatrix
   }
 }
 
-void ComputeInformationDiagonal(information::ElementAssembly& elements) {
-  elements.ComputeCurveDiagonal();
-  elements.ComputeCutoffDiagonal();
-}
-
-void ComputeInformationRowAX(information::ElementAssembly& elements) {
-  elements.ComputeCurveRowAX();
-  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::AlphaX>(1);
-}
-
-void ComputeInformationRowBX(information::ElementAssembly& elements) {
-  elements.ComputeCurveRowBX();
-  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::BetaX>(2);
-}
-
-void ComputeInformationRowAY(information::ElementAssembly& elements) {
-  elements.ComputeCurveRowAY();
-  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::AlphaY>(3);
-}
-
-void ComputeInformationRowBY(information::ElementAssembly& elements) {
-  elements.ComputeCurveRowBY();
-  elements.ComputeCurveRowAgainstCutoffs<&information::ElementAssembly::BetaY>(4);
-}
-
-void ComputeInformationCutoffTerms(information::ElementAssembly& elements) {
-  elements.ComputeCorrelationsAgainstCutoffs();
-  elements.ComputeCutoffPairs();
-}
-
 }  // namespace
 
 InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
@@ -70,12 +41,11 @@ InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
   InformationMatrix info;
   PrepareInformationMatrix(parameters, info);
   information::ElementAssembly elements(parameters, control, cutoffs, tables, info);
-  ComputeInformationDiagonal(elements);
-  ComputeInformationRowAX(elements);
-  ComputeInformationRowBX(elements);
-  ComputeInformationRowAY(elements);
-  ComputeInformationRowBY(elements);
-  ComputeInformationCutoffTerms(elements);
+  elements.TabulateGammas();
+  elements.StoreCurveElements(elements.SumOverCells());
+  elements.ComputeXCutoffElements();
+  elements.ComputeYCutoffElements();
+  elements.ComputeCutoffCrossings();
   return info;
 }
 
