@@ -101,9 +101,10 @@ Evaluation Evaluate(const RunParameters& parameters) {
   e.control = MakeRunControl(parameters);
   ResetPowerAccumulators(e.powerAccumulators);
   e.cutoffSet = DeriveCutoffsFromFpf(parameters);
-  e.categoryTables = ComputeCategoryTables(parameters, e.cutoffSet);
-  e.informationMatrix =
-      AssembleInformationMatrix(parameters, e.control, e.cutoffSet, e.categoryTables);
+  // The record's tables and matrix are new (every entry 0): filled in place.
+  ComputeCategoryTablesInPlace(parameters, e.cutoffSet, e.categoryTables);
+  AssembleInformationMatrixInPlace(parameters, e.control, e.cutoffSet, e.categoryTables,
+                                   e.informationMatrix);
   e.inversion = InvertInformation(e.informationMatrix);
   if (e.inversion.status == CoreStatus::kNoInverse) return e;
   e.powerAccumulators.covariance = CopyCovarianceBlock(e.informationMatrix);

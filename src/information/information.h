@@ -16,4 +16,11 @@ InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
                                             const RunControl& control, const CutoffSet& cutoffs,
                                             const CategoryTables& tables);
 
+// The same matrix written into `info`, which must be as a new
+// InformationMatrix leaves it (every entry 0): for a caller whose record
+// already holds one, so that nothing is copied.
+void AssembleInformationMatrixInPlace(const RunParameters& parameters, const RunControl& control,
+                                      const CutoffSet& cutoffs, const CategoryTables& tables,
+                                      InformationMatrix& info);
+
 }  // namespace deruvive

@@ -219,15 +219,18 @@ class ElementAssembly {
   InformationMatrix& informationMatrix;
 
   // --- the tables, formed once ------------------------------------------------
+  // Left uninitialised: each step writes every entry it or a later step reads
+  // (cells 1..KX x 1..KY, cutoffs 1..K-1) before any is read, and clearing
+  // 15 KB would cost as much as a small matrix.
   // kernel(I,J) / p(I,J), p0 for Sigma and p1 for the rest, [Kernel][I][J].
-  std::array<CellValues, kKernelCount> quotient_{};
-  CellValues reciprocalPositive_{}, reciprocalNegative_{};  // 1 / p1(I,J), 1 / p0(I,J)
-  CellValues gammaX1_{}, gammaX0_{};                        // [m][J]
-  CellValues gammaY1_{}, gammaY0_{};                        // [I][n]
+  std::array<CellValues, kKernelCount> quotient_;
+  CellValues reciprocalPositive_, reciprocalNegative_;  // 1 / p1(I,J), 1 / p0(I,J)
+  CellValues gammaX1_, gammaX0_;                        // [m][J]
+  CellValues gammaY1_, gammaY0_;                        // [I][n]
   // The crossing quotients of X cutoff m at column J: GammaX0(m,J) / p0(m,J)
   // and / p0(m+1,J), (bX GammaX1(m,J)) / p1(m,J) and / p1(m+1,J).
-  CellValues crossNegative_{}, crossNegativeNext_{};
-  CellValues crossPositive_{}, crossPositiveNext_{};
+  CellValues crossNegative_, crossNegativeNext_;
+  CellValues crossPositive_, crossPositiveNext_;
 };
 
 }  // namespace deruvive::information

@@ -39,6 +39,13 @@ InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
                                             const RunControl& control, const CutoffSet& cutoffs,
                                             const CategoryTables& tables) {
   InformationMatrix info;
+  AssembleInformationMatrixInPlace(parameters, control, cutoffs, tables, info);
+  return info;
+}
+
+void AssembleInformationMatrixInPlace(const RunParameters& parameters, const RunControl& control,
+                                      const CutoffSet& cutoffs, const CategoryTables& tables,
+                                      InformationMatrix& info) {
   PrepareInformationMatrix(parameters, info);
   information::ElementAssembly elements(parameters, control, cutoffs, tables, info);
   elements.TabulateGammas();
@@ -46,7 +53,6 @@ InformationMatrix AssembleInformationMatrix(const RunParameters& parameters,
   elements.ComputeXCutoffElements();
   elements.ComputeYCutoffElements();
   elements.ComputeCutoffCrossings();
-  return info;
 }
 
 }  // namespace deruvive

@@ -85,11 +85,8 @@ AreaMoments AreaDifference(const RunParameters& p, const CovarianceBlock& e) {
 }
 
 PowerTable AreaTestPower(const RunControl& control, const AreaMoments& area) {
-  RowValues z0{};
-  for (int i = 1; i <= kTableRows; ++i) {
-    z0[i] = StandardisedDifference(area.moments, control.refNegatives, control.negativeCases[i]);
-  }
-  return TwoSidedDifferencePowerTable(z0, control.zCritical);
+  return TwoSidedDifferencePowerTable(StandardisedDifferences(area.moments, control),
+                                      control.zCritical);
 }
 
 }  // namespace deruvive

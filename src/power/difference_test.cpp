@@ -83,6 +83,14 @@ float DifferencePower(float z0, float critical, Alternative alternative) {
   return TwoSidedPower(NormalCdf(lower).p, NormalCdf(upper).p);
 }
 
+RowValues StandardisedDifferences(const DifferenceMoments& moments, const RunControl& control) {
+  RowValues z0{};
+  for (int i = 1; i <= kTableRows; ++i) {
+    z0[i] = StandardisedDifference(moments, control.refNegatives, control.negativeCases[i]);
+  }
+  return z0;
+}
+
 // Entry (i, k) takes the arguments 2 e and 2 e + 1 of the batch, e = (i - 1) 3
 // + (k - 1); a row whose z0 is not finite is NaN, its arguments unused.
 PowerTable TwoSidedDifferencePowerTable(const RowValues& z0, const AlphaValues& critical) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "records/power_accumulators.h"
+#include "power/test_power.h"
 #include "records/run_parameters.h"
 
 namespace deruvive {
@@ -17,6 +18,10 @@ namespace deruvive {
 using RowValues = std::array<float, kTableRows + 1>;
 // A value per alpha level, [1..3].
 using AlphaValues = std::array<float, kAlphaLevels + 1>;
+
+// StandardisedDifference(moments, refNegatives, negativeCases[i]) for every
+// row i, in one loop whose rows overlap.
+RowValues StandardisedDifferences(const DifferenceMoments& moments, const RunControl& control);
 
 // DifferencePower(z0[i], critical[k], two-sided) for every row i and alpha k.
 PowerTable TwoSidedDifferencePowerTable(const RowValues& z0, const AlphaValues& critical);

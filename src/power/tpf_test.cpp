@@ -64,11 +64,8 @@ std::array<PowerTable, kTpfFpfs + 1> TpfTestPower(const RunParameters& parameter
   std::array<PowerTable, kTpfFpfs + 1> power{};
   for (int j = 1; j <= kTpfFpfs; ++j) {
     const DifferenceMoments moments = TpfDifference(parameters, e, control.tpfCutoff[j]);
-    RowValues z0{};
-    for (int i = 1; i <= kTableRows; ++i) {
-      z0[i] = StandardisedDifference(moments, control.refNegatives, control.negativeCases[i]);
-    }
-    power[j] = TwoSidedDifferencePowerTable(z0, control.zCritical);
+    power[j] =
+        TwoSidedDifferencePowerTable(StandardisedDifferences(moments, control), control.zCritical);
   }
   return power;
 }

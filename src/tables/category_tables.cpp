@@ -264,10 +264,8 @@ void ComputeCells(CategoryTables& t, int kx, int ky) {
   }
 }
 
-}  // namespace
-
-CategoryTables PrepareCategoryTables(const RunParameters& parameters) {
-  CategoryTables t;
+// The values on the outer boundaries, written into tables whose entries are 0.
+void PrepareBoundaries(const RunParameters& parameters, CategoryTables& t) {
   const int kx = parameters.categoriesX;
   const int ky = parameters.categoriesY;
   t.densX[1] = 0.0f;
@@ -278,11 +276,25 @@ CategoryTables PrepareCategoryTables(const RunParameters& parameters) {
   PrepareConditionalsOfX(t, kx, ky);
   t.cdfNegative[kx + 1][ky + 1] = 1.0f;
   t.cdfPositive[kx + 1][ky + 1] = 1.0f;
+}
+
+}  // namespace
+
+CategoryTables PrepareCategoryTables(const RunParameters& parameters) {
+  CategoryTables t;
+  PrepareBoundaries(parameters, t);
   return t;
 }
 
 CategoryTables ComputeCategoryTables(const RunParameters& parameters, const CutoffSet& cutoffs) {
-  CategoryTables t = PrepareCategoryTables(parameters);
+  CategoryTables t;
+  ComputeCategoryTablesInPlace(parameters, cutoffs, t);
+  return t;
+}
+
+void ComputeCategoryTablesInPlace(const RunParameters& parameters, const CutoffSet& cutoffs,
+                                  CategoryTables& t) {
+  PrepareBoundaries(parameters, t);
   const float rho0 = parameters.rNegative;
   const float rho1 = parameters.rPositive;
   t.cutoffSetCounter = t.cutoffSetCounter + 1;
@@ -295,7 +307,6 @@ CategoryTables ComputeCategoryTables(const RunParameters& parameters, const Cuto
   ComputeKernels(t, parameters, cutoffs);
   ComputeBoundaryPairs(t, parameters, cutoffs);
   ComputeCells(t, parameters.categoriesX, parameters.categoriesY);
-  return t;
 }
 
 }  // namespace deruvive

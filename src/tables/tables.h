@@ -20,4 +20,10 @@ CategoryTables PrepareCategoryTables(const RunParameters& parameters);
 // cutoffSetCounter = 1 and the count of failed bivariate normal calls.
 CategoryTables ComputeCategoryTables(const RunParameters& parameters, const CutoffSet& cutoffs);
 
+// The same tables written into `tables`, which must be as a new CategoryTables
+// leaves it (every entry 0): for a caller whose record already holds one, so
+// that nothing is copied.
+void ComputeCategoryTablesInPlace(const RunParameters& parameters, const CutoffSet& cutoffs,
+                                  CategoryTables& tables);
+
 }  // namespace deruvive
