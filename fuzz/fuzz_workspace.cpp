@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "run/run_driver.h"
 
 namespace deruvive::fuzz {

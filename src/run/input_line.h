@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "input/number_word.h"
-#include "numeric/console.h"
+#include "console/console.h"
 
 namespace deruvive {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
 

@@ -1,7 +1,7 @@
 // deruvive: predicted statistical power for comparing two correlated ROC curves.
 #include <iostream>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "run/run_driver.h"
 
 int main() {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "numeric/fixed_field.h"
 #include "run/data_file.h"
 #include "run/input_line.h"

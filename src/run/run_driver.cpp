@@ -8,7 +8,7 @@
 
 #include "evaluation/evaluation.h"
 #include "numeric/bivariate_normal.h"
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "numeric/fixed_field.h"
 #include "report/report.h"
 #include "run/input_source_dialog.h"

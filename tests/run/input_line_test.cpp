@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 #include "run/run_records.h"
 
 namespace deruvive {
