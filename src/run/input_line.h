@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "input/number_word.h"
 #include "console/console.h"
+#include "input/number_word.h"
 
 namespace deruvive {
 

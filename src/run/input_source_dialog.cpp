@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "run/the_console.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "run/the_console.h"
 #include "numeric/fixed_field.h"
 #include "run/data_file.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {

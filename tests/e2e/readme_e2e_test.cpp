@@ -2,7 +2,6 @@
 // repository's root (with the examples folder), prints what the README says
 // it prints. A line "..." in the README stands for any number of lines.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -75,10 +74,9 @@ TEST(ReadmeExamples, PrintWhatTheReadmeShows) {
   std::filesystem::copy(kSource / "examples", workspace.dir() / "examples");
   for (const Example& example : examples) {
     SCOPED_TRACE(example.command);
-    const std::string command = "cd '" + workspace.dir().string() + "' && '" +
-                                DERUVIVE_PLAN_BINARY + "'" +
-                                example.command.substr(std::string("deruvive-plan").size()) +
-                                " > .readme-out 2>&1";
+    const std::string command =
+        "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY + "'" +
+        example.command.substr(std::string("deruvive-plan").size()) + " > .readme-out 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     std::vector<std::string> actual = Lines(workspace.Read(".readme-out"));
