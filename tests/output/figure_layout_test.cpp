@@ -192,6 +192,7 @@ TEST(PlaceLabels, CrowdedRowOfMarkersGetsLabelsThatDoNotOverlap) {
   const Rect bounds{0.0, 0.0, 200.0, 120.0};
   const LabelObstacles obstacles{{}, {60.0}, kSizeMarkerRadius};
   std::vector<LabelRequest> requests;
+  requests.reserve(12);
   for (int i = 0; i < 12; ++i) requests.push_back({{70.0 + 4.0 * i, 60.0}, 28.0, 7.5, 0});
   const std::vector<PlacedLabel> placed = PlaceLabels(requests, bounds, obstacles);
   ASSERT_EQ(placed.size(), requests.size());

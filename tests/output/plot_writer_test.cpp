@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,8 +55,7 @@ std::uint32_t BigEndian32(const std::string& bytes, std::size_t offset) {
 // Writes the example into the build tree, where it stays for a look.
 fs::path WriteExample(const Example& example, const char* extension) {
   fs::create_directories(DERUVIVE_PLOT_EXAMPLE_DIR);
-  const fs::path path =
-      fs::path(DERUVIVE_PLOT_EXAMPLE_DIR) / (std::string(example.name) + extension);
+  fs::path path = fs::path(DERUVIVE_PLOT_EXAMPLE_DIR) / (std::string(example.name) + extension);
   const PlotError error = WritePlot(example.make(), path.string());
   EXPECT_TRUE(error.ok()) << error.message;
   return path;
@@ -80,7 +80,7 @@ std::set<std::uint32_t> DecodedColours(const fs::path& path) {
 }
 
 std::uint32_t Packed(Colour colour) {
-  const auto byte = [](double c) { return static_cast<std::uint32_t>(c * 255.0 + 0.5); };
+  const auto byte = [](double c) { return static_cast<std::uint32_t>(std::lround(c * 255.0)); };
   return byte(colour.red) << 16 | byte(colour.green) << 8 | byte(colour.blue);
 }
 

@@ -37,7 +37,9 @@ std::vector<std::string> WrapLine(const std::string& line, const TextMeter& mete
   std::string word;
   std::string current;
   while (words >> word) {
-    const std::string longer = current.empty() ? word : current + " " + word;
+    std::string longer = current;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
     if (!current.empty() && meter.Width(kTitleFont, longer) > width) {
       lines.push_back(current);
       current = word;
