@@ -7,6 +7,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +80,7 @@ bool ParseSeed(const std::string& text, std::uint64_t& seed) {
 }
 
 std::string Clock(double seconds) {
-  const long total = static_cast<long>(seconds + 0.5);
+  const long total = std::lround(seconds);
   char text[32];
   std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
   return text;
@@ -164,7 +165,7 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
     execution.progressInterval = std::chrono::milliseconds(200);
   }
   const InterruptGuard guard;
-  const simulation::SimulationResult result = simulation::Simulate(request, execution);
+  simulation::SimulationResult result = simulation::Simulate(request, execution);
   if (showProgress) bar.Clear();
   return result;
 }
