@@ -66,7 +66,20 @@ constexpr double kLargestDeviate = 8.0;
 // diagonal element: a direction along which the likelihood is flat to the
 // precision of the fit.
 constexpr double kSmallestPivotRatio = 1.0e-10;
+// A converged step that still moves a parameter this far on the
+// unconstrained scale moves along a direction in which the likelihood is
+// flat: at the default tolerance, one whose standard error there exceeds 70.
+constexpr double kFlatStep = 1.0e-2;
+// An expected count below this, in a category where a class has no case,
+// names the category that the fit is emptying.
+constexpr double kVanishingCount = 1.0e-3;
 constexpr int kMaxHalvings = 30;
+// Fisher scoring converges only linearly where the expected information
+// differs much from the observed (few cases, a correlation near 1): after
+// this many steps the fit takes Newton steps, wherever the observed
+// information is positive definite.
+constexpr int kFisherIterations = 10;
+constexpr double kDifferenceStep = 6.0e-6;  // about eps^(1/3)
 // A predicted gain below this fraction of the log-likelihood is below what
 // the sum of the cells' terms resolves in double.
 constexpr double kResolvableGain = 1.0e-13;
@@ -374,6 +387,14 @@ Vector TransposeTimes(const Matrix& jacobian, const Vector& s) {
 
 // ---- the edge of the parameter space ---------------------------------------
 
+// Where the iteration stands: the model, its cells and log-likelihood.
+struct Iterate {
+  Vector phi;
+  ModelParameters model;
+  CellModel cells;
+  double logLikelihood = 0.0;
+};
+
 // Both classes' deviates at every cutoff within reach; "" when so, else
 // which cutoff runs away.
 bool CutoffsReachable(const std::array<double, exact::kMaxCutoffs>& c, int categories, double a,
@@ -384,6 +405,17 @@ bool CutoffsReachable(const std::array<double, exact::kMaxCutoffs>& c, int categ
     }
   }
   return true;
+}
+
+// The fitted probability of category `index` of X (byX) or Y for one class.
+double FittedMargin(const exact::CellModel& cells, bool positive, bool byX, int index) {
+  double sum = 0.0;
+  const int other = byX ? cells.categoriesY : cells.categoriesX;
+  for (int k = 0; k < other; ++k) {
+    const int I = byX ? index : k, J = byX ? k : index;
+    sum += (positive ? cells.positive : cells.negative)[I][J].probability;
+  }
+  return sum;
 }
 
 // What runs to the edge at this iterate, or nullptr.
@@ -409,21 +441,47 @@ const char* RunawayParameter(const ModelParameters& m) {
   return nullptr;
 }
 
-std::string NoInteriorMaximum(const char* what) {
-  return std::string("the likelihood has no maximum inside the parameter space: ") + what +
+// The category of X (byX) or Y that holds no case of one class and whose
+// fitted expected count of that class is the smallest below kVanishingCount:
+// the fit is driving its probability to 0. "" when there is none.
+std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
+                            const Totals& totals) {
+  std::string found;
+  double smallest = kVanishingCount;
+  for (int positive = 0; positive <= 1; ++positive) {
+    for (int byX = 1; byX >= 0; --byX) {
+      const auto observed = Margin(counts, positive != 0, byX != 0);
+      const int k = byX != 0 ? counts.categoriesX : counts.categoriesY;
+      for (int i = 0; i < k; ++i) {
+        const double expected = (positive != 0 ? totals.positive : totals.negative) *
+                                FittedMargin(cells, positive != 0, byX != 0, i);
+        if (observed[i] == 0.0 && expected < smallest) {
+          smallest = expected;
+          found = std::string("no actually ") + (positive != 0 ? "positive" : "negative") +
+                  " case is rated in category " + std::to_string(i + 1) + " of " +
+                  (byX != 0 ? "X" : "Y") + ", and its fitted probability runs to 0";
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// What runs to the edge at this iterate, or `otherwise`.
+std::string EdgeOr(const Iterate& at, const CellCounts& counts, const Totals& totals,
+                   const char* otherwise) {
+  if (const char* what = RunawayParameter(at.model)) return what;
+  std::string vanishing = VanishingMargin(at.cells, counts, totals);
+  return vanishing.empty() ? otherwise : vanishing;
+}
+
+std::string NoInteriorMaximum(const std::string& what) {
+  return "the likelihood has no maximum inside the parameter space: " + what +
          " (categories that separate the actually negative from the actually positive cases, "
          "or ratings of X and Y that agree too closely); merge categories";
 }
 
 // ---- the iteration ---------------------------------------------------------
-
-// Where the iteration stands: the model, its cells and log-likelihood.
-struct Iterate {
-  Vector phi;
-  ModelParameters model;
-  CellModel cells;
-  double logLikelihood = 0.0;
-};
 
 // The log-likelihood at phi, or -inf where it is not a valid model.
 bool Evaluate(const Vector& phi, const CellCounts& counts, Iterate& at) {
@@ -439,9 +497,14 @@ bool Evaluate(const Vector& phi, const CellCounts& counts, Iterate& at) {
 struct Step {
   exact::Status status = exact::Status::kOk;
   double smallestPivotRatio = 1.0;
-  Vector delta;
+  Vector score;                // J' s
+  Vector delta;                // (J' I J)^-1 J' s
   double predictedGain = 0.0;  // s' I^-1 s / 2
 };
+
+Vector FreeScore(const Iterate& at, const CellCounts& counts) {
+  return TransposeTimes(Jacobian(at.model), exact::Score(at.cells, counts));
+}
 
 Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& totals) {
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
@@ -452,19 +515,64 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
   step.status = factor.status;
   step.smallestPivotRatio = factor.smallestPivotRatio;
   if (factor.status != exact::Status::kOk) return step;
-  const Vector score = TransposeTimes(jacobian, exact::Score(at.cells, counts));
-  step.delta = exact::SolveFactored(factor, score);
-  for (int k = 0; k < score.size; ++k) step.predictedGain += score[k] * step.delta[k] / 2.0;
+  step.score = TransposeTimes(jacobian, exact::Score(at.cells, counts));
+  step.delta = exact::SolveFactored(factor, step.score);
+  for (int k = 0; k < step.score.size; ++k) {
+    step.predictedGain += step.score[k] * step.delta[k] / 2.0;
+  }
   return step;
+}
+
+// The Newton direction H^-1 J' s, H = -d(J' s)/d phi the observed information
+// on the unconstrained scale by central differences of the analytic score
+// (step eps^(1/3) relative: Dennis and Schnabel (1983), Numerical Methods for
+// Unconstrained Optimization and Nonlinear Equations, sec. 5.6). False, and
+// `direction` untouched, where H is not positive definite.
+bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& counts,
+                     Iterate& scratch, Vector& direction) {
+  const int n = at.phi.size;
+  Matrix observed = exact::ZeroMatrix(n);
+  for (int j = 0; j < n; ++j) {
+    const double h = kDifferenceStep * std::max(1.0, std::fabs(at.phi[j]));
+    Vector phi = at.phi;
+    phi[j] = at.phi[j] + h;
+    if (!Evaluate(phi, counts, scratch)) return false;
+    const Vector above = FreeScore(scratch, counts);
+    phi[j] = at.phi[j] - h;
+    if (!Evaluate(phi, counts, scratch)) return false;
+    const Vector below = FreeScore(scratch, counts);
+    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - below[i]) / (2.0 * h);
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < i; ++j) {
+      observed(i, j) = observed(j, i) = (observed(i, j) + observed(j, i)) / 2.0;
+    }
+  }
+  const exact::CholeskyFactor factor = exact::FactorSymmetric(observed);
+  if (factor.status != exact::Status::kOk) return false;
+  direction = exact::SolveFactored(factor, fisher.score);
+  return true;
+}
+
+bool Converged(const Step& step, const Iterate& at, const FitOptions& options) {
+  return step.predictedGain < options.tolerance ||
+         step.predictedGain < kResolvableGain * std::fabs(at.logLikelihood);
+}
+
+bool FlatStep(const Step& step) {
+  for (int k = 0; k < step.delta.size; ++k) {
+    if (!(std::fabs(step.delta[k]) <= kFlatStep)) return true;
+  }
+  return false;
 }
 
 // Moves `at` along the step, halving it until the log-likelihood does not
 // fall; false when no fraction of the step does.
-bool LineSearch(const Step& step, const CellCounts& counts, Iterate& at, Iterate& trial) {
+bool LineSearch(const Vector& direction, const CellCounts& counts, Iterate& at, Iterate& trial) {
   double fraction = 1.0;
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
     Vector phi = at.phi;
-    for (int k = 0; k < phi.size; ++k) phi[k] += fraction * step.delta[k];
+    for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
     if (Evaluate(phi, counts, trial) && trial.logLikelihood >= at.logLikelihood) {
       std::swap(at, trial);
       return true;
@@ -537,19 +645,35 @@ FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& optio
   for (;;) {
     const Step step = ScoringStep(at, counts, totals);
     if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
-      const char* what = RunawayParameter(at.model);
       Fail(result, FitOutcome::kNoInteriorMaximum,
-           NoInteriorMaximum(what != nullptr ? what : "the information becomes singular"));
+           NoInteriorMaximum(EdgeOr(at, counts, totals, "the information becomes singular")));
       return result;
     }
-    if (step.predictedGain < options.tolerance ||
-        step.predictedGain < kResolvableGain * std::fabs(at.logLikelihood)) {
-      break;
+    if (Converged(step, at, options)) {
+      if (!FlatStep(step)) {
+        // The last step as well: one more evaluation, and the estimate is
+        // as accurate as the square of its error before (where scoring
+        // converges quadratically) rather than the tolerance's root.
+        if (LineSearch(step.delta, counts, at, trial)) ++result.iterations;
+        break;
+      }
+      Fail(result, FitOutcome::kNoInteriorMaximum,
+           NoInteriorMaximum(EdgeOr(at, counts, totals, "the likelihood is flat along a line")));
+      return result;
     }
-    if (result.iterations >= options.maxIterations || !LineSearch(step, counts, at, trial)) {
-      Fail(result, FitOutcome::kNotConverged,
-           "no convergence within " + std::to_string(result.iterations) +
-               " iterations; the likelihood may have no maximum inside the parameter space");
+    Vector direction = step.delta;
+    if (result.iterations >= kFisherIterations) {
+      NewtonDirection(at, step, counts, trial, direction);
+    }
+    if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, at, trial)) {
+      const std::string edge = EdgeOr(at, counts, totals, "");
+      if (!edge.empty()) {
+        Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
+      } else {
+        Fail(result, FitOutcome::kNotConverged,
+             "no convergence within " + std::to_string(result.iterations) +
+                 " iterations; raise the iteration limit, or merge categories");
+      }
       return result;
     }
     ++result.iterations;
