@@ -36,8 +36,10 @@
 
 namespace deruvive::simulation {
 
-// The outcomes of fit.h, counted by their value.
-inline constexpr int kFitOutcomeCount = static_cast<int>(fit::FitOutcome::kNotPositiveDefinite) + 1;
+// The outcomes of fit.h, counted by their value: kInvalidCounts is the last
+// (the switch of simulation_output.cpp's Name, without a default, makes the
+// compiler name any outcome added after it).
+inline constexpr int kFitOutcomeCount = static_cast<int>(fit::FitOutcome::kInvalidCounts) + 1;
 
 struct StudySize {
   int negativeCases = 0;

@@ -161,7 +161,8 @@ std::string OutcomeList(const SizeTally& size) {
   for (int k = 0; k < kFitOutcomeCount; ++k) {
     const auto outcome = static_cast<fit::FitOutcome>(k);
     if (outcome == fit::FitOutcome::kConverged || size.outcomes[k] == 0) continue;
-    list += (list.empty() ? "" : ", ") + std::to_string(size.outcomes[k]) + " " + Describe(outcome);
+    list += (list.empty() ? "" : ", ") + std::to_string(size.outcomes[k]) + " " +
+            fit::Describe(outcome);
   }
   return list;
 }
@@ -409,26 +410,6 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
   return rows;
 }
 
-const char* Describe(fit::FitOutcome outcome) {
-  switch (outcome) {
-    case fit::FitOutcome::kConverged:
-      return "converged";
-    case fit::FitOutcome::kNotConverged:
-      return "not converged";
-    case fit::FitOutcome::kNoInteriorMaximum:
-      return "no interior maximum";
-    case fit::FitOutcome::kEmptyCategory:
-      return "empty category";
-    case fit::FitOutcome::kOneTruthClass:
-      return "one truth class";
-    case fit::FitOutcome::kTooFewCases:
-      return "too few cases";
-    case fit::FitOutcome::kNotPositiveDefinite:
-      return "information not positive definite";
-  }
-  return "unknown";
-}
-
 const char* Name(fit::FitOutcome outcome) {
   switch (outcome) {
     case fit::FitOutcome::kConverged:
@@ -445,6 +426,8 @@ const char* Name(fit::FitOutcome outcome) {
       return "too_few_cases";
     case fit::FitOutcome::kNotPositiveDefinite:
       return "not_positive_definite";
+    case fit::FitOutcome::kInvalidCounts:
+      return "invalid_counts";
   }
   return "unknown";
 }

@@ -60,8 +60,7 @@ struct SimulationReport {
   SimulationResult result;
 };
 
-// "not converged", "empty category", ...; "not_converged", ... for CSV and JSON.
-const char* Describe(fit::FitOutcome outcome);
+// "not_converged", "empty_category", ...: fit::Describe's phrases as JSON keys.
 const char* Name(fit::FitOutcome outcome);
 
 void WriteSimulationResults(std::ostream& out, output::Format format,
