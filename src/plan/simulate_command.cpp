@@ -28,6 +28,21 @@ namespace deruvive::plan {
 namespace {
 
 constexpr int kInterrupted = 130;
+
+constexpr const char* kSimulateFooter = R"(
+Examples:
+  deruvive-plan simulate STUDY.DAT
+  deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
+  deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+
+Each size draws its studies from the assumed model (latent bivariate normal
+ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
+tests it; the same seed gives the same numbers on any number of threads.
+Ctrl-C stops the run and prints what was done, marked as partial.
+STUDY is an input data file as the dialog program deruvive saves it (eight
+lines); each flag overrides its line. Numbers are written as the dialog reads
+them: digits, an optional leading minus sign, at most one decimal point.
+Exit status: 0 results, 1 the model gives none, 2 bad input, 130 interrupted.)";
 constexpr int kMostReplicates = 10000000;
 constexpr int kMostThreads = 1024;
 
@@ -253,7 +268,7 @@ Subcommand AddSimulateCommand(CLI::App& command) {
       ->check(CLI::Range(1, kMostThreads));
   app->add_flag("--null", options->identicalCurves,
                 "give Y the curve of X, so that the simulated power is the size of each test");
-  app->footer(kFooter);
+  app->footer(kSimulateFooter);
   simulate.app = app;
   simulate.run = [options](std::ostream& out, std::ostream& err) {
     return Run(*options, out, err);
