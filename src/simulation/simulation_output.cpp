@@ -167,21 +167,21 @@ std::string OutcomeList(const SizeTally& size) {
   return list;
 }
 
+// Each size's studies, those fitted, and why the others were not; MEAN STEPS
+// is over the fits that converged.
 void WriteFitTable(std::ostream& out, const SimulationReport& r) {
   out << "\nFITS OF THE SIMULATED STUDIES\n"
-         "  # ACTUALLY  # ACTUALLY                        NOT      MEAN\n"
-         "   NEGATIVE    POSITIVE   STUDIES   FITTED   FITTED     STEPS  WHY NOT FITTED\n";
+         " NEGATIVE  POSITIVE   STUDIES    FITTED  NOT FITTED  MEAN STEPS  WHY NOT FITTED\n";
   for (std::size_t s = 0; s < r.sizes.size(); ++s) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
-    const int fitted = size.studies - NotFitted(size);
     const double steps = MeanIterations(size);
-    std::string line = Padded(std::to_string(r.sizes[s].negativeCases), 11) +
-                       Padded(std::to_string(r.sizes[s].positiveCases), 12) +
+    std::string line = Padded(std::to_string(r.sizes[s].negativeCases), 9) +
+                       Padded(std::to_string(r.sizes[s].positiveCases), 10) +
                        Padded(std::to_string(size.studies), 10) +
-                       Padded(std::to_string(fitted), 9) +
-                       Padded(std::to_string(NotFitted(size)), 9) +
-                       Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 10);
+                       Padded(std::to_string(size.studies - NotFitted(size)), 10) +
+                       Padded(std::to_string(NotFitted(size)), 12) +
+                       Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
     const std::string why = OutcomeList(size);
     if (!why.empty()) line += "  " + why;
     if (size.studies < r.replicates) line += "  partial";
