@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exact/cell_model.h"
@@ -322,6 +323,142 @@ TEST(FitCellCounts, FindsAMaximumAtLeastAsHighAsNelderMeadFromRandomStarts) {
                        exact::LogLikelihood(exact::ComputeCellModel(fit.estimates), counts));
     }
     EXPECT_GE(compared, row.studies / 2) << row.name;
+  }
+}
+
+// ---- what cannot be fitted -------------------------------------------------
+
+CellCounts StudyOf(int row, int negatives, int positives, std::uint64_t seed) {
+  return testing::SimulateCounts(Build(kModels[static_cast<std::size_t>(row)]), negatives,
+                                 positives, seed);
+}
+
+// Every actually negative case below category `split` of X, every actually
+// positive case at or above it: the ratings of X separate the classes.
+CellCounts Separated(int split) {
+  CellCounts c = StudyOf(2, 200, 200, 11);  // 4x4
+  for (int I = 0; I < c.categoriesX; ++I) {
+    for (int J = 0; J < c.categoriesY; ++J) {
+      if (I >= split) {
+        c.negative[split - 1][J] += c.negative[I][J];
+        c.negative[I][J] = 0.0;
+      } else {
+        c.positive[split][J] += c.positive[I][J];
+        c.positive[I][J] = 0.0;
+      }
+    }
+  }
+  return c;
+}
+
+// The actually negative cases rated alike under X and Y: their correlation runs to 1.
+CellCounts Concordant() {
+  CellCounts c = StudyOf(2, 200, 200, 12);
+  for (int I = 0; I < c.categoriesX; ++I) {
+    for (int J = 0; J < c.categoriesY; ++J) {
+      if (I == J) continue;
+      c.negative[I][I] += c.negative[I][J];
+      c.negative[I][J] = 0.0;
+    }
+  }
+  return c;
+}
+
+// The actually positive cases only in the two outer categories of X: b of X runs to 0.
+CellCounts OuterPositives() {
+  CellCounts c = StudyOf(2, 200, 200, 13);
+  for (int J = 0; J < c.categoriesY; ++J) {
+    for (int I = 1; I + 1 < c.categoriesX; ++I) {
+      c.positive[I < c.categoriesX / 2 ? 0 : c.categoriesX - 1][J] += c.positive[I][J];
+      c.positive[I][J] = 0.0;
+    }
+  }
+  return c;
+}
+
+// One case of each class in each diagonal cell of a 10x10 table: 20 cases, 24 parameters.
+CellCounts Diagonal() {
+  CellCounts c;
+  c.categoriesX = c.categoriesY = 10;
+  for (int I = 0; I < 10; ++I) c.negative[I][I] = c.positive[I][I] = 1.0;
+  return c;
+}
+
+struct DegenerateRow {
+  const char* name;
+  CellCounts counts;
+  FitOutcome outcome;
+  const char* says;  // a phrase of the message
+};
+
+std::vector<DegenerateRow> DegenerateRows() {
+  std::vector<DegenerateRow> rows;
+  CellCounts c = StudyOf(2, 50, 50, 1);
+  c.categoriesX = 2;
+  rows.push_back({"two categories", c, FitOutcome::kInvalidCounts, "3 to 10 categories"});
+  c = StudyOf(2, 50, 50, 1);
+  c.negative[1][2] = -1.0;
+  rows.push_back({"a negative count", c, FitOutcome::kInvalidCounts, "non-negative"});
+  c.negative[1][2] = std::nan("");
+  rows.push_back({"a NaN count", c, FitOutcome::kInvalidCounts, "finite"});
+  c = StudyOf(2, 50, 0, 1);
+  rows.push_back({"no positive case", c, FitOutcome::kOneTruthClass, "no actually positive"});
+  c = StudyOf(2, 0, 50, 1);
+  rows.push_back({"no negative case", c, FitOutcome::kOneTruthClass, "no actually negative"});
+  c = StudyOf(2, 100, 100, 1);
+  for (int I = 0; I < 4; ++I) c.negative[I][2] = c.positive[I][2] = 0.0;
+  rows.push_back({"an empty category", c, FitOutcome::kEmptyCategory, "category 3 of Y"});
+  rows.push_back({"20 cases, 24 parameters", Diagonal(), FitOutcome::kTooFewCases,
+                  "fewer than the 24 parameters"});
+  rows.push_back({"separated at category 3 of X", Separated(2), FitOutcome::kNoInteriorMaximum,
+                  "no maximum inside the parameter space"});
+  rows.push_back({"separated at category 2 of X", Separated(1), FitOutcome::kNoInteriorMaximum,
+                  "no maximum inside the parameter space"});
+  rows.push_back({"negatives rated alike", Concordant(), FitOutcome::kNoInteriorMaximum,
+                  "correlation of the actually negative cases runs to +1"});
+  rows.push_back({"positives in the outer categories", OuterPositives(),
+                  FitOutcome::kNoInteriorMaximum, "B of X runs to 0"});
+  return rows;
+}
+
+TEST(FitCellCounts, StatesWhyTablesCannotBeFitted) {
+  for (const DegenerateRow& row : DegenerateRows()) {
+    SCOPED_TRACE(row.name);
+    const FitResult fit = FitCellCounts(row.counts);
+    EXPECT_EQ(fit.outcome, row.outcome) << Describe(fit.outcome) << ": " << fit.message;
+    EXPECT_NE(fit.message.find(row.says), std::string::npos) << fit.message;
+  }
+}
+
+TEST(FitCellCounts, StopsAtTheIterationLimit) {
+  FitOptions options;
+  options.maxIterations = 1;
+  const FitResult fit = FitCellCounts(StudyOf(5, 100, 100, 3), options);  // 7x8
+  EXPECT_EQ(fit.outcome, FitOutcome::kNotConverged);
+  EXPECT_EQ(fit.iterations, 1);
+  EXPECT_NE(fit.message.find("within 1 iterations"), std::string::npos) << fit.message;
+}
+
+TEST(FitCellCounts, GivesTheSameFitsOnSeveralThreadsAtOnce) {
+  std::vector<CellCounts> studies;
+  for (std::uint64_t s = 0; s < 16; ++s)
+    studies.push_back(StudyOf(static_cast<int>(s % 8), 80, 120, s));
+  std::vector<FitResult> alone;
+  for (const CellCounts& c : studies) alone.push_back(FitCellCounts(c));
+  std::vector<FitResult> together(studies.size());
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = t; i < studies.size(); i += 4) together[i] = FitCellCounts(studies[i]);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < studies.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(together[i].outcome, alone[i].outcome);
+    EXPECT_EQ(together[i].iterations, alone[i].iterations);
+    EXPECT_EQ(together[i].logLikelihood, alone[i].logLikelihood);  // bit for bit
+    EXPECT_EQ(together[i].estimates.aX, alone[i].estimates.aX);
   }
 }
 
