@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "console/console.h"
 #include "evaluation/evaluation.h"
-#include "numeric/console.h"
 #include "records/run_parameters.h"
 #include "report/report.h"
 #include "support/parameters.h"

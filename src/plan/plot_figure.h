@@ -10,8 +10,13 @@
 
 namespace deruvive::plan {
 
+// "" when `path` is empty or names a format a plot can be written in, else
+// the message for --plot.
+std::string PlotFormatError(const std::string& path);
+
 // Each returns an error text, or "" when the file was written.
-std::string WritePowerPlot(const std::string& path, const output::PlanContext& context,
+std::string WritePowerPlot(const std::string& path, const planning::PowerModel& model,
+                           const output::PlanContext& context,
                            const std::vector<planning::PowerRow>& rows);
 std::string WriteSizePlot(const std::string& path, const planning::PowerModel& model,
                           const output::PlanContext& context,

@@ -15,6 +15,11 @@ struct PowerModel::ExactModel {
   // The exact power of `test` for a study of `negativeCases` and `positiveCases`.
   double Power(const TestChoice& test, Sidedness sidedness, int negativeCases, int positiveCases,
                double alpha) const;
+  // The covariance of the curve parameters for the study, or a status.
+  exact::CovarianceResult Covariance(int negativeCases, int positiveCases) const;
+  // The power of `test` from a covariance already formed for the study.
+  double PowerFrom(const exact::CovarianceResult& covariance, const TestChoice& test,
+                   Sidedness sidedness, double alpha) const;
 
   exact::Status status = exact::Status::kOk;
   exact::CurveParameters curves;
