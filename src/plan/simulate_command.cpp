@@ -197,7 +197,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     return kBadInput;
   }
   if (!o.grid.plot.empty()) {
-    err << "deruvive-plan: plots are not available in this build\n";
+    err << "deruvive-plan: plots of the simulated power are not available in this build\n";
     return kNoResult;
   }
   StudyInput study = ReadStudy(o.grid.study);

@@ -119,7 +119,8 @@ TEST(SimulateCommand, BadOptionsGetOneMessageAndStatus2) {
   const PlanOutcome plot = RunPlan(workspace, "simulate STUDY1.DAT --plot power.png");
   EXPECT_EQ(plot.status, 1);
   EXPECT_EQ(plot.out, "");
-  EXPECT_EQ(plot.err, "deruvive-plan: plots are not available in this build\n");
+  EXPECT_EQ(plot.err,
+            "deruvive-plan: plots of the simulated power are not available in this build\n");
 }
 
 // Whether `pid` has a handler installed for SIGINT (its SigCgt mask, Linux).
