@@ -61,6 +61,8 @@ double Tidy(float value) {
 }
 
 // --- the study, as every format echoes it -----------------------------------
+// The same lines and keys as the power and size results (output/plan_output.cpp
+// keeps its own private), so that a simulation's file reads like theirs.
 
 std::vector<double> Fpfs(const FpfArray& fpf, int categories) {
   std::vector<double> values;
