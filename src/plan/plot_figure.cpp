@@ -173,4 +173,50 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
   return Written(figure, path);
 }
 
+std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
+                                const output::PlanContext& context,
+                                const std::vector<simulation::SimulatedRow>& rows, bool partial) {
+  const auto& r = context.request;
+  if (rows.empty()) return "no simulated study to plot";
+  int low = rows.front().negativeCases;
+  int high = low;
+  for (const auto& row : rows) {
+    low = std::min(low, row.negativeCases);
+    high = std::max(high, row.negativeCases);
+  }
+  const int step = std::max(1, (high - low) / kCurvePoints);
+  std::vector<int> sizes;
+  for (int n = low; n <= high; n += step) sizes.push_back(n);
+  plot::Figure figure =
+      CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
+        const TestChoice& test = r.tests[t];
+        return model.Power(r.methods[m], test, planning::SidednessOf(test, r.sidedness), n,
+                           r.alphas[a]);
+      });
+  if (partial) figure.title += "\nPARTIAL RESULTS: the run was interrupted";
+  for (std::size_t t = 0; t < r.tests.size(); ++t) {
+    figure.panels[t].targetPowers.clear();
+    for (std::size_t a = 0; a < r.alphas.size(); ++a) {
+      plot::Series points;
+      points.label = SeriesLabel(r.alphas[a], Method::kApprox, false) + ", simulated";
+      points.style = plot::LineStyle::kNone;
+      points.markers = true;
+      points.colour = static_cast<int>(a);
+      for (const auto& row : rows) {
+        if (row.test.kind != r.tests[t].kind || row.test.fpf != r.tests[t].fpf ||
+            row.alpha != r.alphas[a]) {
+          continue;
+        }
+        const simulation::Proportion p = simulation::Estimate(row.rejections, row.studies);
+        points.x.push_back(static_cast<double>(row.negativeCases));
+        points.y.push_back(p.value);
+        points.errorLow.push_back(p.value - 1.96 * p.standardError);
+        points.errorHigh.push_back(p.value + 1.96 * p.standardError);
+      }
+      figure.panels[t].series.push_back(points);
+    }
+  }
+  return Written(figure, path);
+}
+
 }  // namespace deruvive::plan

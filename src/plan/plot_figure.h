@@ -7,6 +7,7 @@
 
 #include "output/plan_output.h"
 #include "planning/planning.h"
+#include "simulation/simulation_output.h"
 
 namespace deruvive::plan {
 
@@ -21,5 +22,12 @@ std::string WritePowerPlot(const std::string& path, const planning::PowerModel& 
 std::string WriteSizePlot(const std::string& path, const planning::PowerModel& model,
                           const output::PlanContext& context,
                           const std::vector<planning::SizeRow>& rows);
+
+// The predicted curves (approx solid, exact dashed) with the simulated power
+// at each size, its error bar +- 1.96 Monte Carlo standard errors; `partial`
+// puts the word in the title.
+std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
+                                const output::PlanContext& context,
+                                const std::vector<simulation::SimulatedRow>& rows, bool partial);
 
 }  // namespace deruvive::plan

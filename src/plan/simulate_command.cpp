@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "plan/command_options.h"
+#include "plan/plot_figure.h"
 #include "planning/exact_model.h"
 #include "simulation/simulation.h"
 #include "simulation/simulation_output.h"
@@ -196,9 +197,9 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: " << prepared.error << "\n";
     return kBadInput;
   }
-  if (!o.grid.plot.empty()) {
-    err << "deruvive-plan: plots of the simulated power are not available in this build\n";
-    return kNoResult;
+  if (const std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
+    err << "deruvive-plan: " << error << "\n";
+    return kBadInput;
   }
   StudyInput study = ReadStudy(o.grid.study);
   if (!study.ok()) {
@@ -235,7 +236,15 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const planning::PowerModel model(evaluation, true);
   const auto rows = simulation::SimulatedRows(model, plan, o.replicates, report.result);
   simulation::WriteSimulationResults(out, prepared.format, report, rows);
-  const int status = Finish(out, err);
+  int status = Finish(out, err);
+  if (!o.grid.plot.empty()) {
+    const std::string error =
+        WriteSimulationPlot(o.grid.plot, model, report.context, rows, !report.result.complete);
+    if (!error.empty()) {
+      err << "deruvive-plan: " << error << "\n";
+      if (status == kResult) status = kNoResult;
+    }
+  }
   if (!report.result.complete) {
     err << "deruvive-plan: interrupted: " << report.result.studiesDone << " of "
         << report.result.studiesRequested << " studies simulated; the results are partial\n";

@@ -116,11 +116,29 @@ TEST(SimulateCommand, BadOptionsGetOneMessageAndStatus2) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("deruvive-plan: "), std::string::npos);
   }
-  const PlanOutcome plot = RunPlan(workspace, "simulate STUDY1.DAT --plot power.png");
-  EXPECT_EQ(plot.status, 1);
+  const PlanOutcome plot = RunPlan(workspace, "simulate STUDY1.DAT --plot power.gif");
+  EXPECT_EQ(plot.status, 2);
   EXPECT_EQ(plot.out, "");
-  EXPECT_EQ(plot.err,
-            "deruvive-plan: plots of the simulated power are not available in this build\n");
+  EXPECT_NE(plot.err.find("must end in .svg, .png or .pdf"), std::string::npos);
+}
+
+TEST(SimulateCommand, PlotsThePredictedCurvesWithTheSimulatedPoints) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const PlanOutcome run = RunPlan(workspace,
+                                  "simulate STUDY1.DAT --sizes 50,100 --tests area --alpha 0.05 "
+                                  "--replicates 40 --threads 2 --plot sim.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = workspace.Read("sim.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  // Two predicted curves (approx and exact) are drawn as lines; the simulated
+  // points have none.
+  std::size_t curves = 0;
+  for (std::size_t at = svg.find("stroke-linejoin:round"); at != std::string::npos;
+       at = svg.find("stroke-linejoin:round", at + 1)) {
+    ++curves;
+  }
+  EXPECT_EQ(curves, 2u);
 }
 
 // Whether `pid` has a handler installed for SIGINT (its SigCgt mask, Linux).
