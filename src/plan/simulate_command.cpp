@@ -17,7 +17,7 @@
 
 #include "plan/command_options.h"
 #include "plan/plot_figure.h"
-#include "planning/exact_model.h"
+#include "planning/exact_parameters.h"
 #include "simulation/simulation.h"
 #include "simulation/simulation_output.h"
 

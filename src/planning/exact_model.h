@@ -5,6 +5,7 @@
 #include "exact/curve_tests.h"
 #include "exact/likelihood.h"
 #include "exact/model.h"
+#include "planning/exact_parameters.h"
 #include "planning/planning.h"
 #include "records/run_parameters.h"
 
@@ -25,13 +26,5 @@ struct PowerModel::ExactModel {
   exact::CurveParameters curves;
   exact::InformationPair information;
 };
-
-// The decimal value a 32-bit parameter was typed as: the shortest decimal
-// that reads back as the same float, as a double (0.3f gives 0.3, not
-// 0.30000001192092896).
-double TypedValue(float value);
-
-// The double-precision model of a valid float parameter set.
-exact::ModelParameters ExactParameters(const RunParameters& parameters);
 
 }  // namespace deruvive::planning

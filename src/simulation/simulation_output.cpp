@@ -10,6 +10,7 @@
 #include <string>
 
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 
 namespace deruvive::simulation {
 namespace {
@@ -21,19 +22,6 @@ using planning::TestKind;
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 
 // --- numbers -------------------------------------------------------------------
-
-// The shortest text that reads back as the value: a float for the report's
-// arithmetic, a double otherwise.
-std::string Shortest(double value, bool asFloat) {
-  char text[32];
-  const auto end = asFloat ? std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr
-                           : std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 // A proportion with `decimals` decimals and no 0 before the point, as the
 // report prints its power; "*****" when there is none.
@@ -53,83 +41,10 @@ nlohmann::json JsonNumber(double value) {
 
 nlohmann::json JsonPower(double power, Method method) {
   if (std::isnan(power)) return nullptr;
-  return std::stod(Shortest(power, method == Method::kApprox));
-}
-
-double Tidy(float value) {
-  return std::stod(Shortest(static_cast<double>(value), true));
-}
-
-// --- the study, as every format echoes it -----------------------------------
-// The same lines and keys as the power and size results (output/plan_output.cpp
-// keeps its own private), so that a simulation's file reads like theirs.
-
-std::vector<double> Fpfs(const FpfArray& fpf, int categories) {
-  std::vector<double> values;
-  for (int i = 2; i <= categories; ++i) values.push_back(Tidy(fpf[static_cast<std::size_t>(i)]));
-  return values;
-}
-
-void WriteStudy(std::ostream& out, const output::PlanContext& c) {
-  const RunParameters& p = c.parameters;
-  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n";
-  out << "AX=" << FormatFNarrowest(p.aX, 3) << " BX=" << FormatFNarrowest(p.bX, 3) << " ("
-      << p.categoriesX << " categories)  AY=" << FormatFNarrowest(p.aY, 3)
-      << " BY=" << FormatFNarrowest(p.bY, 3) << " (" << p.categoriesY << " categories)\n";
-  out << "R(NEGATIVE CASES)=" << FormatFNarrowest(p.rNegative, 3)
-      << "  R(POSITIVE CASES)=" << FormatFNarrowest(p.rPositive, 3)
-      << "  RATIO=" << FormatFNarrowest(p.ratio, 4) << "\n";
-  out << "FPFS X:";
-  for (const double f : Fpfs(p.fpfX, p.categoriesX)) out << ' ' << f;
-  out << "   FPFS Y:";
-  for (const double f : Fpfs(p.fpfY, p.categoriesY)) out << ' ' << f;
-  out << "\n";
-}
-
-nlohmann::json InputsJson(const output::PlanContext& c) {
-  const RunParameters& p = c.parameters;
-  return {
-      {"source", c.source.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.source)},
-      {"aX", Tidy(p.aX)},
-      {"bX", Tidy(p.bX)},
-      {"aY", Tidy(p.aY)},
-      {"bY", Tidy(p.bY)},
-      {"rNegative", Tidy(p.rNegative)},
-      {"rPositive", Tidy(p.rPositive)},
-      {"ratio", Tidy(p.ratio)},
-      {"categoriesX", p.categoriesX},
-      {"categoriesY", p.categoriesY},
-      {"fpfX", Fpfs(p.fpfX, p.categoriesX)},
-      {"fpfY", Fpfs(p.fpfY, p.categoriesY)},
-      {"alternative", planning::Name(c.request.sidedness)},
-  };
+  return std::stod(output::Shortest(power, method));
 }
 
 // --- labels ------------------------------------------------------------------------
-
-std::string TestTitle(const TestChoice& test) {
-  switch (test.kind) {
-    case TestKind::kBivariate:
-      return "BIVARIATE TEST";
-    case TestKind::kArea:
-      return "AREA TEST";
-    case TestKind::kTpf:
-      break;
-  }
-  return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
-}
-
-std::string SidednessTitle(planning::Sidedness s) {
-  switch (s) {
-    case planning::Sidedness::kTwoSided:
-      return "two-sided";
-    case planning::Sidedness::kYGreater:
-      return "one-sided: Y greater than X";
-    case planning::Sidedness::kYLess:
-      return "one-sided: Y less than X";
-  }
-  return "";
-}
 
 int NotFitted(const SizeTally& size) {
   return size.studies - size.outcomes[static_cast<std::size_t>(fit::FitOutcome::kConverged)];
@@ -151,7 +66,7 @@ std::string PartialNote(const SimulationReport& r) {
 
 void WriteTextHeading(std::ostream& out, const SimulationReport& r) {
   if (!r.result.complete) out << PartialNote(r) << "\n\n";
-  WriteStudy(out, r.context);
+  output::WriteStudyHeading(out, r.context);
   out << "SIMULATION: " << r.replicates << " STUDIES PER SIZE, SEED " << r.seed << "\n";
   if (r.identicalCurves) {
     out << "IDENTICAL CURVES: Y HAS THE CURVE OF X, SO EVERY REJECTION IS A TYPE I ERROR\n";
@@ -178,12 +93,12 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
     const double steps = MeanIterations(size);
-    std::string line = Padded(std::to_string(r.sizes[s].negativeCases), 9) +
-                       Padded(std::to_string(r.sizes[s].positiveCases), 10) +
-                       Padded(std::to_string(size.studies), 10) +
-                       Padded(std::to_string(size.studies - NotFitted(size)), 10) +
-                       Padded(std::to_string(NotFitted(size)), 12) +
-                       Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
+    std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
+                       output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
+                       output::Padded(std::to_string(size.studies), 10) +
+                       output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
+                       output::Padded(std::to_string(NotFitted(size)), 12) +
+                       output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
     const std::string why = OutcomeList(size);
     if (!why.empty()) line += "  " + why;
     if (size.studies < r.replicates) line += "  partial";
@@ -211,7 +126,8 @@ std::string TableHeader() {
   header += "\n";
   const std::array<const char*, 10> names{"NEGATIVE", "POSITIVE", "ALPHA",    "APPROX", "EXACT",
                                           "POWER",    "S.E.",     "UNTESTED", "POWER",  "S.E."};
-  for (std::size_t c = 0; c < names.size(); ++c) header += Padded(names[c], kColumnWidths[c]);
+  for (std::size_t c = 0; c < names.size(); ++c)
+    header += output::Padded(names[c], kColumnWidths[c]);
   return header + "\n";
 }
 
@@ -220,7 +136,7 @@ void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
   const Proportion tested = Estimate(row.rejections, row.tested);
   const std::array<std::string, 10> fields{std::to_string(row.negativeCases),
                                            std::to_string(row.positiveCases),
-                                           Shortest(row.alpha, false),
+                                           output::Shortest(row.alpha, Method::kExact),
                                            output::PowerField(row.approxPower, Method::kApprox),
                                            output::PowerField(row.exactPower, Method::kExact),
                                            ProportionField(all.value, 3),
@@ -229,7 +145,8 @@ void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
                                            ProportionField(tested.value, 3),
                                            ProportionField(tested.standardError, 4)};
   std::string line;
-  for (std::size_t c = 0; c < fields.size(); ++c) line += Padded(fields[c], kColumnWidths[c]);
+  for (std::size_t c = 0; c < fields.size(); ++c)
+    line += output::Padded(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }
@@ -239,8 +156,8 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
                     const std::vector<SimulatedRow>& rows, std::size_t first, std::size_t end) {
   const SimulatedRow& head = rows[first];
   out << "\n"
-      << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << TestTitle(head.test) << " ("
-      << SidednessTitle(head.sidedness) << ")\n"
+      << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
+      << " (" << output::SidednessTitle(head.sidedness) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -277,11 +194,11 @@ void WriteText(std::ostream& out, const SimulationReport& r,
 // --- CSV ------------------------------------------------------------------------
 
 std::string CsvNumber(double value) {
-  return std::isnan(value) ? "NA" : Shortest(value, false);
+  return std::isnan(value) ? "NA" : output::Shortest(value, Method::kExact);
 }
 
 std::string CsvPower(double power, Method method) {
-  return std::isnan(power) ? "NA" : Shortest(power, method == Method::kApprox);
+  return std::isnan(power) ? "NA" : output::Shortest(power, method);
 }
 
 void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
@@ -292,11 +209,12 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
     const Proportion all = Estimate(row.rejections, row.studies);
     const Proportion tested = Estimate(row.rejections, row.tested);
     out << planning::Name(row.test.kind) << ','
-        << (row.test.kind == TestKind::kTpf ? Shortest(static_cast<double>(row.test.fpf), true)
-                                            : "NA")
-        << ',' << planning::Name(row.sidedness) << ',' << Shortest(row.alpha, false) << ','
-        << row.negativeCases << ',' << row.positiveCases << ','
-        << CsvPower(row.approxPower, Method::kApprox) << ','
+        << (row.test.kind == TestKind::kTpf
+                ? output::Shortest(static_cast<double>(row.test.fpf), Method::kApprox)
+                : "NA")
+        << ',' << planning::Name(row.sidedness) << ','
+        << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ','
+        << row.positiveCases << ',' << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvNumber(all.value) << ','
         << CsvNumber(all.standardError) << ',' << CsvNumber(tested.value) << ','
@@ -330,7 +248,7 @@ nlohmann::json RowJson(const SimulatedRow& row) {
   const Proportion all = Estimate(row.rejections, row.studies);
   const Proportion tested = Estimate(row.rejections, row.tested);
   return {{"test", planning::Name(row.test.kind)},
-          {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(row.test.fpf))
+          {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(output::Tidy(row.test.fpf))
                                                   : nlohmann::json(nullptr)},
           {"alternative", planning::Name(row.sidedness)},
           {"alpha", row.alpha},
@@ -355,7 +273,7 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
   nlohmann::json j = {{"program", "deruvive-plan"},
                       {"version", r.context.version},
                       {"command", r.context.command},
-                      {"inputs", InputsJson(r.context)},
+                      {"inputs", output::StudyInputsJson(r.context)},
                       {"warnings", r.context.warnings}};
   j["simulation"] = {{"seed", r.seed},
                      {"replicatesPerSize", r.replicates},
