@@ -168,7 +168,7 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
   if (totals.negative + totals.positive < parameters) {
     message = std::to_string(static_cast<long long>(totals.negative + totals.positive)) +
               " cases are fewer than the " + std::to_string(parameters) +
-              " parameters of the model; merge categories or rate more cases";
+              " parameters of the model";
     return FitOutcome::kTooFewCases;
   }
   return FitOutcome::kConverged;
@@ -478,7 +478,7 @@ std::string EdgeOr(const Iterate& at, const CellCounts& counts, const Totals& to
 std::string NoInteriorMaximum(const std::string& what) {
   return "the likelihood has no maximum inside the parameter space: " + what +
          " (categories that separate the actually negative from the actually positive cases, "
-         "or ratings of X and Y that agree too closely); merge categories";
+         "or ratings of X and Y that agree too closely)";
 }
 
 // ---- the iteration ---------------------------------------------------------
@@ -594,7 +594,7 @@ void Finish(FitResult& result, const Iterate& at, const Totals& totals) {
   if (inverse.status != exact::Status::kOk) {
     Fail(result, FitOutcome::kNotPositiveDefinite,
          "the information at the estimate cannot be inverted: the ratings do not determine every "
-         "parameter; merge categories");
+         "parameter");
     return;
   }
   result.outcome = FitOutcome::kConverged;
@@ -671,8 +671,7 @@ FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& optio
         Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
       } else {
         Fail(result, FitOutcome::kNotConverged,
-             "no convergence within " + std::to_string(result.iterations) +
-                 " iterations; raise the iteration limit, or merge categories");
+             "no convergence within " + std::to_string(result.iterations) + " iterations");
       }
       return result;
     }
