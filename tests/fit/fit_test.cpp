@@ -440,11 +440,12 @@ TEST(FitCellCounts, StopsAtTheIterationLimit) {
 }
 
 TEST(FitCellCounts, GivesTheSameFitsOnSeveralThreadsAtOnce) {
-  std::vector<CellCounts> studies;
-  for (std::uint64_t s = 0; s < 16; ++s)
-    studies.push_back(StudyOf(static_cast<int>(s % 8), 80, 120, s));
-  std::vector<FitResult> alone;
-  for (const CellCounts& c : studies) alone.push_back(FitCellCounts(c));
+  std::vector<CellCounts> studies(16);
+  for (std::size_t s = 0; s < studies.size(); ++s) {
+    studies[s] = StudyOf(static_cast<int>(s % 8), 80, 120, s);
+  }
+  std::vector<FitResult> alone(studies.size());
+  for (std::size_t s = 0; s < studies.size(); ++s) alone[s] = FitCellCounts(studies[s]);
   std::vector<FitResult> together(studies.size());
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < 4; ++t) {
