@@ -50,7 +50,10 @@ bool WholeNumber(std::string_view text, int& value) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
 }
 
 // The case of one line, or the reason it is not one.
