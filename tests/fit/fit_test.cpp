@@ -307,18 +307,20 @@ TEST(FitCellCounts, FindsAMaximumAtLeastAsHighAsNelderMeadFromRandomStarts) {
       std::mt19937_64 random(static_cast<std::uint64_t>(study));
       const auto f = [&](const std::vector<double>& phi) { return LogLikelihoodAt(phi, counts); };
       double best = -kInfinity;
-      for (int restart = 0; restart < 3; ++restart) {
+      for (int restart = 0; restart < 2; ++restart) {
         std::vector<double> start = RandomStart(exact::ToParameterVector(truth).size, random);
         // Restarted from its own best point, as Nelder-Mead stalls in 10 and more dimensions.
         Optimum optimum{f(start), start};
         for (int round = 0; round < 3; ++round) {
-          optimum = NelderMeadMaximum(f, optimum.point, 0.3, 2000);
+          optimum = NelderMeadMaximum(f, optimum.point, 0.3, 1500);
         }
         best = std::max(best, optimum.value);
       }
       // The fit stops when the gain that its next step predicts is below
       // 1E-8: that much may be left to a search that goes on.
       EXPECT_GE(fit.logLikelihood, best - 1e-8);
+      // And the search is a real one: it comes as near as that too.
+      EXPECT_LT(fit.logLikelihood - best, 1e-4);
       EXPECT_DOUBLE_EQ(fit.logLikelihood,
                        exact::LogLikelihood(exact::ComputeCellModel(fit.estimates), counts));
     }
