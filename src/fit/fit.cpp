@@ -9,9 +9,15 @@
 // so that every step lands on a valid model. With J = d theta / d phi, the
 // score and information on that scale are J' s and J' I J; the step
 // delta = (J' I J)^-1 J' s is halved until the log-likelihood does not fall
-// (Jennrich and Sampson (1976), Technometrics 18, 11-17). The fit has
-// converged when the increase that the quadratic model predicts,
-// s' I^-1 s / 2 (the same on either scale), is below the tolerance.
+// (Jennrich and Sampson (1976), Technometrics 18, 11-17). Scoring converges
+// only linearly where the expected information differs much from the
+// observed (a few dozen cases, a correlation near 1), so after
+// kFisherIterations steps the direction is Newton's, with the observed
+// information by differences of the analytic score, wherever that is
+// positive definite. The fit has converged when the increase that the
+// quadratic model predicts, s' I^-1 s / 2 with the expected information (the
+// same on either scale), is below the tolerance, or below what the sum of
+// the log-likelihood resolves; that last step is taken as well.
 //
 // Starting values from the margins: the cutoffs are the probits of the
 // negative cases' cumulative proportions; a and b come from the least-squares
@@ -26,20 +32,27 @@
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
 // class kOneTruthClass; a category of X or Y without a case kEmptyCategory;
-// fewer cases than parameters kTooFewCases. An iterate at which b leaves
-// [1/1000, 1000], a correlation reaches +-0.999999, a cutoff leaves the
-// range in which either class could reach it, or the information on the
-// unconstrained scale loses all but kSmallestPivotRatio of a pivot, gives
-// kNoInteriorMaximum: the likelihood rises towards the edge of the parameter
-// space and no estimate is returned.
+// fewer cases than parameters kTooFewCases. The likelihood rises towards the
+// edge of the parameter space, kNoInteriorMaximum and no estimate, when an
+// iterate's b leaves [1/1000, 1000], a correlation reaches +-0.999999, or a
+// cutoff leaves the reach of both classes; when the information on the
+// unconstrained scale loses all but kSmallestPivotRatio of a pivot; when the
+// converged step still moves a parameter by kFlatStep (a line along which the
+// likelihood is flat); or when the iteration stops with a category's fitted
+// probability for a class that has no case there running to 0. Otherwise an
+// iteration that stops, at the limit or in a line search that finds no
+// increase, gives kNotConverged; an estimate whose information cannot be
+// inverted kNotPositiveDefinite.
 //
 // Reentrant: no statics, and nothing in the iteration touches the heap (the
 // message is formed only when a fit fails).
 #include "fit/fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "exact/cell_model.h"
 #include "exact/normal.h"
@@ -526,7 +539,7 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
 // The Newton direction H^-1 J' s, H = -d(J' s)/d phi the observed information
 // on the unconstrained scale by central differences of the analytic score
 // (step eps^(1/3) relative: Dennis and Schnabel (1983), Numerical Methods for
-// Unconstrained Optimization and Nonlinear Equations, sec. 5.6). False, and
+// Unconstrained Optimization and Nonlinear Equations, ch. 5). False, and
 // `direction` untouched, where H is not positive definite.
 bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& counts,
                      Iterate& scratch, Vector& direction) {
@@ -566,15 +579,22 @@ bool FlatStep(const Step& step) {
   return false;
 }
 
-// Moves `at` along the step, halving it until the log-likelihood does not
-// fall; false when no fraction of the step does.
-bool LineSearch(const Vector& direction, const CellCounts& counts, Iterate& at, Iterate& trial) {
+// The current iterate and the trial, swapped by pointer when a step is taken.
+struct Work {
+  std::array<Iterate, 2> iterates;
+  Iterate* at = &iterates[0];
+  Iterate* trial = &iterates[1];
+};
+
+// Moves the current iterate along the direction, halving the step until the
+// log-likelihood does not fall; false when no fraction of it does.
+bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   double fraction = 1.0;
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
-    Vector phi = at.phi;
+    Vector phi = w.at->phi;
     for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
-    if (Evaluate(phi, counts, trial) && trial.logLikelihood >= at.logLikelihood) {
-      std::swap(at, trial);
+    if (Evaluate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
+      std::swap(w.at, w.trial);
       return true;
     }
   }
@@ -601,6 +621,60 @@ void Finish(FitResult& result, const Iterate& at, const Totals& totals) {
   result.estimates = at.model;
   result.covariance = inverse.inverse;
   result.logLikelihood = at.logLikelihood;
+}
+
+enum class Progress { kStepped, kConverged, kStopped };
+
+// What stops the iteration before a step: a singular information, or
+// convergence (after the last step, unless that step runs along a flat line).
+Progress BeforeStep(const Step& step, Work& w, const CellCounts& counts, const Totals& totals,
+                    const FitOptions& options, FitResult& result) {
+  if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
+    Fail(result, FitOutcome::kNoInteriorMaximum,
+         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the information becomes singular")));
+    return Progress::kStopped;
+  }
+  if (!Converged(step, *w.at, options)) return Progress::kStepped;
+  if (FlatStep(step)) {
+    Fail(result, FitOutcome::kNoInteriorMaximum,
+         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the likelihood is flat along a line")));
+    return Progress::kStopped;
+  }
+  // The last step as well: one more evaluation, and the estimate is as
+  // accurate as the square of its error before (where scoring converges
+  // quadratically) rather than the tolerance's root.
+  if (LineSearch(step.delta, counts, w)) ++result.iterations;
+  return Progress::kConverged;
+}
+
+// One step of the fit: scoring, or Newton's once scoring has been slow.
+Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
+                   const FitOptions& options, FitResult& result) {
+  const Step step = ScoringStep(*w.at, counts, totals);
+  if (const Progress p = BeforeStep(step, w, counts, totals, options, result);
+      p != Progress::kStepped) {
+    return p;
+  }
+  Vector direction = step.delta;
+  if (result.iterations >= kFisherIterations) {
+    NewtonDirection(*w.at, step, counts, *w.trial, direction);
+  }
+  if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, w)) {
+    const std::string edge = EdgeOr(*w.at, counts, totals, "");
+    if (edge.empty()) {
+      Fail(result, FitOutcome::kNotConverged,
+           "no convergence within " + std::to_string(result.iterations) + " iterations");
+    } else {
+      Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
+    }
+    return Progress::kStopped;
+  }
+  ++result.iterations;
+  if (const char* what = RunawayParameter(w.at->model)) {
+    Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
+    return Progress::kStopped;
+  }
+  return Progress::kStepped;
 }
 
 }  // namespace
@@ -637,51 +711,14 @@ FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& optio
     result.outcome = check;
     return result;
   }
-  Iterate at, trial;
-  if (!Evaluate(ToFree(StartingValues(counts)), counts, at)) {
+  Work w;
+  if (!Evaluate(ToFree(StartingValues(counts)), counts, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }
-  for (;;) {
-    const Step step = ScoringStep(at, counts, totals);
-    if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
-      Fail(result, FitOutcome::kNoInteriorMaximum,
-           NoInteriorMaximum(EdgeOr(at, counts, totals, "the information becomes singular")));
-      return result;
-    }
-    if (Converged(step, at, options)) {
-      if (!FlatStep(step)) {
-        // The last step as well: one more evaluation, and the estimate is
-        // as accurate as the square of its error before (where scoring
-        // converges quadratically) rather than the tolerance's root.
-        if (LineSearch(step.delta, counts, at, trial)) ++result.iterations;
-        break;
-      }
-      Fail(result, FitOutcome::kNoInteriorMaximum,
-           NoInteriorMaximum(EdgeOr(at, counts, totals, "the likelihood is flat along a line")));
-      return result;
-    }
-    Vector direction = step.delta;
-    if (result.iterations >= kFisherIterations) {
-      NewtonDirection(at, step, counts, trial, direction);
-    }
-    if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, at, trial)) {
-      const std::string edge = EdgeOr(at, counts, totals, "");
-      if (!edge.empty()) {
-        Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
-      } else {
-        Fail(result, FitOutcome::kNotConverged,
-             "no convergence within " + std::to_string(result.iterations) + " iterations");
-      }
-      return result;
-    }
-    ++result.iterations;
-    if (const char* what = RunawayParameter(at.model)) {
-      Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
-      return result;
-    }
-  }
-  Finish(result, at, totals);
+  Progress progress = Progress::kStepped;
+  while (progress == Progress::kStepped) progress = Iteration(w, counts, totals, options, result);
+  if (progress == Progress::kConverged) Finish(result, *w.at, totals);
   return result;
 }
 
