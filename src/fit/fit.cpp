@@ -29,6 +29,11 @@
 // 337-347, the polyserial relation). Proportions are formed with half a case
 // added to every category, so that none is 0 or 1.
 //
+// Accuracy: the tolerance 1E-8 on the predicted increase leaves the estimate
+// within about 1E-4 standard errors of the maximum before the last step;
+// the last step takes it closer still (to 1E-8 standard errors where the
+// model fits the counts). Everything is double precision.
+//
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
 // class kOneTruthClass; a category of X or Y without a case kEmptyCategory;
