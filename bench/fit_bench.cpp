@@ -18,8 +18,7 @@ namespace {
 exact::CellCounts Pilot(int categories) {
   std::vector<double> fpfs;
   for (int i = 1; i < categories; ++i) fpfs.push_back(static_cast<double>(i) / categories);
-  const exact::ModelParameters model =
-      exact::FromFpfs({1.5, 0.8, 1.2, 1.1}, 0.3, 0.5, fpfs, fpfs);
+  const exact::ModelParameters model = exact::FromFpfs({1.5, 0.8, 1.2, 1.1}, 0.3, 0.5, fpfs, fpfs);
   return testing::SimulateCounts(model, 150, 150, 2026);
 }
 
