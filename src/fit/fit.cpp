@@ -97,7 +97,15 @@ constexpr int kMaxHalvings = 30;
 // this many steps the fit takes Newton steps, wherever the observed
 // information is positive definite.
 constexpr int kFisherIterations = 10;
-constexpr double kDifferenceStep = 6.0e-6;  // about eps^(1/3)
+constexpr double kDifferenceStep = 1.5e-8;  // about sqrt(eps)
+// An expected count below kDriftCount that still falls, by kDriftRatio or
+// more a step, for kDriftSteps steps once the fit has taken kDriftFrom is
+// being driven to 0 (see Drifting). Newton's steps slow such a run to a few
+// per cent a step.
+constexpr double kDriftCount = 1.0e-5;
+constexpr double kDriftRatio = 0.98;
+constexpr int kDriftSteps = 5;
+constexpr int kDriftFrom = 2 * kFisherIterations;
 // A predicted gain below this fraction of the log-likelihood is below what
 // the sum of the cells' terms resolves in double.
 constexpr double kResolvableGain = 1.0e-13;
@@ -459,30 +467,43 @@ const char* RunawayParameter(const ModelParameters& m) {
   return nullptr;
 }
 
-// The category of X (byX) or Y that holds no case of one class and whose
-// fitted expected count of that class is the smallest below kVanishingCount:
-// the fit is driving its probability to 0. "" when there is none.
-std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
-                            const Totals& totals) {
-  std::string found;
-  double smallest = kVanishingCount;
-  for (int positive = 0; positive <= 1; ++positive) {
-    for (int byX = 1; byX >= 0; --byX) {
-      const auto observed = Margin(counts, positive != 0, byX != 0);
-      const int k = byX != 0 ? counts.categoriesX : counts.categoriesY;
+// Of the categories of X and Y in which a class has no case, the one whose
+// fitted expected count of that class is the smallest.
+struct EmptyingCategory {
+  double expected = kInfinity;
+  bool positive = false, byX = false;
+  int index = -1;
+};
+
+EmptyingCategory SmallestEmptyExpectation(const exact::CellModel& cells, const CellCounts& counts,
+                                          const Totals& totals) {
+  EmptyingCategory found;
+  for (const bool positive : {false, true}) {
+    for (const bool byX : {true, false}) {
+      const auto observed = Margin(counts, positive, byX);
+      const int k = byX ? counts.categoriesX : counts.categoriesY;
       for (int i = 0; i < k; ++i) {
-        const double expected = (positive != 0 ? totals.positive : totals.negative) *
-                                FittedMargin(cells, positive != 0, byX != 0, i);
-        if (observed[i] == 0.0 && expected < smallest) {
-          smallest = expected;
-          found = std::string("no actually ") + (positive != 0 ? "positive" : "negative") +
-                  " case is rated in category " + std::to_string(i + 1) + " of " +
-                  (byX != 0 ? "X" : "Y") + ", and its fitted probability runs to 0";
-        }
+        const double expected =
+            (positive ? totals.positive : totals.negative) * FittedMargin(cells, positive, byX, i);
+        if (observed[i] == 0.0 && expected < found.expected) found = {expected, positive, byX, i};
       }
     }
   }
   return found;
+}
+
+std::string EmptyingText(const EmptyingCategory& e) {
+  return std::string("no actually ") + (e.positive ? "positive" : "negative") +
+         " case is rated in category " + std::to_string(e.index + 1) + " of " +
+         (e.byX ? "X" : "Y") + ", and its fitted probability runs to 0";
+}
+
+// The emptying category when its expected count is below kVanishingCount:
+// the fit is driving its probability to 0. "" when there is none.
+std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
+                            const Totals& totals) {
+  const EmptyingCategory e = SmallestEmptyExpectation(cells, counts, totals);
+  return e.expected < kVanishingCount ? EmptyingText(e) : "";
 }
 
 // What runs to the edge at this iterate, or `otherwise`.
@@ -542,10 +563,11 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
 }
 
 // The Newton direction H^-1 J' s, H = -d(J' s)/d phi the observed information
-// on the unconstrained scale by central differences of the analytic score
-// (step eps^(1/3) relative: Dennis and Schnabel (1983), Numerical Methods for
-// Unconstrained Optimization and Nonlinear Equations, ch. 5). False, and
-// `direction` untouched, where H is not positive definite.
+// on the unconstrained scale by forward differences of the analytic score
+// (step sqrt(eps) relative, n evaluations: Dennis and Schnabel (1983),
+// Numerical Methods for Unconstrained Optimization and Nonlinear Equations,
+// sec. 5.6), symmetrised. False, and `direction` untouched, where H is not
+// positive definite.
 bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& counts,
                      Iterate& scratch, Vector& direction) {
   const int n = at.phi.size;
@@ -556,10 +578,7 @@ bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& co
     phi[j] = at.phi[j] + h;
     if (!Evaluate(phi, counts, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
-    phi[j] = at.phi[j] - h;
-    if (!Evaluate(phi, counts, scratch)) return false;
-    const Vector below = FreeScore(scratch, counts);
-    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - below[i]) / (2.0 * h);
+    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - fisher.score[i]) / h;
   }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < i; ++j) {
@@ -589,6 +608,10 @@ struct Work {
   std::array<Iterate, 2> iterates;
   Iterate* at = &iterates[0];
   Iterate* trial = &iterates[1];
+  // The smallest expected count of an emptying category at the last step,
+  // and for how many steps in a row it has shrunk below kDriftCount.
+  double emptying = kInfinity;
+  int shrinkingSteps = 0;
 };
 
 // Moves the current iterate along the direction, halving the step until the
@@ -629,6 +652,24 @@ void Finish(FitResult& result, const Iterate& at, const Totals& totals) {
 }
 
 enum class Progress { kStepped, kConverged, kStopped };
+
+// True, with the outcome, when a fit that has taken kDriftFrom steps is
+// still shrinking the expected count of a category that a class does not use,
+// below kDriftCount, at every one of the last kDriftSteps steps: it is running
+// to the edge, and would take many more steps to say so by the other signs.
+// (On the way to an interior maximum such a count may fall as steadily, to
+// 1E-20 where a class barely reaches a category; but Newton's steps settle it
+// well before kDriftFrom. A fit still shrinking it after so many steps is on
+// a ridge so flat that its estimate means little.)
+bool Drifting(Work& w, const CellCounts& counts, const Totals& totals, FitResult& result) {
+  const EmptyingCategory e = SmallestEmptyExpectation(w.at->cells, counts, totals);
+  const bool shrinking = e.expected < kDriftCount && e.expected < kDriftRatio * w.emptying;
+  w.shrinkingSteps = shrinking ? w.shrinkingSteps + 1 : 0;
+  w.emptying = e.expected;
+  if (w.shrinkingSteps < kDriftSteps || result.iterations < kDriftFrom + kDriftSteps) return false;
+  Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(EmptyingText(e)));
+  return true;
+}
 
 // What stops the iteration before a step: a singular information, or
 // convergence (after the last step, unless that step runs along a flat line).
@@ -679,7 +720,7 @@ Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
     Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
     return Progress::kStopped;
   }
-  return Progress::kStepped;
+  return Drifting(w, counts, totals, result) ? Progress::kStopped : Progress::kStepped;
 }
 
 }  // namespace

@@ -432,6 +432,22 @@ TEST(FitCellCounts, StatesWhyTablesCannotBeFitted) {
   }
 }
 
+TEST(FitCellCounts, StopsASlowRunToTheEdgeEarly) {
+  // With three categories each margin is saturated: a class that never uses
+  // a category drives its probability there to 0, a little less each step.
+  CellCounts c = StudyOf(0, 200, 200, 14);  // 3x3
+  for (int J = 0; J < 3; ++J) {
+    c.positive[1][J] += c.positive[0][J];
+    c.positive[0][J] = 0.0;
+  }
+  const FitResult fit = FitCellCounts(c);
+  EXPECT_EQ(fit.outcome, FitOutcome::kNoInteriorMaximum);
+  EXPECT_NE(fit.message.find("no actually positive case is rated in category 1 of X"),
+            std::string::npos)
+      << fit.message;
+  EXPECT_LE(fit.iterations, 30);
+}
+
 TEST(FitCellCounts, StopsAtTheIterationLimit) {
   FitOptions options;
   options.maxIterations = 1;
