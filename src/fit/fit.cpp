@@ -43,8 +43,9 @@
 // cutoff leaves the reach of both classes; when the information on the
 // unconstrained scale loses all but kSmallestPivotRatio of a pivot; when the
 // converged step still moves a parameter by kFlatStep (a line along which the
-// likelihood is flat); or when the iteration stops with a category's fitted
-// probability for a class that has no case there running to 0. Otherwise an
+// likelihood is flat); when, after kDriftFrom steps, the expected count of a
+// category that a class does not use is below 1E-5 and still falls at every
+// step; or when the iteration stops with such a count below 1E-3. Otherwise an
 // iteration that stops, at the limit or in a line search that finds no
 // increase, gives kNotConverged; an estimate whose information cannot be
 // inverted kNotPositiveDefinite.
