@@ -9,9 +9,15 @@
 // so that every step lands on a valid model. With J = d theta / d phi, the
 // score and information on that scale are J' s and J' I J; the step
 // delta = (J' I J)^-1 J' s is halved until the log-likelihood does not fall
-// (Jennrich and Sampson (1976), Technometrics 18, 11-17). The fit has
-// converged when the increase that the quadratic model predicts,
-// s' I^-1 s / 2 (the same on either scale), is below the tolerance.
+// (Jennrich and Sampson (1976), Technometrics 18, 11-17). Scoring converges
+// only linearly where the expected information differs much from the
+// observed (a few dozen cases, a correlation near 1), so after
+// kFisherIterations steps the direction is Newton's, with the observed
+// information by differences of the analytic score, wherever that is
+// positive definite. The fit has converged when the increase that the
+// quadratic model predicts, s' I^-1 s / 2 with the expected information (the
+// same on either scale), is below the tolerance, or below what the sum of
+// the log-likelihood resolves; that last step is taken as well.
 //
 // Starting values from the margins: the cutoffs are the probits of the
 // negative cases' cumulative proportions; a and b come from the least-squares
@@ -23,23 +29,36 @@
 // 337-347, the polyserial relation). Proportions are formed with half a case
 // added to every category, so that none is 0 or 1.
 //
+// Accuracy: the tolerance 1E-8 on the predicted increase leaves the estimate
+// within about 1E-4 standard errors of the maximum before the last step;
+// the last step takes it closer still (to 1E-8 standard errors where the
+// model fits the counts). Everything is double precision.
+//
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
 // class kOneTruthClass; a category of X or Y without a case kEmptyCategory;
-// fewer cases than parameters kTooFewCases. An iterate at which b leaves
-// [1/1000, 1000], a correlation reaches +-0.999999, a cutoff leaves the
-// range in which either class could reach it, or the information on the
-// unconstrained scale loses all but kSmallestPivotRatio of a pivot, gives
-// kNoInteriorMaximum: the likelihood rises towards the edge of the parameter
-// space and no estimate is returned.
+// fewer cases than parameters kTooFewCases. The likelihood rises towards the
+// edge of the parameter space, kNoInteriorMaximum and no estimate, when an
+// iterate's b leaves [1/1000, 1000], a correlation reaches +-0.999999, or a
+// cutoff leaves the reach of both classes; when the information on the
+// unconstrained scale loses all but kSmallestPivotRatio of a pivot; when the
+// converged step still moves a parameter by kFlatStep (a line along which the
+// likelihood is flat); when, after kDriftFrom steps, the expected count of a
+// category that a class does not use is below 1E-5 and still falls at every
+// step; or when the iteration stops with such a count below 1E-3. Otherwise an
+// iteration that stops, at the limit or in a line search that finds no
+// increase, gives kNotConverged; an estimate whose information cannot be
+// inverted kNotPositiveDefinite.
 //
 // Reentrant: no statics, and nothing in the iteration touches the heap (the
 // message is formed only when a fit fails).
 #include "fit/fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "exact/cell_model.h"
 #include "exact/normal.h"
@@ -79,7 +98,15 @@ constexpr int kMaxHalvings = 30;
 // this many steps the fit takes Newton steps, wherever the observed
 // information is positive definite.
 constexpr int kFisherIterations = 10;
-constexpr double kDifferenceStep = 6.0e-6;  // about eps^(1/3)
+constexpr double kDifferenceStep = 1.5e-8;  // about sqrt(eps)
+// An expected count below kDriftCount that still falls, by kDriftRatio or
+// more a step, for kDriftSteps steps once the fit has taken kDriftFrom is
+// being driven to 0 (see Drifting). Newton's steps slow such a run to a few
+// per cent a step.
+constexpr double kDriftCount = 1.0e-5;
+constexpr double kDriftRatio = 0.98;
+constexpr int kDriftSteps = 5;
+constexpr int kDriftFrom = 2 * kFisherIterations;
 // A predicted gain below this fraction of the log-likelihood is below what
 // the sum of the cells' terms resolves in double.
 constexpr double kResolvableGain = 1.0e-13;
@@ -168,7 +195,7 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
   if (totals.negative + totals.positive < parameters) {
     message = std::to_string(static_cast<long long>(totals.negative + totals.positive)) +
               " cases are fewer than the " + std::to_string(parameters) +
-              " parameters of the model; merge categories or rate more cases";
+              " parameters of the model";
     return FitOutcome::kTooFewCases;
   }
   return FitOutcome::kConverged;
@@ -441,30 +468,43 @@ const char* RunawayParameter(const ModelParameters& m) {
   return nullptr;
 }
 
-// The category of X (byX) or Y that holds no case of one class and whose
-// fitted expected count of that class is the smallest below kVanishingCount:
-// the fit is driving its probability to 0. "" when there is none.
-std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
-                            const Totals& totals) {
-  std::string found;
-  double smallest = kVanishingCount;
-  for (int positive = 0; positive <= 1; ++positive) {
-    for (int byX = 1; byX >= 0; --byX) {
-      const auto observed = Margin(counts, positive != 0, byX != 0);
-      const int k = byX != 0 ? counts.categoriesX : counts.categoriesY;
+// Of the categories of X and Y in which a class has no case, the one whose
+// fitted expected count of that class is the smallest.
+struct EmptyingCategory {
+  double expected = kInfinity;
+  bool positive = false, byX = false;
+  int index = -1;
+};
+
+EmptyingCategory SmallestEmptyExpectation(const exact::CellModel& cells, const CellCounts& counts,
+                                          const Totals& totals) {
+  EmptyingCategory found;
+  for (const bool positive : {false, true}) {
+    for (const bool byX : {true, false}) {
+      const auto observed = Margin(counts, positive, byX);
+      const int k = byX ? counts.categoriesX : counts.categoriesY;
       for (int i = 0; i < k; ++i) {
-        const double expected = (positive != 0 ? totals.positive : totals.negative) *
-                                FittedMargin(cells, positive != 0, byX != 0, i);
-        if (observed[i] == 0.0 && expected < smallest) {
-          smallest = expected;
-          found = std::string("no actually ") + (positive != 0 ? "positive" : "negative") +
-                  " case is rated in category " + std::to_string(i + 1) + " of " +
-                  (byX != 0 ? "X" : "Y") + ", and its fitted probability runs to 0";
-        }
+        const double expected =
+            (positive ? totals.positive : totals.negative) * FittedMargin(cells, positive, byX, i);
+        if (observed[i] == 0.0 && expected < found.expected) found = {expected, positive, byX, i};
       }
     }
   }
   return found;
+}
+
+std::string EmptyingText(const EmptyingCategory& e) {
+  return std::string("no actually ") + (e.positive ? "positive" : "negative") +
+         " case is rated in category " + std::to_string(e.index + 1) + " of " +
+         (e.byX ? "X" : "Y") + ", and its fitted probability runs to 0";
+}
+
+// The emptying category when its expected count is below kVanishingCount:
+// the fit is driving its probability to 0. "" when there is none.
+std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
+                            const Totals& totals) {
+  const EmptyingCategory e = SmallestEmptyExpectation(cells, counts, totals);
+  return e.expected < kVanishingCount ? EmptyingText(e) : "";
 }
 
 // What runs to the edge at this iterate, or `otherwise`.
@@ -478,7 +518,7 @@ std::string EdgeOr(const Iterate& at, const CellCounts& counts, const Totals& to
 std::string NoInteriorMaximum(const std::string& what) {
   return "the likelihood has no maximum inside the parameter space: " + what +
          " (categories that separate the actually negative from the actually positive cases, "
-         "or ratings of X and Y that agree too closely); merge categories";
+         "or ratings of X and Y that agree too closely)";
 }
 
 // ---- the iteration ---------------------------------------------------------
@@ -524,10 +564,11 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
 }
 
 // The Newton direction H^-1 J' s, H = -d(J' s)/d phi the observed information
-// on the unconstrained scale by central differences of the analytic score
-// (step eps^(1/3) relative: Dennis and Schnabel (1983), Numerical Methods for
-// Unconstrained Optimization and Nonlinear Equations, sec. 5.6). False, and
-// `direction` untouched, where H is not positive definite.
+// on the unconstrained scale by forward differences of the analytic score
+// (step sqrt(eps) relative, n evaluations: Dennis and Schnabel (1983),
+// Numerical Methods for Unconstrained Optimization and Nonlinear Equations,
+// sec. 5.6), symmetrised. False, and `direction` untouched, where H is not
+// positive definite.
 bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& counts,
                      Iterate& scratch, Vector& direction) {
   const int n = at.phi.size;
@@ -538,10 +579,7 @@ bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& co
     phi[j] = at.phi[j] + h;
     if (!Evaluate(phi, counts, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
-    phi[j] = at.phi[j] - h;
-    if (!Evaluate(phi, counts, scratch)) return false;
-    const Vector below = FreeScore(scratch, counts);
-    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - below[i]) / (2.0 * h);
+    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - fisher.score[i]) / h;
   }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < i; ++j) {
@@ -566,15 +604,26 @@ bool FlatStep(const Step& step) {
   return false;
 }
 
-// Moves `at` along the step, halving it until the log-likelihood does not
-// fall; false when no fraction of the step does.
-bool LineSearch(const Vector& direction, const CellCounts& counts, Iterate& at, Iterate& trial) {
+// The current iterate and the trial, swapped by pointer when a step is taken.
+struct Work {
+  std::array<Iterate, 2> iterates;
+  Iterate* at = &iterates[0];
+  Iterate* trial = &iterates[1];
+  // The smallest expected count of an emptying category at the last step,
+  // and for how many steps in a row it has shrunk below kDriftCount.
+  double emptying = kInfinity;
+  int shrinkingSteps = 0;
+};
+
+// Moves the current iterate along the direction, halving the step until the
+// log-likelihood does not fall; false when no fraction of it does.
+bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   double fraction = 1.0;
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
-    Vector phi = at.phi;
+    Vector phi = w.at->phi;
     for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
-    if (Evaluate(phi, counts, trial) && trial.logLikelihood >= at.logLikelihood) {
-      std::swap(at, trial);
+    if (Evaluate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
+      std::swap(w.at, w.trial);
       return true;
     }
   }
@@ -594,13 +643,85 @@ void Finish(FitResult& result, const Iterate& at, const Totals& totals) {
   if (inverse.status != exact::Status::kOk) {
     Fail(result, FitOutcome::kNotPositiveDefinite,
          "the information at the estimate cannot be inverted: the ratings do not determine every "
-         "parameter; merge categories");
+         "parameter");
     return;
   }
   result.outcome = FitOutcome::kConverged;
   result.estimates = at.model;
   result.covariance = inverse.inverse;
   result.logLikelihood = at.logLikelihood;
+}
+
+enum class Progress { kStepped, kConverged, kStopped };
+
+// True, with the outcome, when a fit that has taken kDriftFrom steps is
+// still shrinking the expected count of a category that a class does not use,
+// below kDriftCount, at every one of the last kDriftSteps steps: it is running
+// to the edge, and would take many more steps to say so by the other signs.
+// (On the way to an interior maximum such a count may fall as steadily, to
+// 1E-20 where a class barely reaches a category; but Newton's steps settle it
+// well before kDriftFrom. A fit still shrinking it after so many steps is on
+// a ridge so flat that its estimate means little.)
+bool Drifting(Work& w, const CellCounts& counts, const Totals& totals, FitResult& result) {
+  const EmptyingCategory e = SmallestEmptyExpectation(w.at->cells, counts, totals);
+  const bool shrinking = e.expected < kDriftCount && e.expected < kDriftRatio * w.emptying;
+  w.shrinkingSteps = shrinking ? w.shrinkingSteps + 1 : 0;
+  w.emptying = e.expected;
+  if (w.shrinkingSteps < kDriftSteps || result.iterations < kDriftFrom + kDriftSteps) return false;
+  Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(EmptyingText(e)));
+  return true;
+}
+
+// What stops the iteration before a step: a singular information, or
+// convergence (after the last step, unless that step runs along a flat line).
+Progress BeforeStep(const Step& step, Work& w, const CellCounts& counts, const Totals& totals,
+                    const FitOptions& options, FitResult& result) {
+  if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
+    Fail(result, FitOutcome::kNoInteriorMaximum,
+         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the information becomes singular")));
+    return Progress::kStopped;
+  }
+  if (!Converged(step, *w.at, options)) return Progress::kStepped;
+  if (FlatStep(step)) {
+    Fail(result, FitOutcome::kNoInteriorMaximum,
+         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the likelihood is flat along a line")));
+    return Progress::kStopped;
+  }
+  // The last step as well: one more evaluation, and the estimate is as
+  // accurate as the square of its error before (where scoring converges
+  // quadratically) rather than the tolerance's root.
+  if (LineSearch(step.delta, counts, w)) ++result.iterations;
+  return Progress::kConverged;
+}
+
+// One step of the fit: scoring, or Newton's once scoring has been slow.
+Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
+                   const FitOptions& options, FitResult& result) {
+  const Step step = ScoringStep(*w.at, counts, totals);
+  if (const Progress p = BeforeStep(step, w, counts, totals, options, result);
+      p != Progress::kStepped) {
+    return p;
+  }
+  Vector direction = step.delta;
+  if (result.iterations >= kFisherIterations) {
+    NewtonDirection(*w.at, step, counts, *w.trial, direction);
+  }
+  if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, w)) {
+    const std::string edge = EdgeOr(*w.at, counts, totals, "");
+    if (edge.empty()) {
+      Fail(result, FitOutcome::kNotConverged,
+           "no convergence within " + std::to_string(result.iterations) + " iterations");
+    } else {
+      Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
+    }
+    return Progress::kStopped;
+  }
+  ++result.iterations;
+  if (const char* what = RunawayParameter(w.at->model)) {
+    Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
+    return Progress::kStopped;
+  }
+  return Drifting(w, counts, totals, result) ? Progress::kStopped : Progress::kStepped;
 }
 
 }  // namespace
@@ -637,52 +758,14 @@ FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& optio
     result.outcome = check;
     return result;
   }
-  Iterate at, trial;
-  if (!Evaluate(ToFree(StartingValues(counts)), counts, at)) {
+  Work w;
+  if (!Evaluate(ToFree(StartingValues(counts)), counts, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }
-  for (;;) {
-    const Step step = ScoringStep(at, counts, totals);
-    if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
-      Fail(result, FitOutcome::kNoInteriorMaximum,
-           NoInteriorMaximum(EdgeOr(at, counts, totals, "the information becomes singular")));
-      return result;
-    }
-    if (Converged(step, at, options)) {
-      if (!FlatStep(step)) {
-        // The last step as well: one more evaluation, and the estimate is
-        // as accurate as the square of its error before (where scoring
-        // converges quadratically) rather than the tolerance's root.
-        if (LineSearch(step.delta, counts, at, trial)) ++result.iterations;
-        break;
-      }
-      Fail(result, FitOutcome::kNoInteriorMaximum,
-           NoInteriorMaximum(EdgeOr(at, counts, totals, "the likelihood is flat along a line")));
-      return result;
-    }
-    Vector direction = step.delta;
-    if (result.iterations >= kFisherIterations) {
-      NewtonDirection(at, step, counts, trial, direction);
-    }
-    if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, at, trial)) {
-      const std::string edge = EdgeOr(at, counts, totals, "");
-      if (!edge.empty()) {
-        Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
-      } else {
-        Fail(result, FitOutcome::kNotConverged,
-             "no convergence within " + std::to_string(result.iterations) +
-                 " iterations; raise the iteration limit, or merge categories");
-      }
-      return result;
-    }
-    ++result.iterations;
-    if (const char* what = RunawayParameter(at.model)) {
-      Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
-      return result;
-    }
-  }
-  Finish(result, at, totals);
+  Progress progress = Progress::kStepped;
+  while (progress == Progress::kStepped) progress = Iteration(w, counts, totals, options, result);
+  if (progress == Progress::kConverged) Finish(result, *w.at, totals);
   return result;
 }
 

@@ -50,7 +50,10 @@ bool WholeNumber(std::string_view text, int& value) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
 }
 
 // The case of one line, or the reason it is not one.
@@ -283,7 +286,7 @@ RatingsFile ReadRatings(std::istream& in) {
     }
     file.cases.push_back(c);
   }
-  if (in.bad()) file.error = "the ratings could not be read";
+  if (in.bad()) file.error = "could not be read to its end";
   return file;
 }
 
@@ -291,7 +294,7 @@ RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOpt
   RatingsTable t;
   if (cases.empty()) {
     t.fault = TableFault::kCannotFit;
-    t.error = "no case to fit";
+    t.error = "no case to fit: the file holds no line of ratings";
     return t;
   }
   t.fault = MakeScale(cases, true, options.categoriesX, options.mergeX, options.reverse, kX,

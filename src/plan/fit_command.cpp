@@ -247,6 +247,27 @@ int Fail(std::ostream& err, const std::string& message, int status) {
   return status;
 }
 
+// The message of a fit that gave no estimate, with the options that may help.
+std::string FitFailure(const FitFlags& o, const fit::FitResult& result) {
+  // The fit numbers the model's categories, which are not the ratings once
+  // they are reversed or merged.
+  const bool renumbered = o.reverse || !o.mergeX.empty() || !o.mergeY.empty();
+  return result.message + ".\n" +
+         (renumbered ? "(Categories count from 1, the least likely positive, after reversing "
+                       "and merging.)\n"
+                     : "") +
+         Hint(result.outcome);
+}
+
+// Writes the input data file of --save: an error text, or "".
+std::string SaveStudy(const FitFlags& o, const fit::FitResult& result,
+                      const fit::FitSummary& summary) {
+  std::string text;
+  std::string error = StudyFileText(result, summary, text);
+  if (error.empty()) error = WriteStudyFile(o.save, text, o.force);
+  return error;
+}
+
 int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
   if (!request.error.empty()) return Fail(err, request.error, kBadInput);
@@ -263,18 +284,13 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   fitOptions.maxIterations = o.maxIterations;
   const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
   if (result.outcome != fit::FitOutcome::kConverged) {
-    return Fail(err, result.message + ".\n" + Hint(result.outcome), kNoResult);
+    return Fail(err, FitFailure(o, result), kNoResult);
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
   fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
                           o.reverse,        table.negativeCases, table.positiveCases, ""};
-  std::string saveError;
-  if (!o.save.empty()) {
-    std::string text;
-    saveError = StudyFileText(result, summary, text);
-    if (saveError.empty()) saveError = WriteStudyFile(o.save, text, o.force);
-    if (saveError.empty()) context.saved = o.save;
-  }
+  const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
+  if (!o.save.empty() && saveError.empty()) context.saved = o.save;
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
   if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);

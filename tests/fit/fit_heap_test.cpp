@@ -75,10 +75,12 @@ namespace deruvive::fit {
 namespace {
 
 TEST(FitHeap, TheCountingAllocatorCounts) {
+  // A call of the allocation function itself, which no compiler may elide as
+  // clang elides the pair of a new-expression and its delete.
   const long before = allocations.load();
-  auto* probe = new std::array<float, 64>{};  // NOLINT(cppcoreguidelines-owning-memory)
+  void* probe = ::operator new(64);
   EXPECT_EQ(allocations.load(), before + 1);
-  delete probe;  // NOLINT(cppcoreguidelines-owning-memory)
+  ::operator delete(probe);
 }
 
 TEST(FitHeap, AConvergingFitAllocatesNothing) {

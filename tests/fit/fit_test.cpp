@@ -307,18 +307,20 @@ TEST(FitCellCounts, FindsAMaximumAtLeastAsHighAsNelderMeadFromRandomStarts) {
       std::mt19937_64 random(static_cast<std::uint64_t>(study));
       const auto f = [&](const std::vector<double>& phi) { return LogLikelihoodAt(phi, counts); };
       double best = -kInfinity;
-      for (int restart = 0; restart < 3; ++restart) {
+      for (int restart = 0; restart < 2; ++restart) {
         std::vector<double> start = RandomStart(exact::ToParameterVector(truth).size, random);
         // Restarted from its own best point, as Nelder-Mead stalls in 10 and more dimensions.
         Optimum optimum{f(start), start};
         for (int round = 0; round < 3; ++round) {
-          optimum = NelderMeadMaximum(f, optimum.point, 0.3, 2000);
+          optimum = NelderMeadMaximum(f, optimum.point, 0.3, 1500);
         }
         best = std::max(best, optimum.value);
       }
       // The fit stops when the gain that its next step predicts is below
       // 1E-8: that much may be left to a search that goes on.
       EXPECT_GE(fit.logLikelihood, best - 1e-8);
+      // And the search is a real one: it comes as near as that too.
+      EXPECT_LT(fit.logLikelihood - best, 1e-4);
       EXPECT_DOUBLE_EQ(fit.logLikelihood,
                        exact::LogLikelihood(exact::ComputeCellModel(fit.estimates), counts));
     }
@@ -430,6 +432,22 @@ TEST(FitCellCounts, StatesWhyTablesCannotBeFitted) {
   }
 }
 
+TEST(FitCellCounts, StopsASlowRunToTheEdgeEarly) {
+  // With three categories each margin is saturated: a class that never uses
+  // a category drives its probability there to 0, a little less each step.
+  CellCounts c = StudyOf(0, 200, 200, 14);  // 3x3
+  for (int J = 0; J < 3; ++J) {
+    c.positive[1][J] += c.positive[0][J];
+    c.positive[0][J] = 0.0;
+  }
+  const FitResult fit = FitCellCounts(c);
+  EXPECT_EQ(fit.outcome, FitOutcome::kNoInteriorMaximum);
+  EXPECT_NE(fit.message.find("no actually positive case is rated in category 1 of X"),
+            std::string::npos)
+      << fit.message;
+  EXPECT_LE(fit.iterations, 30);
+}
+
 TEST(FitCellCounts, StopsAtTheIterationLimit) {
   FitOptions options;
   options.maxIterations = 1;
@@ -440,11 +458,12 @@ TEST(FitCellCounts, StopsAtTheIterationLimit) {
 }
 
 TEST(FitCellCounts, GivesTheSameFitsOnSeveralThreadsAtOnce) {
-  std::vector<CellCounts> studies;
-  for (std::uint64_t s = 0; s < 16; ++s)
-    studies.push_back(StudyOf(static_cast<int>(s % 8), 80, 120, s));
-  std::vector<FitResult> alone;
-  for (const CellCounts& c : studies) alone.push_back(FitCellCounts(c));
+  std::vector<CellCounts> studies(16);
+  for (std::size_t s = 0; s < studies.size(); ++s) {
+    studies[s] = StudyOf(static_cast<int>(s % 8), 80, 120, s);
+  }
+  std::vector<FitResult> alone(studies.size());
+  for (std::size_t s = 0; s < studies.size(); ++s) alone[s] = FitCellCounts(studies[s]);
   std::vector<FitResult> together(studies.size());
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < 4; ++t) {

@@ -86,6 +86,7 @@ TEST(ReadRatings, RefusesAnOverlongLine) {
 // Cases from "truth x y" triples.
 std::vector<RatedCase> Cases(const std::vector<std::array<int, 3>>& triples) {
   std::vector<RatedCase> cases;
+  cases.reserve(triples.size());
   int line = 1;
   for (const auto& [truth, x, y] : triples) cases.push_back({truth, x, y, line++});
   return cases;
