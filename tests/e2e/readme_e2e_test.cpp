@@ -74,14 +74,16 @@ TEST(ReadmeExamples, PrintWhatTheReadmeShows) {
   std::filesystem::copy(kSource / "examples", workspace.dir() / "examples");
   for (const Example& example : examples) {
     SCOPED_TRACE(example.command);
-    const std::string command =
-        "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY + "'" +
-        example.command.substr(std::string("deruvive-plan").size()) + " > .readme-out 2>&1";
+    const std::string command = "cd '" + workspace.dir().string() + "' && '" +
+                                DERUVIVE_PLAN_BINARY + "'" +
+                                example.command.substr(std::string("deruvive-plan").size()) +
+                                " > .readme-out 2> .readme-err";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     std::vector<std::string> actual = Lines(workspace.Read(".readme-out"));
     while (!actual.empty() && actual.back().empty()) actual.pop_back();
-    EXPECT_TRUE(Matches(example.output, 0, actual, 0)) << workspace.Read(".readme-out");
+    EXPECT_TRUE(Matches(example.output, 0, actual, 0))
+        << workspace.Read(".readme-out") << workspace.Read(".readme-err");
   }
 }
 
