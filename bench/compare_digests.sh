@@ -28,8 +28,8 @@ digest() {
   build=$(realpath "$1")
   source=$(cache_value "$build" CMAKE_HOME_DIRECTORY)
   compiler=$(cache_value "$build" CMAKE_CXX_COMPILER)
-  for library in evaluation report information power tables numeric records; do
-    libraries+=("$build/src/$library/lib$library.a")
+  for library in evaluation report console information power tables numeric records; do
+    if [[ -f $build/src/$library/lib$library.a ]]; then libraries+=("$build/src/$library/lib$library.a"); fi
   done
   "$compiler" -std=c++20 -O2 -ffp-contract=off -I "$source/src" "$tool_source" "${libraries[@]}" \
     -o "$work/$2"

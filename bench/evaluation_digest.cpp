@@ -28,7 +28,12 @@
 #include <string>
 
 #include "evaluation/evaluation.h"
+// The console moved to a library of its own; either tree is accepted.
+#if __has_include("console/console.h")
+#include "console/console.h"
+#else
 #include "numeric/console.h"
+#endif
 #include "report/report.h"
 
 namespace {

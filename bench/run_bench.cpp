@@ -10,9 +10,9 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "console/console.h"
 #include "evaluation/evaluation.h"
 #include "information/information.h"
-#include "numeric/console.h"
 #include "power/matrix_inversion.h"
 #include "power/matrix_storage.h"
 #include "power/test_power.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "numeric/console.h"
 #include "run/run_driver.h"
+#include "run/the_console.h"
 
 namespace deruvive::fuzz {
 

@@ -5,9 +5,11 @@
 //   MDBNOR: P(X <= x, Y <= y) = (Phi(x) + Phi(y)) / 2 - T(x, a_x) - T(y, a_y)
 //     [- 1/2 when xy < 0, or xy = 0 and x + y < 0], with
 //     a_x = (y / x - rho) / sqrt(1 - rho^2), a_y = (x / y - rho) / sqrt(1 - rho^2)
-//     (Owen (1956), the reduction of the bivariate normal integral to T).
+//     (D. B. Owen, "Tables for computing bivariate normal probabilities",
+//     Annals of Mathematical Statistics 27 (1956), 1075-1090, the reduction of
+//     the bivariate normal integral to T).
 //   OwenT: T(h, a) = (1 / 2 pi) int_0^a exp(-h^2 (1 + s^2) / 2) / (1 + s^2) ds,
-//     by Owen's power series in a and h^2 / 2 (Owen (1956)) while a h <= 4,
+//     by Owen's power series in a and h^2 / 2 (Owen 1956, eq. 2.3) while a h <= 4,
 //     and by its limit form (1 - Phi(h)) / 2 for a h > 4.
 //
 // Accuracy: the series stops at a relative tolerance of 1E-6; with the

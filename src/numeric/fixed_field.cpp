@@ -9,9 +9,8 @@
 namespace deruvive {
 namespace {
 
-constexpr int kMostDecimals = 9;
-constexpr double kPowersOfTen[kMostDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4,
-                                                    1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double kPowersOfTen[kMostFixedDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4,
+                                                         1e5, 1e6, 1e7, 1e8, 1e9};
 // Whole parts from here on are printed through the C library instead.
 constexpr double kLargestWhole = 9223372036854775808.0;  // 2^63
 
@@ -57,7 +56,7 @@ char* RoundedMagnitude(double magnitude, int decimals, char* out) {
 // The narrowest F text of `value` at `out`; returns the end, or nullptr for a
 // value that is not finite or a count of decimals out of range.
 char* NarrowestF(float value, int decimals, char* out) {
-  if (!std::isfinite(value) || decimals < 0 || decimals > kMostDecimals) return nullptr;
+  if (!std::isfinite(value) || decimals < 0 || decimals > kMostFixedDecimals) return nullptr;
   if (value < 0.0f) *out++ = '-';
   return RoundedMagnitude(std::fabs(static_cast<double>(value)), decimals, out);
 }

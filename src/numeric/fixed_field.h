@@ -17,6 +17,9 @@
 
 namespace deruvive {
 
+// The most decimals an F field is written with.
+inline constexpr int kMostFixedDecimals = 9;
+
 std::string FormatI(long long value, int width);
 std::string FormatF(float value, int width, int decimals);
 

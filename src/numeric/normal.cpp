@@ -1,6 +1,7 @@
 // The standard normal distribution in single precision.
 //
-// Method:
+// Method (M. Abramowitz and I. A. Stegun, Handbook of Mathematical Functions,
+// National Bureau of Standards, Applied Mathematics Series 55, 1964):
 //   NormalQuantile: the rational approximation of Abramowitz and Stegun
 //     26.2.23 (Hastings), x = t - (c0 + c1 t + c2 t^2) / (1 + d1 t + d2 t^2 +
 //     d3 t^3) with t = sqrt(ln(1 / q^2)), q the smaller tail.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 
 namespace deruvive::output {
 
@@ -20,6 +21,22 @@ const char* const kSearchNote =
     "does not";
 
 namespace {
+
+std::string StudyLine(const PlanContext& c) {
+  const RunParameters& p = c.parameters;
+  std::string line =
+      "AX=" + FormatFNarrowest(p.aX, 3) + " BX=" + FormatFNarrowest(p.bX, 3) + " (" +
+      std::to_string(p.categoriesX) + " categories)  AY=" + FormatFNarrowest(p.aY, 3) +
+      " BY=" + FormatFNarrowest(p.bY, 3) + " (" + std::to_string(p.categoriesY) + " categories)";
+  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(p.rNegative, 3) +
+          "  R(POSITIVE CASES)=" + FormatFNarrowest(p.rPositive, 3) +
+          "  RATIO=" + FormatFNarrowest(p.ratio, 4);
+  return line;
+}
+
+}  // namespace
+
+// --- shared with the other result writers (plan_text.h) ---------------------
 
 using planning::Method;
 using planning::PowerRow;
@@ -38,14 +55,8 @@ std::string Shortest(double value, Method method) {
   return std::string(text, end);
 }
 
-std::string Decimal(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string TestLabel(const TestChoice& test) {
-  if (test.kind != TestKind::kTpf) return planning::Name(test.kind);
-  return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
+std::string Padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 std::string TestTitle(const TestChoice& test) {
@@ -72,25 +83,7 @@ std::string SidednessTitle(planning::Sidedness s) {
   return "";
 }
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// --- the study, as every format echoes it -----------------------------------
-
-std::string StudyLine(const PlanContext& c) {
-  const RunParameters& p = c.parameters;
-  std::string line =
-      "AX=" + FormatFNarrowest(p.aX, 3) + " BX=" + FormatFNarrowest(p.bX, 3) + " (" +
-      std::to_string(p.categoriesX) + " categories)  AY=" + FormatFNarrowest(p.aY, 3) +
-      " BY=" + FormatFNarrowest(p.bY, 3) + " (" + std::to_string(p.categoriesY) + " categories)";
-  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(p.rNegative, 3) +
-          "  R(POSITIVE CASES)=" + FormatFNarrowest(p.rPositive, 3) +
-          "  RATIO=" + FormatFNarrowest(p.ratio, 4);
-  return line;
-}
-
-std::vector<double> Fpfs(const FpfArray& fpf, int categories) {
+std::vector<double> StudyFpfs(const FpfArray& fpf, int categories) {
   std::vector<double> values;
   for (int i = 2; i <= categories; ++i) {
     values.push_back(std::stod(
@@ -103,7 +96,7 @@ double Tidy(float value) {
   return std::stod(Shortest(static_cast<double>(value), Method::kApprox));
 }
 
-nlohmann::json InputsJson(const PlanContext& c) {
+nlohmann::json StudyInputsJson(const PlanContext& c) {
   const RunParameters& p = c.parameters;
   nlohmann::json inputs = {
       {"source", c.source.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.source)},
@@ -116,12 +109,35 @@ nlohmann::json InputsJson(const PlanContext& c) {
       {"ratio", Tidy(p.ratio)},
       {"categoriesX", p.categoriesX},
       {"categoriesY", p.categoriesY},
-      {"fpfX", Fpfs(p.fpfX, p.categoriesX)},
-      {"fpfY", Fpfs(p.fpfY, p.categoriesY)},
+      {"fpfX", StudyFpfs(p.fpfX, p.categoriesX)},
+      {"fpfY", StudyFpfs(p.fpfY, p.categoriesY)},
       {"alternative", planning::Name(c.request.sidedness)},
   };
   return inputs;
 }
+
+void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
+  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
+  out << "FPFS X:";
+  for (const double f : StudyFpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
+  out << "   FPFS Y:";
+  for (const double f : StudyFpfs(c.parameters.fpfY, c.parameters.categoriesY)) out << ' ' << f;
+  out << "\n";
+}
+
+namespace {
+
+std::string Decimal(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string TestLabel(const TestChoice& test) {
+  if (test.kind != TestKind::kTpf) return planning::Name(test.kind);
+  return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
+}
+
+// --- the study, as every format echoes it -----------------------------------
 
 nlohmann::json PowerJson(double power, Method method) {
   if (std::isnan(power)) return nullptr;
@@ -131,8 +147,8 @@ nlohmann::json PowerJson(double power, Method method) {
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
   for (const Method m : c.request.methods) methods.push_back(planning::Name(m));
-  return {{"program", "deruvive-plan"}, {"version", c.version},    {"command", c.command},
-          {"methods", methods},         {"inputs", InputsJson(c)}, {"warnings", c.warnings}};
+  return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
+          {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
 }
 
 // --- CSV ----------------------------------------------------------------------
@@ -183,15 +199,6 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
 }
 
 // --- text -----------------------------------------------------------------------
-
-void WriteTextHeading(std::ostream& out, const PlanContext& c) {
-  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
-  out << "FPFS X:";
-  for (const double f : Fpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
-  out << "   FPFS Y:";
-  for (const double f : Fpfs(c.parameters.fpfY, c.parameters.categoriesY)) out << ' ' << f;
-  out << "\n";
-}
 
 // One table per test: rows are sizes, columns alphas (and methods).
 void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows,
@@ -279,7 +286,7 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     out << j.dump(2) << "\n";
     return;
   }
-  WriteTextHeading(out, c);
+  WriteStudyHeading(out, c);
   const std::size_t perTest =
       c.request.negativeCases.size() * c.request.alphas.size() * c.request.methods.size();
   for (std::size_t first = 0; first < rows.size(); first += perTest) {
@@ -316,7 +323,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     out << j.dump(2) << "\n";
     return;
   }
-  WriteTextHeading(out, c);
+  WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
   for (const SizeRow& r : rows) {

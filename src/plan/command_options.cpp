@@ -28,11 +28,14 @@ Examples:
   deruvive-plan size STUDY.DAT --power 0.8,0.9 --tests bivariate,area
   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
       --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
+  deruvive-plan fit PILOT.CSV --save STUDY.DAT
+  deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
 them: digits, an optional leading minus sign, at most one decimal point.
-Exit status: 0 results, 1 the model gives none, 2 bad input.)";
+Exit status: 0 results, 1 the model gives none, 2 bad input, 130 a simulation
+stopped by Ctrl-C. Each subcommand's --help has its own options.)";
 
 void AddStudyOptions(CLI::App& app, Options& o) {
   app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)");

@@ -1,18 +1,311 @@
 // deruvive-plan fit: the maximum-likelihood fit of the rating model to the
-// ratings of a pilot study.
+// ratings of a pilot study, and the input data file of the fitted model.
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "fit/fit.h"
+#include "fit/fit_output.h"
+#include "fit/fit_summary.h"
+#include "fit/ratings.h"
+#include "numeric/fixed_field.h"
 #include "plan/command_options.h"
+#include "plan/grid_options.h"
+#include "run/data_file.h"
+
+#ifndef DERUVIVE_VERSION
+#define DERUVIVE_VERSION "unknown"
+#endif
 
 namespace deruvive::plan {
+namespace {
+
+constexpr int kPairField = 8;  // F(8.5): the pairs and the ratio
+constexpr int kFpfField = 7;   // F(7.5): the FPFs
+constexpr std::size_t kLineColumns = 80;
+
+struct FitFlags {
+  std::string ratings;
+  int categoriesX = 0, categoriesY = 0;
+  bool reverse = false;
+  std::vector<std::string> mergeX, mergeY;
+  std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
+  std::string format = "text";
+  std::string save;
+  bool force = false;
+  int maxIterations = fit::FitOptions{}.maxIterations;
+};
+
+const char* const kFitFooter = R"(
+RATINGS is a CSV file with one case per line: its truth (0 = actually
+negative, 1 = actually positive), its rating under condition X and its rating
+under condition Y, e.g.
+  truth,x,y
+  0,1,2
+  1,5,4
+A header line is allowed. Ratings are whole numbers from 1, and a higher
+rating means more likely actually positive; give --reverse if rating 1 is the
+most likely positive. Each condition has as many categories as its largest
+rating (3 to 10) unless --categories-x or --categories-y says more.
+
+From a pilot file to a study size:
+  deruvive-plan fit pilot.csv --save STUDY.DAT
+  deruvive-plan size STUDY.DAT --power 0.8
+  deruvive-plan power STUDY.DAT --plot power.svg
+
+Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input.)";
+
+void AddFitOptions(CLI::App& app, FitFlags& o) {
+  app.add_option("RATINGS", o.ratings, "CSV file of truth,rating X,rating Y, one case a line")
+      ->required();
+  app.add_option("--categories-x", o.categoriesX,
+                 "number of categories of X, 3 to 10 (default: the largest rating seen)");
+  app.add_option("--categories-y", o.categoriesY, "the same for Y");
+  app.add_flag("--reverse", o.reverse,
+               "the ratings run the other way: rating 1 is the most likely actually positive");
+  app.add_option("--merge-x", o.mergeX,
+                 "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->take_all();
+  app.add_option("--merge-y", o.mergeY, "the same for Y")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->take_all();
+  app.add_option("--tpf-fpf", o.tpfFpfs, "FPFs at which the TPF test compares the fitted curves")
+      ->capture_default_str();
+  app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
+  app.add_option("--save", o.save,
+                 "write the fitted model as an input data file (8 lines) that deruvive and "
+                 "deruvive-plan power|size read");
+  app.add_flag("--force", o.force, "let --save replace an existing file");
+  app.add_option("--max-iterations", o.maxIterations, "iteration limit of the fit")
+      ->capture_default_str();
+}
+
+// --- the options --------------------------------------------------------------
+
+struct Request {
+  fit::TableOptions table;
+  std::vector<double> tpfFpfs;
+  output::Format format = output::Format::kText;
+  std::string error;
+};
+
+std::string CheckCategories(int k, const char* flag) {
+  if (k == 0 || (k >= 3 && k <= 10)) return "";
+  return std::string(flag) + ": " + std::to_string(k) + " is not 3 to 10 categories";
+}
+
+std::string ParseMerges(const std::vector<std::string>& texts, const char* flag,
+                        std::vector<fit::RatingGroup>& groups) {
+  for (const std::string& text : texts) {
+    fit::RatingGroup group;
+    if (std::string e = fit::ParseRatingGroup(text, group); !e.empty()) {
+      return std::string(flag) + ": " + e;
+    }
+    groups.push_back(group);
+  }
+  return "";
+}
+
+std::string ParseFormat(const std::string& text, output::Format& format) {
+  if (text == "text") {
+    format = output::Format::kText;
+  } else if (text == "csv") {
+    format = output::Format::kCsv;
+  } else if (text == "json") {
+    format = output::Format::kJson;
+  } else {
+    return "--format: '" + text + "' is not a format: use text, csv or json";
+  }
+  return "";
+}
+
+Request Prepare(const FitFlags& o) {
+  Request r;
+  r.table.categoriesX = o.categoriesX;
+  r.table.categoriesY = o.categoriesY;
+  r.table.reverse = o.reverse;
+  r.error = CheckCategories(o.categoriesX, "--categories-x");
+  if (r.error.empty()) r.error = CheckCategories(o.categoriesY, "--categories-y");
+  if (r.error.empty()) r.error = ParseMerges(o.mergeX, "--merge-x", r.table.mergeX);
+  if (r.error.empty()) r.error = ParseMerges(o.mergeY, "--merge-y", r.table.mergeY);
+  if (r.error.empty()) {
+    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF");
+    r.error = fpfs.error.empty() ? "" : "--tpf-fpf: " + fpfs.error;
+    r.tpfFpfs = fpfs.values;
+  }
+  if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
+  if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";
+  if (r.error.empty() && !o.save.empty() && !o.force) {
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(o.save, ignored).type() !=
+        std::filesystem::file_type::not_found) {
+      r.error = "--save: " + o.save + " exists; give --force to replace it";
+    }
+  }
+  return r;
+}
+
+// --- the input data file --------------------------------------------------------
+
+// The saved field of a value, appended to the line; false when it cannot be saved.
+bool AppendSaved(std::string& line, double value, int width, ValueRange range, float& above) {
+  const std::optional<SavedValue> saved =
+      SavedField(static_cast<float>(value), width, range, above);
+  if (!saved) return false;
+  line += saved->text;
+  above = saved->readBack;
+  return true;
+}
+
+bool PairLine(double first, double second, ValueRange range, std::string& line) {
+  float unordered = -std::numeric_limits<float>::infinity();
+  line = "  ";
+  if (!AppendSaved(line, first, kPairField, range, unordered)) return false;
+  line += "  ";
+  unordered = -std::numeric_limits<float>::infinity();
+  return AppendSaved(line, second, kPairField, range, unordered);
+}
+
+bool FpfLine(const std::vector<double>& fpfs, std::string& line) {
+  float above = 0.0f;
+  line.clear();
+  for (std::size_t i = 0; i < fpfs.size(); ++i) {
+    if (i > 0) line += "  ";
+    if (!AppendSaved(line, fpfs[i], kFpfField, ValueRange::kFraction, above)) return false;
+  }
+  return true;
+}
+
+// The eight lines, as the dialog writes them, or an error text.
+std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std::string& text) {
+  const exact::ModelParameters& e = f.estimates;
+  std::vector<std::string> lines(8);
+  float unordered = -std::numeric_limits<float>::infinity();
+  if (!PairLine(e.aX, e.bX, ValueRange::kAny, lines[0]) ||
+      !PairLine(e.aY, e.bY, ValueRange::kAny, lines[1])) {
+    return "the fitted A and B cannot be written to the input data file";
+  }
+  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, lines[2])) {
+    return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
+  }
+  lines[3] = "  ";
+  if (!AppendSaved(lines[3], s.ratio, kPairField, ValueRange::kPositive, unordered)) {
+    return "the ratio of actually positive to actually negative cases cannot be written";
+  }
+  lines[4] = "  " + FormatI(e.categoriesX, 2);
+  lines[6] = "  " + FormatI(e.categoriesY, 2);
+  if (!FpfLine(s.fpfX, lines[5]) || !FpfLine(s.fpfY, lines[7])) {
+    return "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
+           "below 1E-9, or two cutoffs too close): merge categories";
+  }
+  text.clear();
+  for (const std::string& line : lines) {
+    if (line.size() > kLineColumns) return "a line of the input data file exceeds 80 columns";
+    text += line + "\n";
+  }
+  return "";
+}
+
+std::string WriteStudyFile(const std::string& path, const std::string& text, bool force) {
+  std::error_code ignored;
+  if (!force && std::filesystem::symlink_status(path, ignored).type() !=
+                    std::filesystem::file_type::not_found) {
+    return path + " exists; give --force to replace it";
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) return "cannot write the input data file " + path;
+  return "";
+}
+
+// --- the run ------------------------------------------------------------------
+
+std::string Hint(fit::FitOutcome outcome) {
+  switch (outcome) {
+    case fit::FitOutcome::kNotConverged:
+      return "A higher --max-iterations, or merging categories (--merge-x 1,2, --merge-y 1,2), "
+             "may help.";
+    case fit::FitOutcome::kConverged:
+      return "";
+    default:
+      break;
+  }
+  return "Merging categories (--merge-x 1,2, --merge-y 1,2) or rating more cases may give a fit.";
+}
+
+int Fail(std::ostream& err, const std::string& message, int status) {
+  err << "deruvive-plan: fit: " << message << "\n";
+  return status;
+}
+
+// The message of a fit that gave no estimate, with the options that may help.
+std::string FitFailure(const FitFlags& o, const fit::FitResult& result) {
+  // The fit numbers the model's categories, which are not the ratings once
+  // they are reversed or merged.
+  const bool renumbered = o.reverse || !o.mergeX.empty() || !o.mergeY.empty();
+  return result.message + ".\n" +
+         (renumbered ? "(Categories count from 1, the least likely positive, after reversing "
+                       "and merging.)\n"
+                     : "") +
+         Hint(result.outcome);
+}
+
+// Writes the input data file of --save: an error text, or "".
+std::string SaveStudy(const FitFlags& o, const fit::FitResult& result,
+                      const fit::FitSummary& summary) {
+  std::string text;
+  std::string error = StudyFileText(result, summary, text);
+  if (error.empty()) error = WriteStudyFile(o.save, text, o.force);
+  return error;
+}
+
+int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
+  const Request request = Prepare(o);
+  if (!request.error.empty()) return Fail(err, request.error, kBadInput);
+  std::ifstream in(o.ratings, std::ios::binary);
+  if (!in) return Fail(err, "cannot open the ratings file " + o.ratings, kBadInput);
+  const fit::RatingsFile file = fit::ReadRatings(in);
+  if (!file.ok()) return Fail(err, o.ratings + " " + file.error, kBadInput);
+  const fit::RatingsTable table = fit::TabulateRatings(file.cases, request.table);
+  if (!table.ok()) {
+    return Fail(err, table.error,
+                table.fault == fit::TableFault::kBadInput ? kBadInput : kNoResult);
+  }
+  fit::FitOptions fitOptions;
+  fitOptions.maxIterations = o.maxIterations;
+  const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
+  if (result.outcome != fit::FitOutcome::kConverged) {
+    return Fail(err, FitFailure(o, result), kNoResult);
+  }
+  const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
+  fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
+                          o.reverse,        table.negativeCases, table.positiveCases, ""};
+  const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
+  if (!o.save.empty() && saveError.empty()) context.saved = o.save;
+  fit::WriteFitResults(out, request.format, context, result, summary);
+  const int status = Finish(out, err);
+  if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);
+  return status;
+}
+
+}  // namespace
 
 Subcommand AddFitCommand(CLI::App& command) {
+  auto options = std::make_shared<FitFlags>();
   Subcommand fit;
   fit.app = command.add_subcommand("fit", "fit the model to the ratings of a pilot study");
-  fit.run = [](std::ostream&, std::ostream& err) {
-    err << "deruvive-plan: fit is not available in this build\n";
-    return kNoResult;
-  };
+  AddFitOptions(*fit.app, *options);
+  fit.app->footer(kFitFooter);
+  fit.run = [options](std::ostream& out, std::ostream& err) { return Run(*options, out, err); };
   return fit;
 }
 

@@ -15,7 +15,8 @@ namespace deruvive::plan {
 namespace {
 
 int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
-  const Prepared prepared = PrepareRequest(o, sizeCommand);
+  Prepared prepared = PrepareRequest(o, true);
+  if (prepared.error.empty()) prepared.error = PlotFormatError(o.plot);
   if (!prepared.error.empty()) {
     err << "deruvive-plan: " << prepared.error << "\n";
     return kBadInput;
@@ -53,7 +54,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
   } else {
     const auto rows = planning::PowerGrid(model, prepared.request);
     output::WritePowerResults(out, prepared.format, context, rows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, context, rows);
+    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, rows);
   }
   const int status = Finish(out, err);
   if (!plotError.empty()) {
@@ -82,6 +83,11 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
   powerCommand->add_option("--sizes", power.sizes,
                            "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                            "(default: the report's twelve, 25 to 500)");
+  powerCommand
+      ->add_option("--power", power.targets,
+                   "target powers, dashed in the plot with the smallest size that "
+                   "reaches each marked")
+      ->capture_default_str();
   powerCommand->footer(kFooter);
   CLI::App* sizeCommand =
       app.add_subcommand("size", "the smallest study whose power reaches a target");

@@ -7,14 +7,27 @@
 
 #include "output/plan_output.h"
 #include "planning/planning.h"
+#include "simulation/simulation_output.h"
 
 namespace deruvive::plan {
 
+// "" when `path` is empty or names a format a plot can be written in, else
+// the message for --plot.
+std::string PlotFormatError(const std::string& path);
+
 // Each returns an error text, or "" when the file was written.
-std::string WritePowerPlot(const std::string& path, const output::PlanContext& context,
+std::string WritePowerPlot(const std::string& path, const planning::PowerModel& model,
+                           const output::PlanContext& context,
                            const std::vector<planning::PowerRow>& rows);
 std::string WriteSizePlot(const std::string& path, const planning::PowerModel& model,
                           const output::PlanContext& context,
                           const std::vector<planning::SizeRow>& rows);
+
+// The predicted curves (approx solid, exact dashed) with the simulated power
+// at each size, its error bar +- 1.96 Monte Carlo standard errors; `partial`
+// puts the word in the title.
+std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
+                                const output::PlanContext& context,
+                                const std::vector<simulation::SimulatedRow>& rows, bool partial);
 
 }  // namespace deruvive::plan

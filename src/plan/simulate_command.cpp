@@ -1,17 +1,286 @@
-// deruvive-plan simulate: the predicted power checked by simulated studies.
+// deruvive-plan simulate: the predicted power checked by simulated studies,
+// each drawn from the assumed model, fitted by maximum likelihood and tested,
+// on every core. Ctrl-C stops the run: the studies done so far are reported,
+// marked as partial, with exit status 130 (128 + SIGINT, as shells report it).
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <string>
+#include <thread>
 
 #include "plan/command_options.h"
+#include "plan/plot_figure.h"
+#include "planning/exact_parameters.h"
+#include "simulation/simulation.h"
+#include "simulation/simulation_output.h"
+
+#ifndef DERUVIVE_VERSION
+#define DERUVIVE_VERSION "unknown"
+#endif
 
 namespace deruvive::plan {
+namespace {
+
+constexpr int kInterrupted = 130;
+
+constexpr const char* kSimulateFooter = R"(
+Examples:
+  deruvive-plan simulate STUDY.DAT
+  deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
+  deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+
+Each size draws its studies from the assumed model (latent bivariate normal
+ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
+tests it; the same seed gives the same numbers on any number of threads.
+Ctrl-C stops the run and prints what was done, marked as partial.
+STUDY is an input data file as the dialog program deruvive saves it (eight
+lines); each flag overrides its line. Numbers are written as the dialog reads
+them: digits, an optional leading minus sign, at most one decimal point.
+Exit status: 0 results, 1 the model gives none, 2 bad input, 130 interrupted.)";
+constexpr int kMostReplicates = 10000000;
+constexpr int kMostThreads = 1024;
+
+// Set by the SIGINT handler, read by the workers: the one piece of state that a
+// signal handler may share, a lock-free atomic.
+std::atomic<bool> interruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void RequestInterrupt(int) {
+  interruptRequested.store(true, std::memory_order_relaxed);
+}
+
+// Installs the handler for the life of the simulation; the first Ctrl-C asks
+// for a clean stop, and (SA_RESETHAND) a second one ends the process at once.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    interruptRequested.store(false);
+    struct sigaction action {};
+    action.sa_handler = RequestInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+struct SimulateOptions {
+  Options grid;
+  int replicates = 1000;
+  std::string seed = "1";
+  int threads = 0;  // 0: every core
+  bool identicalCurves = false;
+};
+
+int DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+bool ParseSeed(const std::string& text, std::uint64_t& seed) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+  return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+std::string Clock(double seconds) {
+  const long total = std::lround(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  return text;
+}
+
+// A one-line bar on standard error, redrawn in place.
+class ProgressBar {
+ public:
+  explicit ProgressBar(std::ostream& err) : err_(err), start_(std::chrono::steady_clock::now()) {}
+
+  void Draw(std::int64_t done, std::int64_t total) {
+    constexpr int kWidth = 30;
+    const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
+    const int filled = static_cast<int>(fraction * kWidth);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const std::string left =
+        done > 0 ? Clock(elapsed * static_cast<double>(total - done) / static_cast<double>(done))
+                 : "-:--";
+    err_ << "\rsimulating [" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << " of "
+         << total << " studies, " << left << " left " << std::flush;
+  }
+  void Clear() { err_ << "\r" << std::string(79, ' ') << "\r" << std::flush; }
+
+ private:
+  std::ostream& err_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+exact::Alternative AlternativeOf(planning::Sidedness sidedness) {
+  switch (sidedness) {
+    case planning::Sidedness::kYGreater:
+      return exact::Alternative::kYGreaterThanX;
+    case planning::Sidedness::kYLess:
+      return exact::Alternative::kYLessThanX;
+    case planning::Sidedness::kTwoSided:
+      break;
+  }
+  return exact::Alternative::kTwoSided;
+}
+
+exact::PlanTest PlanTestOf(planning::TestKind kind) {
+  switch (kind) {
+    case planning::TestKind::kArea:
+      return exact::PlanTest::kArea;
+    case planning::TestKind::kTpf:
+      return exact::PlanTest::kTpf;
+    case planning::TestKind::kBivariate:
+      break;
+  }
+  return exact::PlanTest::kBivariate;
+}
+
+simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameters,
+                                                  const planning::PlanRequest& plan,
+                                                  const SimulateOptions& o, std::uint64_t seed) {
+  simulation::SimulationRequest request;
+  request.model = planning::ExactParameters(parameters);
+  for (const int n : plan.negativeCases) {
+    request.sizes.push_back({n, planning::PositiveCases(parameters, n)});
+  }
+  for (const planning::TestChoice& test : plan.tests) {
+    request.tests.push_back({PlanTestOf(test.kind), planning::TypedValue(test.fpf)});
+  }
+  request.alphas = plan.alphas;
+  request.alternative = AlternativeOf(plan.sidedness);
+  request.replicates = o.replicates;
+  request.seed = seed;
+  return request;
+}
+
+simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& request,
+                                           int threads, std::ostream& err) {
+  const bool showProgress = isatty(STDERR_FILENO) == 1;
+  ProgressBar bar(err);
+  simulation::Execution execution;
+  execution.threads = threads;
+  execution.stop = &interruptRequested;
+  if (showProgress) {
+    execution.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Draw(done, total); };
+    execution.progressInterval = std::chrono::milliseconds(200);
+  }
+  const InterruptGuard guard;
+  simulation::SimulationResult result = simulation::Simulate(request, execution);
+  if (showProgress) bar.Clear();
+  return result;
+}
+
+int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  Prepared prepared = PrepareRequest(o.grid, false);
+  std::uint64_t seed = 0;
+  if (prepared.error.empty() && !ParseSeed(o.seed, seed)) {
+    prepared.error =
+        "--seed: '" + o.seed + "' is not a whole number from 0 to 18446744073709551615";
+  }
+  if (!prepared.error.empty()) {
+    err << "deruvive-plan: " << prepared.error << "\n";
+    return kBadInput;
+  }
+  if (const std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
+    err << "deruvive-plan: " << error << "\n";
+    return kBadInput;
+  }
+  StudyInput study = ReadStudy(o.grid.study);
+  if (!study.ok()) {
+    err << "deruvive-plan: " << study.error << "\n";
+    return kBadInput;
+  }
+  if (o.identicalCurves) {
+    study.parameters.aY = study.parameters.aX;
+    study.parameters.bY = study.parameters.bX;
+  }
+  const Evaluation evaluation = Evaluate(study.parameters);
+  if (!evaluation.HasPower()) {
+    err << "deruvive-plan: the information matrix of this study has no inverse, so no power can "
+           "be computed (too few cases of one kind, or categories the model cannot separate)\n";
+    return kNoResult;
+  }
+  planning::PlanRequest& plan = prepared.request;
+  plan.methods = {planning::Method::kApprox, planning::Method::kExact};
+  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
+                                       study.parameters, plan, Warnings(evaluation)},
+                                      seed,
+                                      o.replicates,
+                                      o.identicalCurves,
+                                      {},
+                                      {}};
+  if (prepared.format != output::Format::kJson) {
+    for (const std::string& w : report.context.warnings)
+      err << "deruvive-plan: warning: " << w << "\n";
+  }
+  const simulation::SimulationRequest request =
+      SimulationRequestOf(study.parameters, plan, o, seed);
+  report.sizes = request.sizes;
+  report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
+  const planning::PowerModel model(evaluation, true);
+  const auto rows = simulation::SimulatedRows(model, plan, o.replicates, report.result);
+  simulation::WriteSimulationResults(out, prepared.format, report, rows);
+  int status = Finish(out, err);
+  if (!o.grid.plot.empty()) {
+    const std::string error =
+        WriteSimulationPlot(o.grid.plot, model, report.context, rows, !report.result.complete);
+    if (!error.empty()) {
+      err << "deruvive-plan: " << error << "\n";
+      if (status == kResult) status = kNoResult;
+    }
+  }
+  if (!report.result.complete) {
+    err << "deruvive-plan: interrupted: " << report.result.studiesDone << " of "
+        << report.result.studiesRequested << " studies simulated; the results are partial\n";
+    return kInterrupted;
+  }
+  return status;
+}
+
+}  // namespace
 
 Subcommand AddSimulateCommand(CLI::App& command) {
+  auto options = std::make_shared<SimulateOptions>();
   Subcommand simulate;
-  simulate.app = command.add_subcommand(
+  CLI::App* app = command.add_subcommand(
       "simulate", "check the predicted power by simulated studies, fitted and tested");
-  simulate.run = [](std::ostream&, std::ostream& err) {
-    err << "deruvive-plan: simulate is not available in this build\n";
-    return kNoResult;
+  AddStudyOptions(*app, options->grid);
+  AddGridOptions(*app, options->grid);
+  app->remove_option(app->get_option("--method"));  // both predictions are always shown
+  app->add_option("--sizes", options->grid.sizes,
+                  "numbers of actually negative cases: 25,50,100 or 20:400:20 "
+                  "(default: the report's twelve, 25 to 500)");
+  app->add_option("--replicates", options->replicates, "simulated studies per size")
+      ->check(CLI::Range(1, kMostReplicates))
+      ->capture_default_str();
+  app->add_option("--seed", options->seed,
+                  "seed of the random streams: the same seed gives the same studies on any "
+                  "number of threads")
+      ->capture_default_str();
+  app->add_option("--threads", options->threads, "worker threads (default: every core)")
+      ->check(CLI::Range(1, kMostThreads));
+  app->add_flag("--null", options->identicalCurves,
+                "give Y the curve of X, so that the simulated power is the size of each test");
+  app->footer(kSimulateFooter);
+  simulate.app = app;
+  simulate.run = [options](std::ostream& out, std::ostream& err) {
+    return Run(*options, out, err);
   };
   return simulate;
 }

@@ -58,11 +58,21 @@ PowerModel::ExactModel::ExactModel(const RunParameters& parameters) {
   status = information.status;
 }
 
+exact::CovarianceResult PowerModel::ExactModel::Covariance(int negativeCases,
+                                                           int positiveCases) const {
+  if (status != exact::Status::kOk) return {status, {}};
+  return exact::CurveCovarianceOf(exact::StudyInformation(
+      information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
+}
+
 double PowerModel::ExactModel::Power(const TestChoice& test, Sidedness sidedness, int negativeCases,
                                      int positiveCases, double alpha) const {
-  if (status != exact::Status::kOk) return kNotComputable;
-  const exact::CovarianceResult covariance = exact::CurveCovarianceOf(exact::StudyInformation(
-      information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
+  return PowerFrom(Covariance(negativeCases, positiveCases), test, sidedness, alpha);
+}
+
+double PowerModel::ExactModel::PowerFrom(const exact::CovarianceResult& covariance,
+                                         const TestChoice& test, Sidedness sidedness,
+                                         double alpha) const {
   if (covariance.status != exact::Status::kOk) return kNotComputable;
   switch (test.kind) {
     case TestKind::kBivariate: {

@@ -5,6 +5,7 @@
 #include "exact/curve_tests.h"
 #include "exact/likelihood.h"
 #include "exact/model.h"
+#include "planning/exact_parameters.h"
 #include "planning/planning.h"
 #include "records/run_parameters.h"
 
@@ -15,18 +16,15 @@ struct PowerModel::ExactModel {
   // The exact power of `test` for a study of `negativeCases` and `positiveCases`.
   double Power(const TestChoice& test, Sidedness sidedness, int negativeCases, int positiveCases,
                double alpha) const;
+  // The covariance of the curve parameters for the study, or a status.
+  exact::CovarianceResult Covariance(int negativeCases, int positiveCases) const;
+  // The power of `test` from a covariance already formed for the study.
+  double PowerFrom(const exact::CovarianceResult& covariance, const TestChoice& test,
+                   Sidedness sidedness, double alpha) const;
 
   exact::Status status = exact::Status::kOk;
   exact::CurveParameters curves;
   exact::InformationPair information;
 };
-
-// The decimal value a 32-bit parameter was typed as: the shortest decimal
-// that reads back as the same float, as a double (0.3f gives 0.3, not
-// 0.30000001192092896).
-double TypedValue(float value);
-
-// The double-precision model of a valid float parameter set.
-exact::ModelParameters ExactParameters(const RunParameters& parameters);
 
 }  // namespace deruvive::planning

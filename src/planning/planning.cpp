@@ -108,15 +108,30 @@ Sidedness SidednessOf(const TestChoice& test, Sidedness requested) {
 }
 
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& request) {
-  std::vector<PowerRow> rows;
   const RunParameters& p = model.evaluation().parameters;
-  for (const TestChoice& test : request.tests) {
-    const Sidedness sidedness = SidednessOf(test, request.sidedness);
-    for (const Method method : request.methods) {
-      for (const double alpha : request.alphas) {
-        for (const int n : request.negativeCases) {
-          rows.push_back({test, sidedness, method, alpha, n, PositiveCases(p, n),
-                          model.Power(method, test, sidedness, n, alpha)});
+  const std::size_t tests = request.tests.size();
+  const std::size_t alphas = request.alphas.size();
+  const std::size_t sizes = request.negativeCases.size();
+  const std::size_t methods = request.methods.size();
+  std::vector<PowerRow> rows(tests * methods * alphas * sizes);
+  // Computed size by size, so that the exact method inverts each study's
+  // information once; stored in the order test, method, alpha, size.
+  for (std::size_t m = 0; m < methods; ++m) {
+    for (std::size_t s = 0; s < sizes; ++s) {
+      const int n = request.negativeCases[s];
+      const std::vector<double> powers =
+          model.PowersAt(request.methods[m], request.tests, request.sidedness, n, request.alphas);
+      for (std::size_t t = 0; t < tests; ++t) {
+        const TestChoice& test = request.tests[t];
+        for (std::size_t a = 0; a < alphas; ++a) {
+          rows[((t * methods + m) * alphas + a) * sizes + s] = {
+              test,
+              SidednessOf(test, request.sidedness),
+              request.methods[m],
+              request.alphas[a],
+              n,
+              PositiveCases(p, n),
+              powers[t * alphas + a]};
         }
       }
     }

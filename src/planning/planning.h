@@ -67,6 +67,11 @@ class PowerModel {
 
   double Power(Method method, const TestChoice& test, Sidedness sidedness, int negativeCases,
                double alpha) const;
+  // The power of every test (outer) at every alpha (inner) for one size; the
+  // exact method inverts the study's information once for all of them.
+  std::vector<double> PowersAt(Method method, const std::vector<TestChoice>& tests,
+                               Sidedness sidedness, int negativeCases,
+                               const std::vector<double>& alphas) const;
 
   const Evaluation& evaluation() const { return evaluation_; }
 

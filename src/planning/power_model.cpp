@@ -40,6 +40,29 @@ double PowerModel::Power(Method method, const TestChoice& test, Sidedness sidedn
   return ApproxPower(test, sidedness, negativeCases, alpha);
 }
 
+std::vector<double> PowerModel::PowersAt(Method method, const std::vector<TestChoice>& tests,
+                                         Sidedness sidedness, int negativeCases,
+                                         const std::vector<double>& alphas) const {
+  std::vector<double> powers;
+  powers.reserve(tests.size() * alphas.size());
+  if (method == Method::kExact && exact_) {
+    const auto covariance =
+        exact_->Covariance(negativeCases, PositiveCases(evaluation_.parameters, negativeCases));
+    for (const TestChoice& test : tests) {
+      for (const double alpha : alphas) {
+        powers.push_back(exact_->PowerFrom(covariance, test, SidednessOf(test, sidedness), alpha));
+      }
+    }
+    return powers;
+  }
+  for (const TestChoice& test : tests) {
+    for (const double alpha : alphas) {
+      powers.push_back(Power(method, test, SidednessOf(test, sidedness), negativeCases, alpha));
+    }
+  }
+  return powers;
+}
+
 // The report's own computation for one size and alpha: the same calls, so
 // the same bits at the report's rows, alphas and FPFs.
 double PowerModel::ApproxPower(const TestChoice& test, Sidedness sidedness, int negativeCases,

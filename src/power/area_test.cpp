@@ -2,7 +2,10 @@
 // test: the two-sided normal test of equal areas.
 //
 // Method: the area under the binormal curve (A, B) is Phi(A / sqrt(Q)), Q =
-// 1 + B^2 (Dorfman and Alf, 1969). The variances and the covariance of the
+// 1 + B^2 (D. D. Dorfman and E. Alf, "Maximum-likelihood
+// estimation of parameters of signal-detection theory and determination of
+// confidence intervals - rating-method data", Journal of Mathematical
+// Psychology 6 (1969), 487-496). The variances and the covariance of the
 // two estimated areas follow from the covariance block of (aX, bX, aY, bY) by
 // the delta method, with the derivatives g / sqrt(Q) in A and -g A B / Q^(3/2)
 // in B, g the normal density at A / sqrt(Q). The row computation is that of

@@ -7,9 +7,12 @@
 //   lambda = (dA^2 / Va - 2 r dA dB / sqrt(Va Vb) + dB^2 / Vb) / (1 - r^2),
 // Va, Vb the variances of the two differences and r their correlation. Its
 // upper tail beyond c is taken from the cube-root normal approximation of
-// Wilson and Hilferty (1931) as extended to the noncentral case by Abdel-Aty
-// (1954): with m = 2 + lambda and w = 2 (2 + 2 lambda) / (9 m^2),
-// (X / m)^(1/3) is treated as normal with mean 1 - w and variance w, so
+// E. B. Wilson and M. M. Hilferty, "The distribution of chi-square",
+// Proceedings of the National Academy of Sciences 17 (1931), 684-688, as
+// extended to the noncentral case by S. H. Abdel-Aty, "Approximate formulae
+// for the percentage points and the probability integral of the non-central
+// chi-square distribution", Biometrika 41 (1954), 538-540: with m = 2 + lambda and w = 2 (2 + 2
+// lambda) / (9 m^2), (X / m)^(1/3) is treated as normal with mean 1 - w and variance w, so
 //   P(X > c) = 1 - Phi(((c / m)^(1/3) + w - 1) / sqrt(w)).
 // The one third is the float nearest to it, 0.333333343, raised through a
 // general real power.

@@ -1,7 +1,7 @@
 // The five-page report of one parameter set.
 #pragma once
 
-#include "numeric/console.h"
+#include "console/console.h"
 #include "records/power_accumulators.h"
 #include "records/run_parameters.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "evaluation/validation.h"
 #include "numeric/fixed_field.h"
 #include "run/input_line.h"
 
@@ -14,23 +15,16 @@ namespace deruvive {
 namespace {
 
 constexpr int kSavedDecimals = 5;
-// The bivariate normal routine refuses a correlation of this magnitude or
-// more, which would leave every cell probability of the run undefined; the
-// entry refuses it like any other correlation out of range.
-constexpr float kCorrelationLimit = 0.999999f;
-constexpr int kMostDecimals = 9;
 
 // Reads `text` back as the entry would read a word of the file.
 bool ReadsBackAs(const std::string& text, float& value) {
-  const InputLine saved = inputLine;
-  inputLine.text.fill(' ');
-  text.copy(inputLine.text.data(), inputLine.text.size());
-  int32_t noWord = 0;
-  int32_t invalid = 0;
-  NextWord(noWord);
-  if (noWord == 0) ParseReal(value, invalid);
-  inputLine = saved;
-  return noWord == 0 && invalid == 0;
+  InputLine line;
+  line.text.fill(' ');
+  text.copy(line.text.data(), line.text.size());
+  if (!NextWord(line)) return false;
+  const NumberWord number = ParseReal(line);
+  value = number.value;
+  return number.valid;
 }
 
 std::string PadTo(const std::string& text, int width) {
@@ -43,19 +37,21 @@ std::string PadTo(const std::string& text, int width) {
 bool InAcceptedRange(float value, ValueRange range) {
   switch (range) {
     case ValueRange::kAny:
-      return std::isfinite(value);
+      return IsValidCurveValue(value);
     case ValueRange::kCorrelation:
-      return value > -1.0f && value < 1.0f && std::fabs(value) < kCorrelationLimit;
+      // Below 0.999999 in magnitude too: the bivariate normal routine refuses
+      // a correlation that large.
+      return IsValidCorrelation(value);
     case ValueRange::kPositive:
       return value > 0.0f;
     case ValueRange::kFraction:
-      return value > 0.0f && value < 1.0f;
+      return IsValidFpf(value);
   }
   return false;
 }
 
 std::optional<SavedValue> SavedField(float value, int width, ValueRange range, float above) {
-  for (int decimals = kSavedDecimals; decimals <= kMostDecimals; ++decimals) {
+  for (int decimals = kSavedDecimals; decimals <= kMostFixedDecimals; ++decimals) {
     const std::string text = FormatFNarrowest(value, decimals);
     float readBack = 0.0f;
     if (!text.empty() && ReadsBackAs(text, readBack) && InAcceptedRange(readBack, range) &&

@@ -1,11 +1,12 @@
-// The 80-column input line and its word and number reader, used for every
-// answer typed and every line of an input data file.
+// The 80-column input line and its word reader, used for every answer typed
+// and every line of an input data file; the words are numbers of the one form
+// of src/input/number_word.h.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "numeric/console.h"
+#include "console/console.h"
+#include "input/number_word.h"
 
 namespace deruvive {
 
@@ -15,16 +16,13 @@ struct InputLine {
   int32_t wordLength = 0;
 };
 
-extern InputLine inputLine;
-
-// Takes the next blank-separated word off inputLine.text into word and
-// wordLength; noWord is 1 when the text holds no further word.
-void NextWord(int32_t& noWord);
-// Converts the word into value; invalid is 1 when it is not a number of the
-// accepted form (optional leading minus, digits, at most one point).
-void ParseReal(float& value, int32_t& invalid);
-// The position of c among the 95 printable characters (blank = 1, '0' = 17,
-// '~' = 95); 0, after the not-found lines, for any other character.
-int32_t CharPosition(char c);
+// Takes the next blank-separated word off line.text into word and
+// wordLength; false when the text holds no further word.
+bool NextWord(InputLine& line);
+// The word as a number of the accepted form (optional leading minus, digits,
+// at most one point), with the first unprintable character it holds, if any.
+NumberWord ParseReal(const InputLine& line);
+// The two records that name a character outside the 95 printable ones.
+void WriteCharacterNotFound(Console& console, char c);
 
 }  // namespace deruvive

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "numeric/console.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {
@@ -31,11 +31,9 @@ enum class State {
 // An answer is the first character of the line's first word.
 enum class Answer { kNone, kYes, kNo, kQuit, kRestart, kOther };
 
-Answer ClassifyAnswer() {
-  int32_t noWord = 0;
-  NextWord(noWord);
-  if (noWord != 0) return Answer::kNone;
-  switch (inputLine.word[0]) {
+Answer ClassifyAnswer(InputLine& line) {
+  if (!NextWord(line)) return Answer::kNone;
+  switch (line.word[0]) {
     case 'Y':
     case 'y':
       return Answer::kYes;
@@ -117,15 +115,16 @@ class Dialog {
   int32_t& quitFlag_;
   Console& console_ = TheConsole();
   std::string name_;
+  InputLine line_;  // the answer being read
   InputStatus outcome_;
 };
 
 // Only the first word's first character counts, so text past column 80 does
 // not matter, unless the first word itself lies beyond it.
 bool Dialog::ReadAnswer(Answer& answer) {
-  const CardRead read = console_.ReadLine(inputLine.text);
+  const CardRead read = console_.ReadLine(line_.text);
   if (read == CardRead::kEnd) return false;
-  answer = ClassifyAnswer();
+  answer = ClassifyAnswer(line_);
   if (answer == Answer::kNone && read == CardRead::kOverlong) answer = Answer::kOther;
   return true;
 }

@@ -1,8 +1,8 @@
 // deruvive: predicted statistical power for comparing two correlated ROC curves.
 #include <iostream>
 
-#include "numeric/console.h"
 #include "run/run_driver.h"
+#include "run/the_console.h"
 
 int main() {
   std::ios::sync_with_stdio(false);

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "numeric/console.h"
 #include "numeric/fixed_field.h"
 #include "run/data_file.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {
@@ -28,23 +28,22 @@ enum class Condition { kX, kY };
 
 // One item's check: nullptr when the line is accepted (the values are then
 // stored and `line` holds the item's line of the data file), else the message.
-using Check = const char* (*)(RunParameters& p, Condition condition, std::string& line);
+using Check = const char* (*)(RunParameters& p, InputLine& in, Condition condition,
+                              std::string& line);
 
 // Takes the next word and its value: nullptr, or the message for a missing
 // word (`missing`) or a word that is no number.
-const char* NextNumber(float& value, const char* missing) {
-  int32_t noWord = 0;
-  NextWord(noWord);
-  if (noWord != 0) return missing;
-  int32_t invalid = 0;
-  ParseReal(value, invalid);
-  return invalid != 0 ? kInvalidForm : nullptr;
+const char* NextNumber(InputLine& in, float& value, const char* missing) {
+  if (!NextWord(in)) return missing;
+  const NumberWord number = ParseReal(in);
+  if (number.unprintable) WriteCharacterNotFound(TheConsole(), *number.unprintable);
+  if (!number.valid) return kInvalidForm;
+  value = number.value;
+  return nullptr;
 }
 
-bool NoFurtherWord() {
-  int32_t noWord = 0;
-  NextWord(noWord);
-  return noWord != 0;
+bool NoFurtherWord(InputLine& in) {
+  return !NextWord(in);
 }
 
 // The saved text of a value, or nothing when it cannot be saved so that it
@@ -56,10 +55,11 @@ std::optional<std::string> Saved(float value, int width, ValueRange range) {
   return saved->text;
 }
 
-const char* CheckPair(float& first, float& second, ValueRange range, std::string& line) {
-  if (const char* message = NextNumber(first, kNoData)) return message;
-  if (const char* message = NextNumber(second, kInvalidTotal)) return message;
-  if (!NoFurtherWord()) return kInvalidTotal;
+const char* CheckPair(InputLine& in, float& first, float& second, ValueRange range,
+                      std::string& line) {
+  if (const char* message = NextNumber(in, first, kNoData)) return message;
+  if (const char* message = NextNumber(in, second, kInvalidTotal)) return message;
+  if (!NoFurtherWord(in)) return kInvalidTotal;
   if (!InAcceptedRange(first, range) || !InAcceptedRange(second, range)) return kInvalidForm;
   const auto savedFirst = Saved(first, kPairField, range);
   const auto savedSecond = Saved(second, kPairField, range);
@@ -68,19 +68,19 @@ const char* CheckPair(float& first, float& second, ValueRange range, std::string
   return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
 }
 
-const char* CheckCurve(RunParameters& p, Condition condition, std::string& line) {
+const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   float a = 0.0f;
   float b = 0.0f;
-  if (const char* message = CheckPair(a, b, ValueRange::kAny, line)) return message;
+  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, line)) return message;
   (condition == Condition::kX ? p.aX : p.aY) = a;
   (condition == Condition::kX ? p.bX : p.bY) = b;
   return nullptr;
 }
 
-const char* CheckCorrelations(RunParameters& p, Condition, std::string& line) {
+const char* CheckCorrelations(RunParameters& p, InputLine& in, Condition, std::string& line) {
   float negative = 0.0f;
   float positive = 0.0f;
-  if (const char* message = CheckPair(negative, positive, ValueRange::kCorrelation, line)) {
+  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation, line)) {
     return message;
   }
   p.rNegative = negative;
@@ -88,11 +88,11 @@ const char* CheckCorrelations(RunParameters& p, Condition, std::string& line) {
   return nullptr;
 }
 
-const char* CheckRatio(RunParameters& p, Condition, std::string& line) {
+const char* CheckRatio(RunParameters& p, InputLine& in, Condition, std::string& line) {
   float ratio = 0.0f;
-  if (const char* message = NextNumber(ratio, kNoData)) return message;
+  if (const char* message = NextNumber(in, ratio, kNoData)) return message;
   if (!InAcceptedRange(ratio, ValueRange::kPositive)) return kInvalidForm;
-  if (!NoFurtherWord()) return kInvalidTotal;
+  if (!NoFurtherWord(in)) return kInvalidTotal;
   const auto saved = Saved(ratio, kPairField, ValueRange::kPositive);
   if (!saved) return kInvalidForm;
   line = "  " + *saved;
@@ -102,31 +102,23 @@ const char* CheckRatio(RunParameters& p, Condition, std::string& line) {
 }
 
 void SetCategories(RunParameters& p, Condition condition, int32_t k) {
-  auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
-  fpf[1] = 0.0f;
-  fpf[static_cast<std::size_t>(k + 1)] = 1.0f;
   if (condition == Condition::kX) {
-    p.categoriesX = k;
-    p.nCutsX = k - 1;
-    p.nBoundsX = k + 1;
-    p.nGapsX = k - 2;
+    SetCategoriesX(p, k);
   } else {
-    p.categoriesY = k;
-    p.nCutsY = k - 1;
-    p.nBoundsY = k + 1;
-    p.nGapsY = k - 2;
+    SetCategoriesY(p, k);
   }
 }
 
-const char* CheckCategories(RunParameters& p, Condition condition, std::string& line) {
+const char* CheckCategories(RunParameters& p, InputLine& in, Condition condition,
+                            std::string& line) {
   float value = 0.0f;
-  if (const char* message = NextNumber(value, kNoData)) return message;
+  if (const char* message = NextNumber(in, value, kNoData)) return message;
   int32_t k = 0;
   for (int32_t whole = 3; whole <= kMaxCategories; ++whole) {
     if (value == static_cast<float>(whole)) k = whole;
   }
   if (k == 0) return kInvalidCategories;
-  if (!NoFurtherWord()) return kInvalidTotal;
+  if (!NoFurtherWord(in)) return kInvalidTotal;
   SetCategories(p, condition, k);
   line = "  " + FormatI(k, 2);
   return nullptr;
@@ -152,19 +144,19 @@ const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
 // pair of neighbours bounds a category, so FPFs out of order would give a
 // category of negative size, and two equal ones an empty category whose
 // cutoff no data could determine.
-const char* CheckFpfs(RunParameters& p, Condition condition, std::string& line) {
+const char* CheckFpfs(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
   line.clear();
   float previous = 0.0f;
   for (int32_t j = 2; j <= k; ++j) {
     float value = 0.0f;
-    if (const char* message = NextNumber(value, kInvalidTotal)) return message;
+    if (const char* message = NextNumber(in, value, kInvalidTotal)) return message;
     if (!InAcceptedRange(value, ValueRange::kFraction) || value <= previous) return kInvalidForm;
     fpf[static_cast<std::size_t>(j)] = value;
     previous = value;
   }
-  if (!NoFurtherWord()) return kInvalidTotal;
+  if (!NoFurtherWord(in)) return kInvalidTotal;
   return FpfLine(fpf, k, line);
 }
 
@@ -230,11 +222,12 @@ class Entry {
   void CloseFiles();
 
   RunParameters& parameters_;
+  InputLine line_;  // the line being read, and the words not yet taken
 };
 
 CardRead Entry::ReadLine() {
-  if (inputSource.fromFile) return ReadCard(inputSource.inputFile, inputLine.text);
-  return TheConsole().ReadLine(inputLine.text);
+  if (inputSource.fromFile) return ReadCard(inputSource.inputFile, line_.text);
+  return TheConsole().ReadLine(line_.text);
 }
 
 InputStatus Entry::EndOfInput() const {
@@ -253,7 +246,7 @@ InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
     std::string line;
     // Text past column 80 would be lost from the values: the line is refused whole.
     const char* message =
-        read == CardRead::kOverlong ? kInvalidForm : check(parameters_, condition, line);
+        read == CardRead::kOverlong ? kInvalidForm : check(parameters_, line_, condition, line);
     if (message != nullptr) {
       TheConsole().WriteLine(message);
       continue;

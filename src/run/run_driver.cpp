@@ -8,12 +8,12 @@
 
 #include "evaluation/evaluation.h"
 #include "numeric/bivariate_normal.h"
-#include "numeric/console.h"
 #include "numeric/fixed_field.h"
 #include "report/report.h"
 #include "run/input_source_dialog.h"
 #include "run/parameter_entry.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {

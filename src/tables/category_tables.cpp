@@ -7,7 +7,8 @@
 // bivariate normal with correlation rho0; for a positive case the pair
 // (bX U - aX, bY V - aY) is standard bivariate normal with correlation rho1.
 // The distribution function at each pair of finite boundaries comes from
-// MDBNOR (Owen (1956), through Owen's T function); a cell probability is the
+// MDBNOR (Owen's T function: D. B. Owen, Annals of Mathematical Statistics 27
+// (1956), 1075-1090); a cell probability is the
 // rectangle of four distribution values,
 //   P(cell) = ((F(I+1, J+1) - F(I+1, J)) - F(I, J+1)) + F(I, J),
 // evaluated in this order. The conditional distributions use

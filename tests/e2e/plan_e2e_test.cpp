@@ -199,6 +199,45 @@ TEST(PlanEndToEnd, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("deruvive-plan ", 0), 0u);
 }
 
+// Counts the occurrences of `needle` in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  // Two panels of three alphas by two methods: twelve curves.
+  const std::string plot = " --tests bivariate,area --sizes 20:400:20 --method both --plot ";
+  for (const char* file : {"power.svg", "power.png", "power.pdf"}) {
+    SCOPED_TRACE(file);
+    const PlanOutcome power = RunPlan(workspace, "power STUDY.DAT" + plot + file);
+    ASSERT_EQ(power.status, 0) << power.err;
+    EXPECT_NE(power.out.find("POWER OF THE AREA TEST"), std::string::npos);
+  }
+  const std::string svg = workspace.Read("power.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(Occurrences(svg, "stroke-linejoin:round"), 12u);  // one round-joined stroke a curve
+  const std::string png = workspace.Read("power.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const std::string pdf = workspace.Read("power.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  const PlanOutcome size = RunPlan(workspace, "size STUDY.DAT --tests area --plot size.png");
+  EXPECT_EQ(size.status, 0) << size.err;
+  EXPECT_TRUE(workspace.Exists("size.png"));
+  const PlanOutcome bad = RunPlan(workspace, "power STUDY.DAT --plot power.gif");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_FALSE(workspace.Exists("power.gif"));
+}
+
 TEST(PlanEndToEnd, AFailedWriteIsReported) {
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);

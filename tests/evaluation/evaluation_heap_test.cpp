@@ -74,9 +74,10 @@ namespace {
 
 TEST(EvaluateHeap, TheCountingAllocatorCounts) {
   const long before = allocations.load();
-  auto* probe = new std::array<float, 64>{};  // NOLINT(cppcoreguidelines-owning-memory)
+  // Called directly: a new expression whose result is unused may be elided.
+  void* probe = ::operator new(64);
   EXPECT_EQ(allocations.load(), before + 1);
-  delete probe;  // NOLINT(cppcoreguidelines-owning-memory)
+  ::operator delete(probe);
 }
 
 TEST(EvaluateHeap, EvaluateAllocatesNothing) {

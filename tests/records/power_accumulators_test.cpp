@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "numeric/console.h"
+#include "console/console.h"
 #include "records/run_parameters.h"
 #include "report/report.h"
 

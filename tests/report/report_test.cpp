@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/console.h"
+#include "console/console.h"
 #include "records/power_accumulators.h"
 #include "records/run_parameters.h"
 

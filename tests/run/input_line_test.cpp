@@ -9,35 +9,34 @@
 #include <string>
 #include <vector>
 
-#include "numeric/console.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {
 
-void SetLine(const std::string& text) {
-  inputLine.text.fill(' ');
-  text.copy(inputLine.text.data(), inputLine.text.size());
+InputLine LineOf(const std::string& text) {
+  InputLine line;
+  line.text.fill(' ');
+  text.copy(line.text.data(), line.text.size());
+  return line;
 }
 
 std::vector<std::string> Words(const std::string& text) {
-  SetLine(text);
+  InputLine line = LineOf(text);
   std::vector<std::string> words;
-  for (;;) {
-    int32_t noWord = 0;
-    NextWord(noWord);
-    if (noWord != 0) return words;
-    words.emplace_back(inputLine.word.data(), static_cast<std::size_t>(inputLine.wordLength));
+  while (NextWord(line)) {
+    words.emplace_back(line.word.data(), static_cast<std::size_t>(line.wordLength));
   }
+  return words;
 }
 
 // Parses `word` on its own; returns whether it was accepted.
 bool Parse(const std::string& word, float& value) {
-  SetLine(word);
-  int32_t noWord = 0;
-  NextWord(noWord);
-  int32_t invalid = 0;
-  ParseReal(value, invalid);
-  return invalid == 0;
+  InputLine line = LineOf(word);
+  NextWord(line);
+  const NumberWord number = ParseReal(line);
+  if (number.valid) value = number.value;
+  return number.valid;
 }
 
 class InputLineTest : public ::testing::Test {
@@ -53,19 +52,16 @@ TEST_F(InputLineTest, WordsComeLeftToRightSeparatedOnlyByBlanks) {
   EXPECT_EQ(Words("  a\tb 1,5 "), (std::vector<std::string>{"a\tb", "1,5"}));
   const std::string full = std::string(70, ' ') + "1234567890";
   EXPECT_EQ(Words(full), (std::vector<std::string>{"1234567890"}));
-  const std::string wide(80, '7');
-  SetLine(wide);
-  int32_t noWord = 0;
-  NextWord(noWord);
-  EXPECT_EQ(inputLine.wordLength, 80);
-  EXPECT_EQ(std::string(inputLine.text.begin(), inputLine.text.end()), std::string(80, ' '));
+  InputLine wide = LineOf(std::string(80, '7'));
+  ASSERT_TRUE(NextWord(wide));
+  EXPECT_EQ(wide.wordLength, 80);
+  EXPECT_EQ(std::string(wide.text.begin(), wide.text.end()), std::string(80, ' '));
 }
 
 TEST_F(InputLineTest, RemainingTextStartsWithTheEndingBlank) {
-  SetLine("ab cd");
-  int32_t noWord = 0;
-  NextWord(noWord);
-  EXPECT_EQ(std::string(inputLine.text.begin(), inputLine.text.begin() + 4), " cd ");
+  InputLine line = LineOf("ab cd");
+  ASSERT_TRUE(NextWord(line));
+  EXPECT_EQ(std::string(line.text.begin(), line.text.begin() + 4), " cd ");
 }
 
 struct NumberRow {
@@ -126,18 +122,23 @@ TEST_F(InputLineTest, DigitsAreAccumulatedInSinglePrecision) {
   EXPECT_TRUE(std::isfinite(value));
 }
 
-TEST_F(InputLineTest, UnprintableCharacterIsReportedOnceAndRejected) {
-  float value = 0.0f;
-  EXPECT_FALSE(Parse("1\t5\t", value));
+TEST_F(InputLineTest, UnprintableCharacterIsNamedOnceAndRejected) {
+  for (const char c : {'\t', '\x7f', '\x01'}) {
+    InputLine line = LineOf(std::string("1") + c + "5" + c);
+    NextWord(line);
+    const NumberWord number = ParseReal(line);
+    EXPECT_FALSE(number.valid);
+    ASSERT_TRUE(number.unprintable.has_value());
+    EXPECT_EQ(*number.unprintable, c);
+  }
+  // The printable ends of the character table are no such character.
+  for (const char* word : {"1~", "1 "}) {
+    InputLine line = LineOf(word);
+    NextWord(line);
+    EXPECT_FALSE(ParseReal(line).unprintable.has_value());
+  }
+  WriteCharacterNotFound(TheConsole(), '\t');
   EXPECT_EQ(out_.str(), "\t\n--- CHARACTER NOT FOUND ---\n");
-}
-
-TEST_F(InputLineTest, CharacterPositions) {
-  EXPECT_EQ(CharPosition(' '), 1);
-  EXPECT_EQ(CharPosition('0'), 17);
-  EXPECT_EQ(CharPosition('9'), 26);
-  EXPECT_EQ(CharPosition('~'), 95);
-  EXPECT_EQ(CharPosition('\x7f'), 0);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "numeric/console.h"
 #include "run/run_records.h"
+#include "run/the_console.h"
 
 namespace deruvive {
 namespace {

@@ -74,8 +74,4 @@ std::string LostOutputMessage(std::string_view program, int error);
 // ends with status 0.
 int FinishOutput(Console& console, std::ostream& errors, std::string_view program, int status);
 
-// The program's one console, bound to the standard streams until a test or
-// the fuzzer binds it elsewhere.
-Console& TheConsole();
-
 }  // namespace deruvive

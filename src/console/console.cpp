@@ -1,4 +1,4 @@
-#include "numeric/console.h"
+#include "console/console.h"
 
 #include <cerrno>
 #include <cstring>
@@ -112,11 +112,6 @@ int FinishOutput(Console& console, std::ostream& errors, std::string_view progra
   errors << LostOutputMessage(program, console.outputError()) << '\n';
   errors.flush();
   return 1;
-}
-
-Console& TheConsole() {
-  static Console console;
-  return console;
 }
 
 }  // namespace deruvive

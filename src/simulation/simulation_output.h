@@ -1,0 +1,69 @@
+// The simulated power beside the predicted power, as text (one table per
+// test), CSV (tidy: one row per test x alpha x size, a header row, RFC 4180)
+// and JSON (the inputs, the version, the simulation's settings, the fits of
+// every size and every row). Writers take what they print and the stream to
+// print it on.
+//
+// Every simulated proportion p of n studies comes with its Monte Carlo
+// standard error sqrt(p (1 - p) / n). The studies a test could not test (no
+// fit, or a statistic that could not be computed) are counted and shown two
+// ways: as non-rejections among all studies, and left out.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "output/plan_output.h"
+#include "planning/planning.h"
+#include "simulation/simulation.h"
+
+namespace deruvive::simulation {
+
+// One test x alpha x size: the predictions and what the simulated studies gave.
+struct SimulatedRow {
+  planning::TestChoice test;
+  planning::Sidedness sidedness = planning::Sidedness::kTwoSided;
+  double alpha = 0;
+  int negativeCases = 0;
+  int positiveCases = 0;
+  double approxPower = 0;  // predicted; NaN when not computable
+  double exactPower = 0;
+  int studies = 0;    // simulated at this size
+  int notFitted = 0;  // of which the fit gave no estimate
+  int tested = 0;     // of which the test's statistic was computed
+  int rejections = 0;
+  bool complete = false;  // every study asked for at this size was simulated
+};
+
+// A simulated proportion and its Monte Carlo standard error (NaN of no study).
+struct Proportion {
+  double value = 0;
+  double standardError = 0;
+};
+
+Proportion Estimate(int count, int studies);
+
+// Every test x alpha x size of the request that has at least one study, in
+// that nesting order; the request's tests and alphas are those `result` was
+// simulated for, in the same order.
+std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
+                                        const planning::PlanRequest& request, int replicates,
+                                        const SimulationResult& result);
+
+struct SimulationReport {
+  output::PlanContext context;  // command "simulate"
+  std::uint64_t seed = 0;
+  int replicates = 0;            // asked for per size
+  bool identicalCurves = false;  // Y was given the curve of X
+  std::vector<StudySize> sizes;  // of the request, in order
+  SimulationResult result;
+};
+
+// "not_converged", "empty_category", ...: fit::Describe's phrases as JSON keys.
+const char* Name(fit::FitOutcome outcome);
+
+void WriteSimulationResults(std::ostream& out, output::Format format,
+                            const SimulationReport& report, const std::vector<SimulatedRow>& rows);
+
+}  // namespace deruvive::simulation

@@ -1,0 +1,300 @@
+// deruvive-plan fit through the real binaries: a pilot file fitted and saved
+// as an input data file that power, size and the dialog program read, whose
+// power is the power of the fitted parameters; the same fit from reversed or
+// pre-merged ratings; CSV and JSON that parse; and for every kind of data
+// that cannot be fitted, a message, its exit status and nothing on standard
+// output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exact/exact_plan.h"
+#include "exact/model.h"
+#include "simulated_ratings.h"
+#include "support/workspace.h"
+
+namespace deruvive::e2e {
+namespace {
+
+struct PlanOutcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
+  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
+                              "' " + arguments + " > .plan-out 2> .plan-err";
+  const int raw = std::system(command.c_str());
+  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(workspace.dir() / ".plan-out");
+  std::filesystem::remove(workspace.dir() / ".plan-err");
+  return outcome;
+}
+
+// One line per case, "truth,rating X,rating Y", under a header; `mapX` and
+// `mapY` give each category's rating (identity when empty).
+std::string RatingsCsv(const exact::CellCounts& counts, const std::vector<int>& mapX = {},
+                       const std::vector<int>& mapY = {}) {
+  std::string text = "truth,x,y\n";
+  for (int truth = 0; truth <= 1; ++truth) {
+    for (int I = 0; I < counts.categoriesX; ++I) {
+      for (int J = 0; J < counts.categoriesY; ++J) {
+        const double n = truth == 1 ? counts.positive[I][J] : counts.negative[I][J];
+        const int x = mapX.empty() ? I + 1 : mapX[static_cast<std::size_t>(I)];
+        const int y = mapY.empty() ? J + 1 : mapY[static_cast<std::size_t>(J)];
+        for (int c = 0; c < static_cast<int>(n); ++c) {
+          text += std::to_string(truth) + "," + std::to_string(x) + "," + std::to_string(y) + "\n";
+        }
+      }
+    }
+  }
+  return text;
+}
+
+exact::ModelParameters PilotModel(int kx, int ky) {
+  std::vector<double> fx, fy;
+  for (int i = 1; i < kx; ++i) fx.push_back(static_cast<double>(i) / kx);
+  for (int i = 1; i < ky; ++i) fy.push_back(static_cast<double>(i) / ky);
+  return exact::FromFpfs({1.5, 0.8, 1.2, 1.1}, 0.3, 0.5, fx, fy);
+}
+
+// A pilot of 150 actually negative and 120 actually positive cases, 5 x 4.
+exact::CellCounts Pilot() {
+  return fit::testing::SimulateCounts(PilotModel(5, 4), 150, 120, 21);
+}
+
+nlohmann::json FitJson(const Workspace& w, const std::string& arguments) {
+  const PlanOutcome fit = RunPlan(w, "fit " + arguments + " --format json");
+  EXPECT_EQ(fit.status, 0) << fit.err;
+  return nlohmann::json::parse(fit.out);
+}
+
+double EstimateOf(const nlohmann::json& j, const std::string& name) {
+  for (const auto& e : j["estimates"]) {
+    if (e["name"] == name) return e["estimate"].get<double>();
+  }
+  ADD_FAILURE() << "no estimate " << name;
+  return 0.0;
+}
+
+TEST(FitEndToEnd, FitsAPilotAndSavesTheStudyAsTheDialogWritesIt) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv --save STUDY.DAT");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err, "");
+  EXPECT_NE(fit.out.find("RATINGS (pilot.csv): 270 cases, 150 actually negative and 120 "
+                         "actually positive"),
+            std::string::npos)
+      << fit.out;
+  EXPECT_NE(fit.out.find("MAXIMUM-LIKELIHOOD FIT: converged after "), std::string::npos);
+  EXPECT_NE(fit.out.find("Saved as the input data file STUDY.DAT"), std::string::npos);
+  // The eight lines: F(8.5) pairs after two blanks, the ratio, I(2) counts,
+  // and F(7.5) FPFs two blanks apart.
+  const std::string saved = w.Read("STUDY.DAT");
+  const std::regex layout(
+      "  [ .0-9-]{8}  [ .0-9-]{8}\n  [ .0-9-]{8}  [ .0-9-]{8}\n  [ .0-9-]{8}  [ .0-9-]{8}\n"
+      "  [ .0-9]{8}\n   5\n [.0-9]{6}(   [.0-9]{6}){3}\n   4\n [.0-9]{6}(   [.0-9]{6}){2}\n");
+  EXPECT_TRUE(std::regex_match(saved, layout)) << saved;
+  EXPECT_NE(saved.find("\n    .80000\n"), std::string::npos) << "ratio 120 / 150";
+  const PlanOutcome size = RunPlan(w, "size STUDY.DAT --power 0.8 --alpha 0.05");
+  EXPECT_EQ(size.status, 0) << size.err;
+  const Outcome dialog = w.Run("Y\nSTUDY.DAT\nQ\n");
+  EXPECT_EQ(dialog.status, 0);
+  EXPECT_EQ(dialog.output.find("invalid"), std::string::npos) << dialog.output;
+  EXPECT_EQ(Count(dialog.output, "--- program is running; please wait ---"), 1);
+}
+
+TEST(FitEndToEnd, TheSavedStudyHasThePowerOfTheFittedParameters) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  const nlohmann::json j = FitJson(w, "pilot.csv --save STUDY.DAT");
+  const auto fpfX = j["operatingPoints"]["fpfX"].get<std::vector<double>>();
+  const auto fpfY = j["operatingPoints"]["fpfY"].get<std::vector<double>>();
+  exact::PlanRequest request;
+  request.model = exact::FromFpfs(
+      {EstimateOf(j, "aX"), EstimateOf(j, "bX"), EstimateOf(j, "aY"), EstimateOf(j, "bY")},
+      EstimateOf(j, "rNegative"), EstimateOf(j, "rPositive"), fpfX, fpfY);
+  request.ratio = j["operatingPoints"]["ratio"].get<double>();
+  request.negativeCases = {40, 100, 200};
+  request.alphas = {0.05};
+  request.tpfFpfs = {0.1};
+  const exact::PlanResult expected = exact::ExactPlan(request);
+  ASSERT_EQ(expected.status, exact::Status::kOk);
+
+  const PlanOutcome power =
+      RunPlan(w,
+              "power STUDY.DAT --method exact --format csv --sizes 40,100,200 "
+              "--alpha 0.05 --tpf-fpf 0.1");
+  ASSERT_EQ(power.status, 0) << power.err;
+  // test,fpf,alternative,method,alpha,negative_cases,positive_cases,power
+  std::map<std::pair<std::string, int>, double> printed;
+  std::istringstream lines(power.out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::stringstream record(line);
+    for (std::string field; std::getline(record, field, ',');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 8u) << line;
+    printed[{fields[0], std::stoi(fields[5])}] = std::stod(fields[7]);
+  }
+  ASSERT_EQ(printed.size(), expected.rows.size());
+  constexpr std::array<const char*, 3> kNames{"bivariate", "area", "tpf"};
+  for (const exact::PlanRow& row : expected.rows) {
+    const std::pair<std::string, int> key{kNames[static_cast<std::size_t>(row.test)],
+                                          row.negativeCases};
+    SCOPED_TRACE(key.first + " at " + std::to_string(key.second));
+    ASSERT_EQ(printed.count(key), 1u);
+    // The file holds the parameters to five decimals, which moves the power
+    // by a few 1E-6.
+    EXPECT_NEAR(printed[key], row.power, 5e-5);
+  }
+}
+
+TEST(FitEndToEnd, ReversedAndPreMergedRatingsGiveTheSameFit) {
+  Workspace w;
+  const exact::CellCounts pilot = Pilot();
+  w.Write("pilot.csv", RatingsCsv(pilot));
+  w.Write("reversed.csv", RatingsCsv(pilot, {5, 4, 3, 2, 1}, {4, 3, 2, 1}));
+  // Six ratings of X, 1 and 2 standing for the first category.
+  w.Write("split.csv", RatingsCsv(pilot, {2, 3, 4, 5, 6}, {}));
+  const nlohmann::json plain = FitJson(w, "pilot.csv");
+  const nlohmann::json reversed = FitJson(w, "reversed.csv --reverse");
+  const nlohmann::json merged = FitJson(w, "split.csv --merge-x 1,2");
+  EXPECT_EQ(merged["inputs"]["x"]["ratings"], 6);
+  EXPECT_EQ(merged["inputs"]["x"]["categories"], 5);
+  for (const char* name : {"aX", "bX", "aY", "bY", "rNegative", "rPositive", "cutoffX1"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NEAR(EstimateOf(reversed, name), EstimateOf(plain, name), 1e-9);
+    EXPECT_NEAR(EstimateOf(merged, name), EstimateOf(plain, name), 1e-9);
+  }
+}
+
+TEST(FitEndToEnd, WritesTidyCsv) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv --format csv --tpf-fpf 0.1,0.2");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < fit.out.size();) {
+    const std::size_t end = fit.out.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    records.push_back(fit.out.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0], "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value");
+  // 8 curve, correlation and area estimates, 7 cutoffs, 5 fit rows, 4 tests,
+  // 7 FPFs and the ratio.
+  EXPECT_EQ(records.size(), 1u + 15 + 5 + 4 + 8);
+  for (const std::string& r : records) {
+    EXPECT_EQ(std::count(r.begin(), r.end(), ','), 8) << r;
+  }
+  EXPECT_EQ(records[17].rfind("fit,iterations,NA,", 0), 0u) << records[17];
+  EXPECT_EQ(records[24].rfind("test,tpf,0.2,", 0), 0u) << records[24];
+}
+
+TEST(FitEndToEnd, RefusesToReplaceASavedFileUnlessForced) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  w.Write("STUDY.DAT", "keep\n");
+  const PlanOutcome refused = RunPlan(w, "fit pilot.csv --save STUDY.DAT");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("STUDY.DAT exists; give --force to replace it"), std::string::npos);
+  EXPECT_EQ(w.Read("STUDY.DAT"), "keep\n");
+  const PlanOutcome forced = RunPlan(w, "fit pilot.csv --save STUDY.DAT --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(w.Read("STUDY.DAT").size(), 145u) << w.Read("STUDY.DAT");
+}
+
+// The actually negative cases all rated below the actually positive ones on X.
+std::string SeparatedCsv() {
+  exact::CellCounts c = Pilot();
+  for (int I = 0; I < c.categoriesX; ++I) {
+    for (int J = 0; J < c.categoriesY; ++J) {
+      if (I >= 2) {
+        c.negative[1][J] += c.negative[I][J];
+        c.negative[I][J] = 0.0;
+      } else {
+        c.positive[2][J] += c.positive[I][J];
+        c.positive[I][J] = 0.0;
+      }
+    }
+  }
+  return RatingsCsv(c);
+}
+
+// One case of each class at each rating 1..10 of both conditions.
+std::string DiagonalCsv() {
+  std::string text;
+  for (int truth = 0; truth <= 1; ++truth) {
+    for (int r = 1; r <= 10; ++r) {
+      text += std::to_string(truth) + "," + std::to_string(r) + "," + std::to_string(r) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
+  struct Row {
+    const char* name;
+    std::string ratings;
+    const char* arguments;
+    int status;
+    const char* says;
+  };
+  const std::string pilot = RatingsCsv(Pilot());
+  const std::vector<Row> rows{
+      {"a bad line", "truth,x,y\n0,1,2\n0,1\n", "", 2,
+       "deruvive-plan: fit: pilot.csv line 3: needs 3 comma-separated fields (truth, rating X, "
+       "rating Y), not 2\n"},
+      {"a rating of 0", "0,1,2\n1,0,2\n", "", 2, "line 2: the rating of X must be 1 or more"},
+      {"a rating beyond the categories", pilot, "--categories-y 3", 2,
+       "the rating of Y, 4, is beyond the 3 categories of --categories-y"},
+      {"categories out of range", pilot, "--categories-x 11", 2,
+       "--categories-x: 11 is not 3 to 10 categories"},
+      {"a bad merge", pilot, "--merge-x 1,3", 2, "--merge-x: '1,3' is not a run"},
+      {"a bad format", pilot, "--format xml", 2, "--format: 'xml' is not a format"},
+      {"one truth class", "0,1,1\n0,2,2\n0,3,3\n", "", 1, "every case is actually negative"},
+      {"an unused category", pilot, "--categories-x 6", 1,
+       "no case has rating 6 of X, so its category cannot be estimated: merge it with a "
+       "neighbouring rating (--merge-x 5,6)"},
+      {"fewer cases than parameters", DiagonalCsv(), "", 1,
+       "20 cases are fewer than the 24 parameters of the model"},
+      {"separated classes", SeparatedCsv(), "", 1,
+       "the likelihood has no maximum inside the parameter space"},
+      {"the iteration limit", pilot, "--max-iterations 1", 1, "no convergence within 1 iterations"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace w;
+    w.Write("pilot.csv", row.ratings);
+    const PlanOutcome fit =
+        RunPlan(w, std::string("fit pilot.csv --save STUDY.DAT ") + row.arguments);
+    EXPECT_EQ(fit.status, row.status);
+    EXPECT_EQ(fit.out, "");
+    EXPECT_NE(fit.err.find(row.says), std::string::npos) << fit.err;
+    EXPECT_FALSE(w.Exists("STUDY.DAT"));
+  }
+  Workspace w;
+  const PlanOutcome missing = RunPlan(w, "fit absent.csv");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "deruvive-plan: fit: cannot open the ratings file absent.csv\n");
+}
+
+}  // namespace
+}  // namespace deruvive::e2e

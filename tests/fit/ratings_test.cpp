@@ -1,0 +1,241 @@
+// Reading the ratings file line by line, and tabulating the cases into the
+// fit's tables: what each form of line gives, which line a fault is named by,
+// how categories are counted, merged and reversed, and what cannot be fitted.
+#include "fit/ratings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace deruvive::fit {
+namespace {
+
+RatingsFile Read(const std::string& text) {
+  std::istringstream in(text);
+  return ReadRatings(in);
+}
+
+TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
+  struct Row {
+    const char* name;
+    const char* text;
+    bool header;
+    std::vector<std::array<int, 4>> cases;  // truth, X, Y, line
+  };
+  const std::array<Row, 6> rows{{
+      {"plain", "0,1,2\n1,3,3\n", false, {{0, 1, 2, 1}, {1, 3, 3, 2}}},
+      {"header", "truth,x,y\n0,1,2\n", true, {{0, 1, 2, 2}}},
+      {"quoted header and fields",
+       "\"truth\",\"x\",\"y\"\n\"1\",\"4\",\"2\"\n",
+       true,
+       {{1, 4, 2, 2}}},
+      {"CRLF, blanks around fields, no final line end",
+       "0 , 2,3\r\n1,\t4 ,5",
+       false,
+       {{0, 2, 3, 1}, {1, 4, 5, 2}}},
+      {"blank lines skipped, numbers kept",
+       "\n0,1,1\n\n  \n1,2,2\n",
+       false,
+       {{0, 1, 1, 2}, {1, 2, 2, 5}}},
+      {"a leading plus sign", "1,+3,2\n", false, {{1, 3, 2, 1}}},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RatingsFile file = Read(row.text);
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(file.header, row.header);
+    ASSERT_EQ(file.cases.size(), row.cases.size());
+    for (std::size_t i = 0; i < row.cases.size(); ++i) {
+      const RatedCase& c = file.cases[i];
+      EXPECT_EQ((std::array<int, 4>{c.truth, c.ratingX, c.ratingY, c.line}), row.cases[i]);
+    }
+  }
+}
+
+TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
+  const std::array<std::array<const char*, 3>, 10> rows{{
+      {"0,1,2\n0,1\n", "line 2: needs 3 comma-separated fields", "two fields"},
+      {"0,1,2,3\n", "line 1: needs 3 comma-separated fields (truth, rating X, rating Y), not 4",
+       "four fields"},
+      {"truth,x,y\n2,1,1\n", "line 2: the truth must be 0 (actually negative) or 1", "truth 2"},
+      {"0,1,1\nyes,1,1\n", "line 2: the truth must be 0", "a second header"},
+      {"1,0,3\n", "line 1: the rating of X must be 1 or more, not '0'", "rating 0"},
+      {"1,2,-1\n", "line 1: the rating of Y must be 1 or more, not '-1'", "negative rating"},
+      {"1,2.5,1\n", "line 1: the rating of X must be a whole number, not '2.5'", "decimal"},
+      {"1,2,\n", "line 1: the rating of Y must be a whole number, not ''", "missing rating"},
+      {"1,2,3x\n", "line 1: the rating of Y must be a whole number, not '3x'", "trailing text"},
+      {"0,1,1\n\n1,1,99999999999\n", "line 3: the rating of Y must be a whole number",
+       "beyond int"},
+  }};
+  for (const auto& [text, message, name] : rows) {
+    SCOPED_TRACE(name);
+    const RatingsFile file = Read(text);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error.rfind(message, 0), 0u) << file.error;
+  }
+}
+
+TEST(ReadRatings, RefusesAnOverlongLine) {
+  const RatingsFile file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
+  EXPECT_EQ(file.error, "line 2: longer than 4096 characters");
+}
+
+// Cases from "truth x y" triples.
+std::vector<RatedCase> Cases(const std::vector<std::array<int, 3>>& triples) {
+  std::vector<RatedCase> cases;
+  cases.reserve(triples.size());
+  int line = 1;
+  for (const auto& [truth, x, y] : triples) cases.push_back({truth, x, y, line++});
+  return cases;
+}
+
+// Every rating of 1..3 (X) and 1..4 (Y) used by both classes.
+std::vector<RatedCase> Full3x4() {
+  std::vector<std::array<int, 3>> triples;
+  for (int truth = 0; truth <= 1; ++truth) {
+    for (int x = 1; x <= 3; ++x) {
+      for (int y = 1; y <= 4; ++y) triples.push_back({truth, x, y});
+    }
+  }
+  triples.push_back({1, 3, 4});
+  return Cases(triples);
+}
+
+TEST(TabulateRatings, CountsTheCasesOfEachCell) {
+  const RatingsTable t = TabulateRatings(Full3x4(), {});
+  ASSERT_TRUE(t.ok()) << t.error;
+  EXPECT_EQ(t.counts.categoriesX, 3);
+  EXPECT_EQ(t.counts.categoriesY, 4);
+  EXPECT_EQ(t.negativeCases, 12);
+  EXPECT_EQ(t.positiveCases, 13);
+  EXPECT_EQ(t.counts.negative[0][0], 1.0);
+  EXPECT_EQ(t.counts.positive[2][3], 2.0);  // rating 3 of X, 4 of Y
+}
+
+TEST(TabulateRatings, ReversedRatingsPutRatingOneInTheTopCategory) {
+  TableOptions options;
+  options.reverse = true;
+  const RatingsTable t = TabulateRatings(Full3x4(), options);
+  ASSERT_TRUE(t.ok()) << t.error;
+  EXPECT_EQ(t.counts.positive[0][0], 2.0);  // the doubled case, rated 3 and 4
+  EXPECT_EQ(t.scaleX.categoryOfRating, (std::vector<int>{0, 2, 1, 0}));
+}
+
+TEST(TabulateRatings, MergesConsecutiveRatings) {
+  std::vector<std::array<int, 3>> triples;
+  for (int truth = 0; truth <= 1; ++truth) {
+    for (int r = 1; r <= 6; ++r) triples.push_back({truth, r, r});
+  }
+  TableOptions options;
+  options.mergeX = {{1, 2}, {5, 6}};
+  options.mergeY = {{2, 3, 4}};
+  const RatingsTable t = TabulateRatings(Cases(triples), options);
+  ASSERT_TRUE(t.ok()) << t.error;
+  EXPECT_EQ(t.scaleX.categoryOfRating, (std::vector<int>{0, 0, 0, 1, 2, 3, 3}));
+  EXPECT_EQ(t.scaleY.categoryOfRating, (std::vector<int>{0, 0, 1, 1, 1, 2, 3}));
+  EXPECT_EQ(t.counts.negative[0][0], 1.0);  // ratings 1, 1
+  EXPECT_EQ(t.counts.negative[0][1], 1.0);  // ratings 2, 2
+  EXPECT_EQ(t.counts.negative[3][3], 1.0);  // ratings 6, 6
+}
+
+TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
+  struct Row {
+    const char* name;
+    std::vector<std::array<int, 3>> cases;
+    TableOptions options;
+    TableFault fault;
+    const char* message;
+  };
+  TableOptions fiveX;
+  fiveX.categoriesX = 5;
+  TableOptions threeY;
+  threeY.categoriesY = 3;
+  TableOptions mergeToTwo;
+  mergeToTwo.mergeX = {{1, 2}};
+  TableOptions mergeTwice;
+  mergeTwice.mergeX = {{1, 2}, {2, 3}};
+  TableOptions mergeBeyond;
+  mergeBeyond.mergeY = {{3, 4}};
+  const std::vector<std::array<int, 3>> both{{0, 1, 1}, {0, 2, 2}, {1, 3, 3}, {1, 2, 1}};
+  const std::vector<std::array<int, 3>> gap{{0, 1, 1}, {0, 2, 2}, {1, 4, 3}, {1, 2, 3}};
+  const std::array<Row, 9> rows{{
+      {"only negative cases",
+       {{0, 1, 1}, {0, 2, 2}, {0, 3, 3}},
+       {},
+       TableFault::kCannotFit,
+       "every case is actually negative: the model needs cases of both truth classes (truth 0 "
+       "and 1)"},
+      {"rating 3 of X unused",
+       gap,
+       {},
+       TableFault::kCannotFit,
+       "no case has rating 3 of X, so its category cannot be estimated: merge it with a "
+       "neighbouring rating (--merge-x 3,4)"},
+      {"ratings 4 and 5 of X unused", both, fiveX, TableFault::kCannotFit,
+       "no case has rating 4 of X, so its category cannot be estimated: merge it with a "
+       "neighbouring rating (--merge-x 4,5)"},
+      {"two ratings seen",
+       {{0, 1, 1}, {1, 2, 2}},
+       {},
+       TableFault::kCannotFit,
+       "X has 2 categories, and the model takes 3 to 10 (the largest rating seen is 2; give "
+       "--categories-x if the scale is longer)"},
+      {"a rating beyond the categories",
+       {{0, 1, 1}, {0, 2, 2}, {1, 3, 4}},
+       threeY,
+       TableFault::kBadInput,
+       "line 3: the rating of Y, 4, is beyond the 3 categories of "
+       "--categories-y"},
+      {"eleven ratings",
+       {{0, 1, 1}, {0, 2, 2}, {1, 11, 3}},
+       {},
+       TableFault::kBadInput,
+       "the ratings of X run to 11, and the model takes at most 10 categories: merge ratings "
+       "with --merge-x (e.g. --merge-x 1,2)"},
+      {"merged to two categories", both, mergeToTwo, TableFault::kBadInput,
+       "X has 2 categories after merging, and the model takes 3 to 10"},
+      {"merged twice", both, mergeTwice, TableFault::kBadInput,
+       "--merge-x: rating 2 is merged twice"},
+      {"merge beyond the ratings", both, mergeBeyond, TableFault::kBadInput,
+       "--merge-y: there is no rating 4 (the ratings run 1 to 3)"},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RatingsTable t = TabulateRatings(Cases(row.cases), row.options);
+    EXPECT_EQ(t.fault, row.fault);
+    EXPECT_EQ(t.error, row.message);
+  }
+}
+
+TEST(ParseRatingGroup, ReadsListsAndRanges) {
+  const std::array<std::pair<const char*, RatingGroup>, 4> good{{
+      {"1,2", {1, 2}},
+      {"3,2", {2, 3}},
+      {"8-10", {8, 9, 10}},
+      {" 4 , 5 ,6", {4, 5, 6}},
+  }};
+  for (const auto& [text, expected] : good) {
+    SCOPED_TRACE(text);
+    RatingGroup group;
+    EXPECT_EQ(ParseRatingGroup(text, group), "");
+    EXPECT_EQ(group, expected);
+  }
+  const std::array<std::pair<const char*, const char*>, 5> bad{{
+      {"1", "'1' names one rating: a merge needs two or more"},
+      {"1,3", "'1,3' is not a run of consecutive ratings"},
+      {"1,x", "'x' is not a rating"},
+      {"3-1", "'3-1' is not a range of ratings such as 1-3"},
+      {"0,1", "'0' is not a rating"},
+  }};
+  for (const auto& [text, message] : bad) {
+    SCOPED_TRACE(text);
+    RatingGroup group;
+    EXPECT_EQ(ParseRatingGroup(text, group), message);
+  }
+}
+
+}  // namespace
+}  // namespace deruvive::fit

@@ -1,0 +1,214 @@
+// deruvive-plan simulate through the real binary: the same seed gives the
+// same output byte for byte on one thread and on four, an interrupted run
+// reports what it did as partial with status 130, and bad options get one
+// message and status 2.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/workspace.h"
+
+namespace deruvive::e2e {
+namespace {
+
+constexpr const char* kStudy =
+    "   1.50000    .80000\n"
+    "   1.20000   1.10000\n"
+    "    .30000    .50000\n"
+    "   1.00000\n"
+    "   4\n"
+    " .10000   .30000   .60000\n"
+    "   3\n"
+    " .20000   .50000\n";
+
+struct PlanOutcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
+  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
+                              "' " + arguments + " > .plan-out 2> .plan-err";
+  const int raw = std::system(command.c_str());
+  return {workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+          WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+TEST(SimulateCommand, SameSeedGivesTheSameOutputOnOneThreadAndOnFour) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  for (const char* format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string arguments = std::string(
+                                      "simulate STUDY1.DAT --sizes 25,60 --replicates 40 "
+                                      "--seed 77 --format ") +
+                                  format;
+    const PlanOutcome one = RunPlan(workspace, arguments + " --threads 1");
+    const PlanOutcome four = RunPlan(workspace, arguments + " --threads 4");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(four.status, 0) << four.err;
+    EXPECT_EQ(one.err, "");  // no progress bar when standard error is not a terminal
+    EXPECT_FALSE(one.out.empty());
+    EXPECT_EQ(one.out, four.out);
+  }
+}
+
+TEST(SimulateCommand, JsonHoldsEveryRowWithItsPredictionsAndTheFits) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const PlanOutcome run =
+      RunPlan(workspace,
+              "simulate STUDY1.DAT --sizes 30,90 --replicates 25 --alpha 0.05,0.1 --format json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["command"], "simulate");
+  EXPECT_EQ(j["simulation"]["complete"], true);
+  EXPECT_EQ(j["simulation"]["seed"], 1);
+  EXPECT_EQ(j["simulation"]["studiesDone"], 50);
+  ASSERT_EQ(j["fits"].size(), 2U);
+  // 8 tests (bivariate, area, TPF at six FPFs) x 2 alphas x 2 sizes.
+  ASSERT_EQ(j["results"].size(), 32U);
+  for (const nlohmann::json& row : j["results"]) {
+    EXPECT_EQ(row["studies"], 25);
+    EXPECT_EQ(row["complete"], true);
+    const int rejections = row["rejections"];
+    const int untested = row["notTested"];
+    EXPECT_DOUBLE_EQ(row["simulatedPower"].get<double>(), rejections / 25.0);
+    EXPECT_DOUBLE_EQ(row["testedPower"].get<double>(), rejections / (25.0 - untested));
+    EXPECT_TRUE(row["predicted"]["approx"].is_number());
+    EXPECT_TRUE(row["predicted"]["exact"].is_number());
+  }
+}
+
+TEST(SimulateCommand, NullGivesYTheCurveOfXAndReportsTheSize) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const PlanOutcome run =
+      RunPlan(workspace, "simulate STUDY1.DAT --null --sizes 50 --replicates 20 --tests bivariate");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("AY=1.500 BY=.800"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("SIZE OF THE BIVARIATE TEST"), std::string::npos) << run.out;
+  // With identical curves the exact prediction is alpha itself.
+  EXPECT_NE(run.out.find("0.05    .049   .050"), std::string::npos) << run.out;
+}
+
+TEST(SimulateCommand, BadOptionsGetOneMessageAndStatus2) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const std::array<const char*, 5> kArguments{"--replicates 0", "--seed -1", "--seed 1x",
+                                              "--threads 0", "--method exact"};
+  for (const char* arguments : kArguments) {
+    SCOPED_TRACE(arguments);
+    const PlanOutcome run = RunPlan(workspace, std::string("simulate STUDY1.DAT ") + arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("deruvive-plan: "), std::string::npos);
+  }
+  const PlanOutcome plot = RunPlan(workspace, "simulate STUDY1.DAT --plot power.gif");
+  EXPECT_EQ(plot.status, 2);
+  EXPECT_EQ(plot.out, "");
+  EXPECT_NE(plot.err.find("must end in .svg, .png or .pdf"), std::string::npos);
+}
+
+TEST(SimulateCommand, PlotsThePredictedCurvesWithTheSimulatedPoints) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const PlanOutcome run = RunPlan(workspace,
+                                  "simulate STUDY1.DAT --sizes 50,100 --tests area --alpha 0.05 "
+                                  "--replicates 40 --threads 2 --plot sim.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = workspace.Read("sim.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  // Two predicted curves (approx and exact) are drawn as lines; the simulated
+  // points have none.
+  std::size_t curves = 0;
+  for (std::size_t at = svg.find("stroke-linejoin:round"); at != std::string::npos;
+       at = svg.find("stroke-linejoin:round", at + 1)) {
+    ++curves;
+  }
+  EXPECT_EQ(curves, 2u);
+}
+
+// Whether `pid` has a handler installed for SIGINT (its SigCgt mask, Linux).
+bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (SIGINT - 1)) & 1ULL;
+  }
+  return false;
+}
+
+// Starts the program in `dir` with standard output and error in files, sends
+// it SIGINT once it catches the signal and has worked for a while, and
+// returns its exit status.
+int InterruptedRun(const Workspace& workspace, const std::vector<std::string>& arguments) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(workspace.dir().c_str()) != 0) ::_exit(127);
+    if (std::freopen(".plan-out", "w", stdout) == nullptr) ::_exit(127);
+    if (std::freopen(".plan-err", "w", stderr) == nullptr) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(DERUVIVE_PLAN_BINARY)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DERUVIVE_PLAN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!CatchesInterrupt(pid) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(pid, SIGINT);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(SimulateCommand, InterruptReportsPartialResultsWithStatus130) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  // Far more studies than can be done before the signal.
+  const int status = InterruptedRun(workspace, {"simulate", "STUDY1.DAT", "--replicates",
+                                                "10000000", "--threads", "2", "--format", "json"});
+  ASSERT_EQ(status, 130);
+  const nlohmann::json j = nlohmann::json::parse(workspace.Read(".plan-out"));
+  EXPECT_EQ(j["simulation"]["complete"], false);
+  const long long done = j["simulation"]["studiesDone"];
+  EXPECT_GT(done, 0);
+  EXPECT_LT(done, j["simulation"]["studiesRequested"].get<long long>());
+  // Only the first size was reached, and nothing is marked complete.
+  ASSERT_EQ(j["fits"].size(), 1U);
+  EXPECT_EQ(j["fits"][0]["complete"], false);
+  EXPECT_EQ(j["fits"][0]["studies"], done);
+  EXPECT_EQ(j["results"].size(), 24U);  // 8 tests x 3 alphas at one size
+  for (const nlohmann::json& row : j["results"]) {
+    EXPECT_EQ(row["complete"], false);
+    EXPECT_EQ(row["studies"], done);
+  }
+  EXPECT_NE(workspace.Read(".plan-err").find("interrupted"), std::string::npos);
+
+  const int textStatus =
+      InterruptedRun(workspace, {"simulate", "STUDY1.DAT", "--replicates", "10000000", "--threads",
+                                 "2", "--tests", "bivariate", "--alpha", "0.05"});
+  ASSERT_EQ(textStatus, 130);
+  const std::string text = workspace.Read(".plan-out");
+  EXPECT_EQ(text.rfind("PARTIAL RESULTS: the run was interrupted after ", 0), 0U) << text;
+  EXPECT_EQ(Count(text, "  partial\n"), 2);  // the fit line and the power line of the one size
+}
+
+}  // namespace
+}  // namespace deruvive::e2e
