@@ -34,7 +34,7 @@
 // the sign of x, not of x + y; with y tiny and of the opposite sign, x + y
 // would give a probability wrong by 1/2. With y exactly 0 both tests agree.
 //
-// Speed, with the same bits: the series are summed four at a time, each in
+// Speed, with the same bits: the series are summed eight at a time, each in
 // a lane of a vector that rounds it as scalar arithmetic would
 // (owen_series.h). MDBNORGrid forms once what the calls of a grid share: the
 // float S of rho, exp(-h^2 / 2) at each deviate (each T(h, .) has one of them
@@ -70,9 +70,9 @@ double OwenTLimit(float hAbs, float b, double ata) {
 }
 
 // --- Owen's series -------------------------------------------------------------
-// Summed four at a time, in lanes (owen_series.h).
+// Summed eight at a time, in lanes (owen_series.h).
 
-using owen::kLanes;
+using owen::kGroup;
 using owen::SeriesInput;
 
 // s = h^2 / 2, formed from |h| in double.
@@ -182,7 +182,7 @@ float Orthant(float phiX, float phiY, float t1, float t2, bool lessHalf) {
 // --- the grid -----------------------------------------------------------------
 
 // The Owen terms of every pair of a grid, evaluated in two sweeps: every
-// term that needs no series at once, then the series four at a time.
+// term that needs no series at once, then the series eight at a time.
 class GridTerms {
  public:
   GridTerms(const GridAxis& x, const GridAxis& y, float rho);
@@ -250,15 +250,15 @@ void GridTerms::Request(const OwenTerm& term, double ex, float& result) {
   jobs_[jobCount_++] = {start.series, start.negative, &result};
 }
 
-// Lane groups of four jobs in the order requested; the last group is filled
+// Lane groups of eight jobs in the order requested; the last group is filled
 // up with copies of its last job, whose results are not kept.
 void GridTerms::RunSeries() {
-  for (int first = 0; first < jobCount_; first += kLanes) {
-    std::array<SeriesInput, kLanes> input{};
-    for (int l = 0; l < kLanes; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
-    std::array<double, kLanes> t{};
+  for (int first = 0; first < jobCount_; first += kGroup) {
+    std::array<SeriesInput, kGroup> input{};
+    for (int l = 0; l < kGroup; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
+    std::array<double, kGroup> t{};
     owen::SumSeries(input.data(), t.data());
-    for (int l = 0; l < kLanes && first + l < jobCount_; ++l) {
+    for (int l = 0; l < kGroup && first + l < jobCount_; ++l) {
       const Job& job = jobs_[first + l];
       *job.result = FinishOwenT(t[l], job.negative);
     }
@@ -279,9 +279,9 @@ float OwenT(float h, float a) {
   OwenTStart start = StartOwenT(h, a);
   if (!start.needsSeries) return start.value;
   start.series.ex = std::exp(-start.series.s);
-  std::array<SeriesInput, kLanes> input{};
+  std::array<SeriesInput, kGroup> input{};
   input.fill(start.series);
-  std::array<double, kLanes> t{};
+  std::array<double, kGroup> t{};
   owen::SumSeries(input.data(), t.data());
   return FinishOwenT(t[0], start.negative);
 }

@@ -78,6 +78,7 @@ void SumSeries(const SeriesInput* in, double* t) {
   }
 #endif
   SumSeriesIn<Lanes>(in, t);
+  SumSeriesIn<Lanes>(in + 4, t + 4);
 }
 
 }  // namespace deruvive::owen

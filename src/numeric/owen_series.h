@@ -19,19 +19,22 @@
 //
 // Speed, with the same bits: each term waits for a division by the term
 // before it, so one series at a time runs at the pace of the divider's
-// latency, not of its throughput. Four series run in lockstep instead, one
-// per lane of a vector of doubles: each lane goes through exactly the
+// latency, not of its throughput. Several series run in lockstep instead,
+// one per lane of a vector of doubles: each lane goes through exactly the
 // operations above for its own series (vector arithmetic rounds every lane
 // as the scalar operation would), and a lane whose loop has ended keeps its
 // values while the others go on. j, c and k are the same in every running
-// lane, as they count the steps of the loops. The vectors are two SSE2
-// registers, or one AVX2 register on a processor that has it
-// (owen_series_avx2.cpp); both give the same bits.
+// lane, as they count the steps of the loops. Four lanes are two SSE2
+// registers; on a processor that has AVX2, eight lanes are two AVX2
+// registers (owen_series_avx2.cpp); both give the same bits.
 #pragma once
 
 namespace deruvive::owen {
 
-inline constexpr int kLanes = 4;
+// The series summed together: eight, in two groups of four SSE2 lanes or in
+// one group of eight AVX2 lanes (two 256-bit vectors, whose divisions the
+// divider overlaps).
+inline constexpr int kGroup = 8;
 inline constexpr double kTolerance = static_cast<double>(1.0E-6f);  // e, the float 1E-6
 
 // What the series of one T(h, a) reads: s = h^2 / 2, b = |a|, arctan(b) and exp(-s).
@@ -39,7 +42,7 @@ struct SeriesInput {
   double s = 0, b = 0, ata = 0, ex = 0;
 };
 
-// 2 pi T of the series of in[0..3] into t[0..3], with the best lanes the
+// 2 pi T of the series of in[0..7] into t[0..7], with the best lanes the
 // processor has.
 void SumSeries(const SeriesInput* in, double* t);
 
@@ -47,7 +50,7 @@ void SumSeries(const SeriesInput* in, double* t);
 void SumSeriesAvx2(const SeriesInput* in, double* t);
 
 // --- the series, for any lane type -------------------------------------------
-// Lanes holds four doubles and has +, - and * with Lanes, * and / with a
+// Lanes holds its series' doubles (four or eight) and has +, - and * with Lanes, * and / with a
 // double, < giving its Mask, Splat(x), Load(inputs, member) and Store(out);
 // Mask has && and !, and AnyOf(Mask) and Choose(Mask, chosen, otherwise) are
 // found with them.

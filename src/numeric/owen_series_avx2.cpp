@@ -1,4 +1,4 @@
-// Owen's series four at a time in one AVX2 vector (see owen_series.h). This
+// Owen's series eight at a time in two AVX2 vectors (see owen_series.h). This
 // file alone is compiled for AVX2, and SumSeries calls it only on a processor
 // that has AVX2. It defines nothing but its own lanes and instantiates no
 // library template, so no function compiled for AVX2 can stand in for one the
@@ -14,54 +14,59 @@ using Quad = double __attribute__((vector_size(32)));
 using QuadMask = std::int64_t __attribute__((vector_size(32)));  // -1 true, 0 false
 
 struct Mask {
-  QuadMask m;
+  QuadMask lo, hi;
 };
 
 struct Lanes {
-  Quad v;
+  Quad lo, hi;
 
-  static Lanes Splat(double x) { return {Quad{x, x, x, x}}; }
+  static Lanes Splat(double x) { return {Quad{x, x, x, x}, Quad{x, x, x, x}}; }
   static Lanes Load(const SeriesInput* in, double SeriesInput::*member) {
-    return {Quad{in[0].*member, in[1].*member, in[2].*member, in[3].*member}};
+    return {Quad{in[0].*member, in[1].*member, in[2].*member, in[3].*member},
+            Quad{in[4].*member, in[5].*member, in[6].*member, in[7].*member}};
   }
   void Store(double* out) const {
-    for (int l = 0; l < kLanes; ++l) out[l] = v[l];
+    for (int l = 0; l < 4; ++l) {
+      out[l] = lo[l];
+      out[4 + l] = hi[l];
+    }
   }
 };
 
 Lanes operator+(const Lanes& a, const Lanes& b) {
-  return {a.v + b.v};
+  return {a.lo + b.lo, a.hi + b.hi};
 }
 Lanes operator-(const Lanes& a, const Lanes& b) {
-  return {a.v - b.v};
+  return {a.lo - b.lo, a.hi - b.hi};
 }
 Lanes operator*(const Lanes& a, const Lanes& b) {
-  return {a.v * b.v};
+  return {a.lo * b.lo, a.hi * b.hi};
 }
 Lanes operator*(const Lanes& a, double b) {
-  return {a.v * b};
+  return {a.lo * b, a.hi * b};
 }
 Lanes operator*(double a, const Lanes& b) {
-  return {a * b.v};
+  return {a * b.lo, a * b.hi};
 }
 Lanes operator/(const Lanes& a, double b) {
-  return {a.v / b};
+  return {a.lo / b, a.hi / b};
 }
 Mask operator<(const Lanes& a, const Lanes& b) {
-  return {a.v < b.v};
+  return {a.lo < b.lo, a.hi < b.hi};
 }
 Mask operator&&(const Mask& a, const Mask& b) {
-  return {a.m & b.m};
+  return {a.lo & b.lo, a.hi & b.hi};
 }
 Mask operator!(const Mask& a) {
-  return {~a.m};
+  return {~a.lo, ~a.hi};
 }
 bool AnyOf(const Mask& a) {
-  return (a.m[0] | a.m[1] | a.m[2] | a.m[3]) != 0;
+  const QuadMask either = a.lo | a.hi;
+  return (either[0] | either[1] | either[2] | either[3]) != 0;
 }
 // chosen where m is true, otherwise elsewhere
 Lanes Choose(const Mask& a, const Lanes& chosen, const Lanes& otherwise) {
-  return {a.m ? chosen.v : otherwise.v};
+  return {a.lo ? chosen.lo : otherwise.lo, a.hi ? chosen.hi : otherwise.hi};
 }
 
 }  // namespace
