@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that a change meant to be only faster leaves every bit of the
-# evaluation as it was: builds bench/evaluation_digest.cpp against the
+# evaluation, and of the double-precision model, as it was: builds bench/evaluation_digest.cpp against the
 # libraries of two builds (each a built CMake build directory, of this tree or
 # of another checkout, e.g. the main branch before the change), runs both over
 # the same drawn parameter sets and compares their lines. Exits non-zero, with
@@ -28,11 +28,11 @@ digest() {
   build=$(realpath "$1")
   source=$(cache_value "$build" CMAKE_HOME_DIRECTORY)
   compiler=$(cache_value "$build" CMAKE_CXX_COMPILER)
-  for library in evaluation report console information power tables numeric records; do
+  for library in evaluation report console information power tables numeric records exact; do
     if [[ -f $build/src/$library/lib$library.a ]]; then libraries+=("$build/src/$library/lib$library.a"); fi
   done
-  "$compiler" -std=c++20 -O2 -ffp-contract=off -I "$source/src" "$tool_source" "${libraries[@]}" \
-    -o "$work/$2"
+  "$compiler" -std=c++20 -O2 -ffp-contract=off -DBOOST_MATH_PROMOTE_DOUBLE_POLICY=false \
+    -I "$source/src" "$tool_source" "${libraries[@]}" -o "$work/$2"
   "$work/$2" "$sets" >"$work/$2.txt"
 }
 

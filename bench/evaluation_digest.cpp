@@ -16,18 +16,27 @@
 // warnings, the matrices with no inverse, the cells at the floor and the
 // uncomputable powers.
 //
-// Only the public calls Evaluate and WriteReport are used, so that the tool
-// builds against any tree with them.
+// Each line ends with a second digest, of the double-precision model of the
+// same set (src/exact): the status, every cell probability with its
+// gradient, and the expected information per case of both tables.
+//
+// Only public calls are used (Evaluate, WriteReport, FromFpfs,
+// ComputeCellModel, ExpectedInformationPerCase), so that the tool builds
+// against any tree with them.
 #include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "evaluation/evaluation.h"
+#include "exact/cell_model.h"
+#include "exact/likelihood.h"
+#include "exact/model.h"
 // The console moved to a library of its own; either tree is accepted.
 #if __has_include("console/console.h")
 #include "console/console.h"
@@ -180,6 +189,53 @@ std::string Report(const Evaluation& e) {
   return out.str();
 }
 
+void AddGrid(Digest& d, const deruvive::exact::CellGrid& grid, int kx, int ky) {
+  for (int I = 0; I < kx; ++I) {
+    for (int J = 0; J < ky; ++J) {
+      const deruvive::exact::Cell& cell = grid[I][J];
+      d.Add(cell.probability);
+      d.Add(cell.gradient.count);
+      for (int e = 0; e < cell.gradient.count; ++e) {
+        d.Add(cell.gradient.parameter[e]);
+        d.Add(cell.gradient.derivative[e]);
+      }
+    }
+  }
+}
+
+void AddMatrix(Digest& d, const deruvive::exact::Matrix& m) {
+  d.Add(m.size);
+  for (int k = 0; k < m.size; ++k) {
+    for (int l = 0; l < m.size; ++l) d.Add(m(k, l));
+  }
+}
+
+// The double-precision model of the set, its curves and correlations
+// widened and its FPFs in the order entered.
+std::uint64_t ExactDigest(const RunParameters& p) {
+  namespace exact = deruvive::exact;
+  std::array<double, 9> fpfX{};
+  std::array<double, 9> fpfY{};
+  for (int i = 2; i <= p.categoriesX; ++i) fpfX[i - 2] = static_cast<double>(p.fpfX[i]);
+  for (int j = 2; j <= p.categoriesY; ++j) fpfY[j - 2] = static_cast<double>(p.fpfY[j]);
+  const exact::CurveParameters curves{static_cast<double>(p.aX), static_cast<double>(p.bX),
+                                      static_cast<double>(p.aY), static_cast<double>(p.bY)};
+  const exact::ModelParameters model = exact::FromFpfs(
+      curves, static_cast<double>(p.rNegative), static_cast<double>(p.rPositive),
+      std::span<const double>(fpfX.data(), static_cast<std::size_t>(p.categoriesX - 1)),
+      std::span<const double>(fpfY.data(), static_cast<std::size_t>(p.categoriesY - 1)));
+  const exact::CellModel cells = exact::ComputeCellModel(model);
+  const exact::InformationPair information = exact::ExpectedInformationPerCase(cells);
+  Digest d;
+  d.Add(cells.status);
+  AddGrid(d, cells.negative, cells.categoriesX, cells.categoriesY);
+  AddGrid(d, cells.positive, cells.categoriesX, cells.categoriesY);
+  d.Add(information.status);
+  AddMatrix(d, information.negative);
+  AddMatrix(d, information.positive);
+  return d.value();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,10 +254,13 @@ int main(int argc, char** argv) {
     d.Add(e.inversion.step);
     d.Add(e.powerAccumulators);
     if (e.HasPower()) d.AddText(Report(e));
-    std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64 "\n", s,
-                p.categoriesX, p.categoriesY, static_cast<int>(e.status),
-                static_cast<int>(e.inversion.status), e.inversion.step, d.value());
+    const std::uint64_t exact = e.status == deruvive::CoreStatus::kOk ? ExactDigest(p) : 0;
+    std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64
+                " exact %016" PRIx64 "\n",
+                s, p.categoriesX, p.categoriesY, static_cast<int>(e.status),
+                static_cast<int>(e.inversion.status), e.inversion.step, d.value(), exact);
     all.Add(d.value());
+    all.Add(exact);
   }
   std::printf("all %016" PRIx64 "\n", all.value());
   return 0;
