@@ -48,20 +48,22 @@ void ConvertStorage(const float* source, float* target, int32_t n, int32_t sourc
 }
 
 // Packed column j (i = 1..j) is general column j from its top down to the
-// diagonal; below the diagonal the general element (i, j) is packed (j, i).
+// diagonal, and starts at position j (j - 1) / 2 + 1; below the diagonal the
+// general element (i, j) is packed as (j, i).
 void PackLeadingBlock(const float* general, float* packed, int32_t n, int32_t m) {
   for (int32_t j = 1; j <= m; ++j) {
-    for (int32_t i = 1; i <= j; ++i) {
-      packed[Slot(StorageIndex(i, j, n, 1))] = general[Slot(StorageIndex(i, j, n, kGeneralMode))];
-    }
+    const float* column = general + static_cast<std::size_t>(n) * static_cast<std::size_t>(j - 1);
+    float* target = packed + static_cast<std::size_t>(j * (j - 1) / 2);
+    for (int32_t i = 0; i < j; ++i) target[i] = column[i];
   }
 }
 
 void UnpackLeadingBlock(const float* packed, float* general, int32_t n, int32_t m) {
   for (int32_t j = 1; j <= m; ++j) {
-    for (int32_t i = 1; i <= m; ++i) {
-      general[Slot(StorageIndex(i, j, n, kGeneralMode))] = packed[Slot(StorageIndex(i, j, n, 1))];
-    }
+    float* column = general + static_cast<std::size_t>(n) * static_cast<std::size_t>(j - 1);
+    const float* source = packed + static_cast<std::size_t>(j * (j - 1) / 2);
+    for (int32_t i = 1; i <= j; ++i) column[i - 1] = source[i - 1];
+    for (int32_t i = j + 1; i <= m; ++i) column[i - 1] = packed[Slot(j + i * (i - 1) / 2)];
   }
 }
 
