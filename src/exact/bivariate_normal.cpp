@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "exact/bivariate_normal_parts.h"
 #include "exact/math_policy.h"
 
 namespace deruvive::exact {
@@ -39,15 +40,22 @@ double Quadrant(double q, double massX, double massY, const OwenTerms& terms, do
   return std::clamp(p, std::max(0.0, (massX + massY) - 1.0), std::min(massX, massY));
 }
 
-double SqrtOneMinusSquare(double rho) {
-  return std::sqrt((1.0 - rho) * (1.0 + rho));
-}
-
 }  // namespace
+
+CorrelationRoots RootsOf(double rho) {
+  const double oneMinusSquare = (1.0 - rho) * (1.0 + rho);
+  const double root = std::sqrt(oneMinusSquare);
+  return {oneMinusSquare, root, 2.0 * std::numbers::pi * root};
+}
 
 Quadrants QuadrantsFromTails(double x, double y, double rho, const NormalTails& tailsX,
                              const NormalTails& tailsY) {
-  const OwenTerms terms = ReduceToOwenT(x, y, rho, SqrtOneMinusSquare(rho));
+  return QuadrantsFromTailsAndRoots(x, y, rho, RootsOf(rho), tailsX, tailsY);
+}
+
+Quadrants QuadrantsFromTailsAndRoots(double x, double y, double rho, const CorrelationRoots& roots,
+                                     const NormalTails& tailsX, const NormalTails& tailsY) {
+  const OwenTerms terms = ReduceToOwenT(x, y, rho, roots.root);
   const double xy = x * y;
   return {
       Quadrant(1.0, tailsX.lower, tailsY.lower, terms, xy),
@@ -71,9 +79,13 @@ double BivariateNormalCdf(double x, double y, double rho) {
 }
 
 double BivariateNormalDensity(double x, double y, double rho) {
-  const double oneMinusSquare = (1.0 - rho) * (1.0 + rho);
-  const double form = (x * x - 2.0 * rho * x * y + y * y) / oneMinusSquare;
-  return std::exp(-0.5 * form) / (2.0 * std::numbers::pi * std::sqrt(oneMinusSquare));
+  return BivariateNormalDensityWithRoots(x, y, rho, RootsOf(rho));
+}
+
+double BivariateNormalDensityWithRoots(double x, double y, double rho,
+                                       const CorrelationRoots& roots) {
+  const double form = (x * x - 2.0 * rho * x * y + y * y) / roots.oneMinusSquare;
+  return std::exp(-0.5 * form) / roots.densityDivisor;
 }
 
 }  // namespace deruvive::exact

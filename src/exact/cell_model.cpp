@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exact/bivariate_normal.h"
+#include "exact/bivariate_normal_parts.h"
 #include "exact/normal.h"
 
 namespace deruvive::exact {
@@ -65,12 +66,31 @@ void FillMarginal(const Axis& axis, std::array<NormalTails, kMaxBoundaries>& tai
   }
 }
 
-// Interior corner (b, c) with x = x_b, y = y_c.
-void FillCorner(CornerTables& t, int b, int c, double x, double y, double rho, double s) {
-  t.quadrants[b][c] = QuadrantsFromTails(x, y, rho, t.tailsX[b], t.tailsY[c]);
-  t.density[b][c] = BivariateNormalDensity(x, y, rho);
-  t.conditionalY[b][c] = NormalTailsAt((y - rho * x) / s);
-  t.conditionalX[b][c] = NormalTailsAt((x - rho * y) / s);
+// The interior corners (b, c), x = x_b and y = y_c, in three sweeps, one per
+// kind of value (the conditional tails, the densities, the quadrants), so
+// that the calls of one kind follow each other and overlap; each value is
+// formed as it would be alone, with the roots of rho formed once.
+void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
+  const CorrelationRoots roots = RootsOf(rho);
+  const double s = roots.root;
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      const double xb = x.value[b - 1], yc = y.value[c - 1];
+      t.conditionalY[b][c] = NormalTailsAt((yc - rho * xb) / s);
+      t.conditionalX[b][c] = NormalTailsAt((xb - rho * yc) / s);
+    }
+  }
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.density[b][c] = BivariateNormalDensityWithRoots(x.value[b - 1], y.value[c - 1], rho, roots);
+    }
+  }
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.quadrants[b][c] = QuadrantsFromTailsAndRoots(x.value[b - 1], y.value[c - 1], rho, roots,
+                                                     t.tailsX[b], t.tailsY[c]);
+    }
+  }
 }
 
 CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
@@ -79,18 +99,15 @@ CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
   t.categoriesY = y.categories;
   FillMarginal(x, t.tailsX, t.densityX);
   FillMarginal(y, t.tailsY, t.densityY);
-  const double s = std::sqrt((1.0 - rho) * (1.0 + rho));
   for (int b = 1; b < x.categories; ++b) {
     t.conditionalY[b][0] = BorderTails(0);
     t.conditionalY[b][y.categories] = BorderTails(y.categories);
-    for (int c = 1; c < y.categories; ++c) {
-      FillCorner(t, b, c, x.value[b - 1], y.value[c - 1], rho, s);
-    }
   }
   for (int c = 1; c < y.categories; ++c) {
     t.conditionalX[0][c] = BorderTails(0);
     t.conditionalX[x.categories][c] = BorderTails(x.categories);
   }
+  FillCorners(t, x, y, rho);
   return t;
 }
 

@@ -11,23 +11,30 @@ Matrix NanMatrix(int size) {
   return m;
 }
 
-// Adds g g' / p of one cell. Both orders of a pair are formed as
-// (g_a g_b) / p, the same number, so the sum is exactly symmetric.
+// Adds g g' / p of one cell to the upper triangle (a cell's parameters are
+// listed in increasing order, so a <= b is k <= l).
 void AddCell(Matrix& information, const Cell& cell) {
   if (!(cell.probability > 0.0)) return;
   const CellGradient& g = cell.gradient;
   const double weight = 1.0 / cell.probability;
   for (int a = 0; a < g.count; ++a) {
-    for (int b = 0; b < g.count; ++b) {
+    for (int b = a; b < g.count; ++b) {
       information(g.parameter[a], g.parameter[b]) += (g.derivative[a] * g.derivative[b]) * weight;
     }
   }
 }
 
+// Both orders of a pair would be formed as (g_a g_b) / p, the same number
+// added in the same order of the cells, so the sum is exactly symmetric: the
+// upper triangle is formed and copied below the diagonal, which gives the
+// lower one the bits it would have had.
 Matrix TableInformation(const CellGrid& grid, int categoriesX, int categoriesY, int size) {
   Matrix information = ZeroMatrix(size);
   for (int I = 0; I < categoriesX; ++I) {
     for (int J = 0; J < categoriesY; ++J) AddCell(information, grid[I][J]);
+  }
+  for (int k = 0; k < size; ++k) {
+    for (int l = k + 1; l < size; ++l) information(l, k) = information(k, l);
   }
   return information;
 }
