@@ -122,9 +122,9 @@ double ScaleOf(float rho) {
 
 // One Owen term of MDBNOR: T(h, a), or the constant the case gives.
 struct OwenTerm {
-  bool constant = false;
-  float value = 0.0f;  // the constant
-  float h = 0.0f, a = 0.0f;
+  bool constant;
+  float value;  // the constant
+  float h, a;
 };
 
 // The two Owen terms of MDBNOR, t1 = T(x, .) and t2 = T(y, .), and whether
@@ -133,7 +133,7 @@ struct OwenTerm {
 struct OwenTerms {
   OwenTerm t1;
   OwenTerm t2;
-  bool lessHalf = false;
+  bool lessHalf;
 };
 
 OwenTerm Constant(float value) {
@@ -200,9 +200,12 @@ class GridTerms {
   void Request(const OwenTerm& term, double ex, float& result);
   void RunSeries();
 
-  std::array<std::array<float, kMaxGridPoints>, kMaxGridPoints> t1_{}, t2_{};
-  std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints> lessHalf_{};
-  std::array<Job, 2 * kMaxGridPoints * kMaxGridPoints> jobs_{};
+  // Not cleared: the terms of pairs (i, j), i < x.count, j < y.count, and the
+  // first jobCount_ jobs are written before they are read, and clearing
+  // these 9 KB cost a tenth of the grid.
+  std::array<std::array<float, kMaxGridPoints>, kMaxGridPoints> t1_, t2_;
+  std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints> lessHalf_;
+  std::array<Job, 2 * kMaxGridPoints * kMaxGridPoints> jobs_;
   int jobCount_ = 0;
 };
 
@@ -218,7 +221,7 @@ std::array<double, kMaxGridPoints> SeriesExponentials(const GridAxis& axis) {
 // the series of one lane group mostly share their h and run about as long.
 GridTerms::GridTerms(const GridAxis& x, const GridAxis& y, float rho) {
   const double sd = ScaleOf(rho);
-  std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints> terms{};
+  std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints> terms;  // written first
   for (int i = 0; i < x.count; ++i) {
     for (int j = 0; j < y.count; ++j) {
       terms[i][j] = OwenTermsOf(x.x[i], y.x[j], rho, sd);

@@ -37,9 +37,11 @@ namespace deruvive::owen {
 inline constexpr int kGroup = 8;
 inline constexpr double kTolerance = static_cast<double>(1.0E-6f);  // e, the float 1E-6
 
-// What the series of one T(h, a) reads: s = h^2 / 2, b = |a|, arctan(b) and exp(-s).
+// What the series of one T(h, a) reads: s = h^2 / 2, b = |a|, arctan(b) and
+// exp(-s). No member initialisers, so that a table of them costs nothing to
+// declare; every one is written before it is read.
 struct SeriesInput {
-  double s = 0, b = 0, ata = 0, ex = 0;
+  double s, b, ata, ex;
 };
 
 // 2 pi T of the series of in[0..7] into t[0..7], with the best lanes the

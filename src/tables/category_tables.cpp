@@ -113,10 +113,11 @@ class PhiBatch {
   }
 
  private:
-  // Four tables of conditional distributions at 9 x 9 boundary pairs.
+  // Four tables of conditional distributions at 9 x 9 boundary pairs; only
+  // the first count_ entries are read, each after it is written.
   static constexpr std::size_t kCapacity = 4 * 9 * 9;
-  std::array<float, kCapacity> x_{};
-  std::array<float*, kCapacity> entry_{};
+  std::array<float, kCapacity> x_;
+  std::array<float*, kCapacity> entry_;
   std::size_t count_ = 0;
 };
 
