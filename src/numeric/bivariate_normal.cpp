@@ -33,24 +33,29 @@
 // underflows to 0 with x not 0, y is taken as 0 and the 1/2 is subtracted on
 // the sign of x, not of x + y; with y tiny and of the opposite sign, x + y
 // would give a probability wrong by 1/2. With y exactly 0 both tests agree.
+//
+// Speed, with the same bits: the series are summed eight at a time, each in
+// a lane of a vector that rounds it as scalar arithmetic would
+// (owen_series.h). MDBNORGrid forms once what the calls of a grid share: the
+// float S of rho, exp(-h^2 / 2) at each deviate (each T(h, .) has one of them
+// as its h), and Phi at each deviate, which its caller has; it evaluates every
+// term that needs no series at once and lines up the series so that those of
+// one lane group mostly share h, and so run about as long.
 #include "numeric/bivariate_normal.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <experimental/simd>
 #include <string>
 
 #include "numeric/fixed_field.h"
 #include "numeric/normal.h"
+#include "numeric/owen_series.h"
 
 namespace deruvive {
 namespace {
 
-namespace stdx = std::experimental;
-
 constexpr float kRhoLimit = 0.999999f;       // correlation limit of MDBNOR
-constexpr float kSeriesTolerance = 1.0E-6f;  // relative tolerance of the series
 constexpr float kLimitSwitch = 4.0f;         // a h above this: the limit form
 constexpr float kUnderflowGuard = 174.673f;  // h^2 / 2 above this: T is 0
 constexpr float kInvTwoPi = 0.1591549f;      // 1 / (2 pi)
@@ -64,89 +69,15 @@ double OwenTLimit(float hAbs, float b, double ata) {
          0.5 * (phi - 0.5);
 }
 
-// --- Owen's series, four at a time --------------------------------------------
-//
-// The series for one T(h, a), a h <= 4, s = h^2 / 2, b = |a|, reads
-//
-//   ex = exp(-s); a2 = b b; g = (s s) (a2 a2); u = b s; v = ((b s) s) 0.5;
-//   j = 1; c = 3; sum = 0;
-//   repeat
-//     term = v; ps = term;
-//     for (k = c; e ps < term; ++k) { term = term s / k; ps = ps + term; }
-//     q1 = (ps + u) / j; q2 = ps a2 / (j + 2);
-//     sum = sum + q1 - q2; t = arctan(b) - sum ex; tol = t e;
-//     u = u g / ((c - 1) c); v = v g / ((c + 1) c); j += 4; c += 2;
-//   until q2 ex < tol
-//   T = t / (2 pi)
-//
-// with e = 1E-6. Each term waits for a division by the term before it, so
-// one series at a time runs at the speed of the divider's latency, not of
-// its throughput. Four series run in lockstep instead, one per lane of a
-// vector of doubles: each lane goes through exactly the operations above for
-// its own series (vector arithmetic rounds every lane as the scalar
-// operation would), and a lane whose loop has ended holds its values while
-// the others go on. j, c and k are the same in every running lane, as they
-// count the steps of the loops.
+// --- Owen's series -------------------------------------------------------------
+// Summed eight at a time, in lanes (owen_series.h).
 
-constexpr int kLanes = 4;
-using Lanes = stdx::fixed_size_simd<double, kLanes>;
-using LaneMask = stdx::fixed_size_simd_mask<double, kLanes>;
-
-constexpr double kTolerance = static_cast<double>(kSeriesTolerance);
+using owen::kGroup;
+using owen::SeriesInput;
 
 // s = h^2 / 2, formed from |h| in double.
 double SeriesArgument(float hAbs) {
   return static_cast<double>(hAbs) * static_cast<double>(hAbs) * 0.5;
-}
-
-// What the series of one T(h, a) reads: s = h^2 / 2, b = |a|, arctan(b) and exp(-s).
-struct SeriesInput {
-  double s = 0, b = 0, ata = 0, ex = 0;
-};
-
-// The inner loop: ps = v + v s / c + v s^2 / (c (c + 1)) + ..., a term at a
-// time while e ps < term, in the lanes of `live`. Every lane goes on forming
-// terms until the last lane is done, so that no term waits for the test of
-// the one before; a lane's sum is taken at the step its own loop ends.
-Lanes PartialSum(const Lanes& v, const Lanes& s, int c, LaneMask live) {
-  Lanes term = v;
-  Lanes ps = term;
-  Lanes result = ps;
-  live = live && (kTolerance * ps < term);
-  for (int k = c; stdx::any_of(live); ++k) {
-    term = term * s / static_cast<double>(k);
-    ps = ps + term;
-    stdx::where(live, result) = ps;
-    live = live && (kTolerance * ps < term);
-  }
-  return result;
-}
-
-// 2 pi T of each lane's series.
-Lanes OwenSeriesLanes(const std::array<SeriesInput, kLanes>& in) {
-  const Lanes s([&](auto l) { return in[l].s; });
-  const Lanes b([&](auto l) { return in[l].b; });
-  const Lanes ata([&](auto l) { return in[l].ata; });
-  const Lanes ex([&](auto l) { return in[l].ex; });
-  const Lanes a2 = b * b;
-  const Lanes g = (s * s) * (a2 * a2);
-  Lanes u = b * s;
-  Lanes v = ((b * s) * s) * 0.5;
-  Lanes sum = 0.0;
-  Lanes t = 0.0;
-  LaneMask running(true);
-  for (int j = 1, c = 3; stdx::any_of(running); j += 4, c += 2) {
-    const Lanes ps = PartialSum(v, s, c, running);
-    const Lanes q1 = (ps + u) / static_cast<double>(j);
-    const Lanes q2 = ps * a2 / static_cast<double>(j + 2);
-    stdx::where(running, sum) = sum + q1 - q2;
-    stdx::where(running, t) = ata - sum * ex;
-    const Lanes tol = t * kTolerance;
-    stdx::where(running, u) = u * g / static_cast<double>((c - 1) * c);
-    stdx::where(running, v) = v * g / static_cast<double>((c + 1) * c);
-    running = running && !(q2 * ex < tol);
-  }
-  return t;
 }
 
 // --- T(h, a) in two parts: up to the series, and the series ------------------
@@ -251,7 +182,7 @@ float Orthant(float phiX, float phiY, float t1, float t2, bool lessHalf) {
 // --- the grid -----------------------------------------------------------------
 
 // The Owen terms of every pair of a grid, evaluated in two sweeps: every
-// term that needs no series at once, then the series four at a time.
+// term that needs no series at once, then the series eight at a time.
 class GridTerms {
  public:
   GridTerms(const GridAxis& x, const GridAxis& y, float rho);
@@ -319,14 +250,15 @@ void GridTerms::Request(const OwenTerm& term, double ex, float& result) {
   jobs_[jobCount_++] = {start.series, start.negative, &result};
 }
 
-// Lane groups of four jobs in the order requested; the last group is filled
+// Lane groups of eight jobs in the order requested; the last group is filled
 // up with copies of its last job, whose results are not kept.
 void GridTerms::RunSeries() {
-  for (int first = 0; first < jobCount_; first += kLanes) {
-    std::array<SeriesInput, kLanes> input{};
-    for (int l = 0; l < kLanes; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
-    const Lanes t = OwenSeriesLanes(input);
-    for (int l = 0; l < kLanes && first + l < jobCount_; ++l) {
+  for (int first = 0; first < jobCount_; first += kGroup) {
+    std::array<SeriesInput, kGroup> input{};
+    for (int l = 0; l < kGroup; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
+    std::array<double, kGroup> t{};
+    owen::SumSeries(input.data(), t.data());
+    for (int l = 0; l < kGroup && first + l < jobCount_; ++l) {
       const Job& job = jobs_[first + l];
       *job.result = FinishOwenT(t[l], job.negative);
     }
@@ -347,9 +279,11 @@ float OwenT(float h, float a) {
   OwenTStart start = StartOwenT(h, a);
   if (!start.needsSeries) return start.value;
   start.series.ex = std::exp(-start.series.s);
-  std::array<SeriesInput, kLanes> input{};
+  std::array<SeriesInput, kGroup> input{};
   input.fill(start.series);
-  return FinishOwenT(OwenSeriesLanes(input)[0], start.negative);
+  std::array<double, kGroup> t{};
+  owen::SumSeries(input.data(), t.data());
+  return FinishOwenT(t[0], start.negative);
 }
 
 BivariateNormalResult MDBNOR(float x, float y, float rho) {

@@ -17,9 +17,10 @@
 //     adding its products in the order the method gives; the block lets the
 //     additions of different sums overlap instead of each waiting for the
 //     one before;
-//   - every element is widened to double once, when it is stored, into a
-//     copy that the sums read (the widening of a float is exact, so the copy
-//     holds the very operands the method multiplies).
+//   - every element is widened to double once, when it is stored, into two
+//     copies, by columns and by rows, that the sums read along their column
+//     or row (the widening of a float is exact, so the copies hold the very
+//     operands the method multiplies).
 //
 // Accuracy: the loss-of-significance test flags the first step k + 1 whose
 // radicand is positive but not above tol = |eps A(k+1, k+1)| (A as passed):
@@ -55,29 +56,39 @@ constexpr std::array<int32_t, kMaxParameters + 1> kColumnBase = [] {
 }();
 
 // The packed upper triangle being worked on, with every element also held
-// widened to double. Elements (i, j), i <= j, 1-based.
+// widened to double twice, column by column and row by row, so that a sum
+// along a column or along a row reads neighbouring doubles. Elements (i, j),
+// i <= j, 1-based; a copy holds only the elements stored so far.
 class Triangle {
  public:
   Triangle(float* a, int32_t n) : a_(a) {
-    for (int32_t p = 0; p < n * (n + 1) / 2; ++p) {
-      wide_[static_cast<std::size_t>(p)] = static_cast<double>(a[p]);
+    for (int32_t j = 1; j <= n; ++j) {
+      for (int32_t i = 1; i <= j; ++i) Widen(i, j, a_[Slot(i, j)]);
     }
   }
-  double operator()(int32_t i, int32_t j) const { return wide_[Slot(i, j)]; }
+  // Element (i, j) read along column j, and read along row i.
+  double operator()(int32_t i, int32_t j) const { return byColumn_[Index(j)][Index(i)]; }
+  double Row(int32_t i, int32_t j) const { return byRow_[Index(i)][Index(j)]; }
   // Rounds the value to float, as the method stores it.
   void Store(int32_t i, int32_t j, double value) {
     const float stored = static_cast<float>(value);
     a_[Slot(i, j)] = stored;
-    wide_[Slot(i, j)] = static_cast<double>(stored);
+    Widen(i, j, stored);
   }
   float Stored(int32_t i, int32_t j) const { return a_[Slot(i, j)]; }
 
  private:
+  static std::size_t Index(int32_t i) { return static_cast<std::size_t>(i); }
   static std::size_t Slot(int32_t i, int32_t j) {
-    return static_cast<std::size_t>(i + kColumnBase[static_cast<std::size_t>(j)]);
+    return static_cast<std::size_t>(i + kColumnBase[Index(j)]);
   }
+  void Widen(int32_t i, int32_t j, float stored) {
+    byColumn_[Index(j)][Index(i)] = static_cast<double>(stored);
+    byRow_[Index(i)][Index(j)] = static_cast<double>(stored);
+  }
+  using Square = std::array<std::array<double, kMaxParameters + 1>, kMaxParameters + 1>;
   float* a_;
-  std::array<double, kPackedSize> wide_{};
+  Square byColumn_, byRow_;  // not cleared: only stored elements are read
 };
 
 // Step k of the factorisation for the W columns i..i+W-1 right of the
@@ -109,11 +120,11 @@ void InverseRowBlock(Triangle& a, int32_t r, int32_t last, double d) {
   const int32_t first = last - W + 1;
   std::array<double, W> products{};
   for (int32_t l = r + 1; l <= first; ++l) {
-    const double t = a(r, l);
+    const double t = a.Row(r, l);
     for (int32_t q = 0; q < W; ++q) products[q] += t * a(l, first + q);
   }
   for (int32_t q = 1; q < W; ++q) {
-    for (int32_t l = first + 1; l <= first + q; ++l) products[q] += a(r, l) * a(l, first + q);
+    for (int32_t l = first + 1; l <= first + q; ++l) products[q] += a.Row(r, l) * a(l, first + q);
   }
   for (int32_t q = 0; q < W; ++q) a.Store(r, first + q, -products[q] * d);
 }
@@ -126,11 +137,11 @@ template <int32_t W>
 void ProductRowBlock(Triangle& a, int32_t n, int32_t i, int32_t k) {
   std::array<double, W> products{};
   for (int32_t q = 0; q + 1 < W; ++q) {
-    for (int32_t l = k + q; l <= k + W - 2; ++l) products[q] += a(i, l) * a(k + q, l);
+    for (int32_t l = k + q; l <= k + W - 2; ++l) products[q] += a.Row(i, l) * a.Row(k + q, l);
   }
   for (int32_t l = k + W - 1; l <= n; ++l) {
-    const double u = a(i, l);
-    for (int32_t q = 0; q < W; ++q) products[q] += u * a(k + q, l);
+    const double u = a.Row(i, l);
+    for (int32_t q = 0; q < W; ++q) products[q] += u * a.Row(k + q, l);
   }
   for (int32_t q = 0; q < W; ++q) a.Store(i, k + q, products[q]);
 }

@@ -9,6 +9,13 @@
 // fields I(w) and F(w.d); a value too wide for its field, or a power that
 // could not be computed (NaN), is shown as asterisks. The report reads the
 // values it is given and writes only to the console it is given.
+//
+// Speed, with the same bytes: the records are composed one after the other
+// in one buffer exactly as the console writes a record (a form feed for '1',
+// the visible line, a newline), and the buffer goes to the console as one
+// record of many lines; 250 stream writes of one line each took longer than
+// formatting the report. The row heads of the power tables (the numbers of
+// cases) are formatted once and copied into every table.
 #include "report/report.h"
 
 #include <array>
@@ -21,22 +28,62 @@
 namespace deruvive {
 namespace {
 
-// The longest visible line is "CONDITION X" with nine FPFs (85 columns);
-// with the carriage control one buffer of this size serves every record.
-constexpr std::size_t kRecordCapacity = 96;
+// The report is about 12 500 characters: one buffer of this size holds it.
+constexpr std::size_t kReportCapacity = 16384;
 
 // Case numbers are whole numbers held as floats. One too large for a 64-bit
 // integer (a huge ratio) cannot be converted, and is far too wide for its
 // field anyway.
 constexpr float kConvertibleLimit = 1.0e18f;
 
-// One output record, built in place and written to the console.
+// The whole part of a case number in I(width).
+void AppendCases(std::string& text, float value, int width) {
+  if (!std::isfinite(value) || std::fabs(value) >= kConvertibleLimit) {
+    text.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  AppendI(text, static_cast<long long>(value), width);  // truncation: the whole part
+}
+
+// The heads of the twelve rows of every power table, 3X, I4, 8X, I4, 9X: the
+// numbers of actually negative and positive cases, formatted once.
+class RowHeads {
+ public:
+  explicit RowHeads(const RunControl& control) {
+    text_.reserve(kTableRows * kWidth);
+    for (int i = 1; i <= kTableRows; ++i) {
+      text_.append(3, ' ');
+      AppendCases(text_, control.negativeCases[i], 4);
+      text_.append(8, ' ');
+      AppendCases(text_, control.positiveCases[i], 4);
+      text_.append(9, ' ');
+    }
+  }
+  std::string_view Row(int i) const {
+    return std::string_view(text_).substr(static_cast<std::size_t>(i - 1) * kWidth, kWidth);
+  }
+
+ private:
+  static constexpr std::size_t kWidth = 28;
+  std::string text_;
+};
+
+// The records of the report, composed in one buffer as the console writes
+// them, and written to the console at the end. The buffer starts with the
+// blank carriage control of the one record it becomes; each record ends with
+// its newline, the last one left to the console.
 class Record {
  public:
-  explicit Record(Console& console) : console_(console) { text_.reserve(kRecordCapacity); }
+  explicit Record(Console& console) : console_(console) {
+    text_.reserve(kReportCapacity);
+    text_.assign(1, ' ');
+  }
 
-  Record& Line() { return Control(' '); }
-  Record& PageStart() { return Control('1'); }
+  Record& Line() { return *this; }
+  Record& PageStart() {
+    text_.push_back('\f');
+    return *this;
+  }
   Record& Blanks(int count) {
     text_.append(static_cast<std::size_t>(count), ' ');
     return *this;
@@ -53,22 +100,11 @@ class Record {
     AppendF(text_, value, width, decimals);
     return *this;
   }
-  // The whole part of a case number in I(width).
-  Record& Cases(float value, int width) {
-    if (!std::isfinite(value) || std::fabs(value) >= kConvertibleLimit) {
-      text_.append(static_cast<std::size_t>(width), '*');
-      return *this;
-    }
-    return I(static_cast<long long>(value), width);  // truncation: the whole part
-  }
-  void Write() { console_.WriteRecord(text_); }
+  void Write() { text_.push_back('\n'); }
+  // Writes every record to the console.
+  void Finish() { console_.WriteRecord(std::string_view(text_).substr(0, text_.size() - 1)); }
 
  private:
-  Record& Control(char control) {
-    text_.assign(1, control);
-    return *this;
-  }
-
   Console& console_;
   std::string text_;
 };
@@ -155,7 +191,7 @@ void WriteFpfsRatioAndNotes(Record& r, const RunParameters& p) {
 }
 
 // The column head and the twelve rows of one power table, P(k, i) = power[k][i].
-void WriteTableBody(Record& r, const RunControl& control, const PowerTable& power) {
+void WriteTableBody(Record& r, const RowHeads& heads, const PowerTable& power) {
   r.Line().Blanks(1).Text("# ACTUALLY").Blanks(2).Text("# ACTUALLY").Blanks(10);
   r.Text("ALPHA LEVEL").Write();
   r.Line().Blanks(1).Text(" NEGATIVE ").Blanks(2).Text(" POSITIVE ").Blanks(6).Text("0.01");
@@ -163,8 +199,7 @@ void WriteTableBody(Record& r, const RunControl& control, const PowerTable& powe
   r.Line().Blanks(1).Text("  CASES   ").Blanks(2).Text("  CASES   ").Write();
   WriteEmptyLines(r, 2);
   for (int i = 1; i <= kTableRows; ++i) {
-    r.Line().Blanks(3).Cases(control.negativeCases[i], 4);
-    r.Blanks(8).Cases(control.positiveCases[i], 4).Blanks(9);
+    r.Line().Text(heads.Row(i));
     r.F(power[1][i], 5, 3).Blanks(4).F(power[2][i], 5, 3).Blanks(4).F(power[3][i], 5, 3);
     r.Write();
   }
@@ -183,23 +218,23 @@ void WriteTitleEnd(Record& r) {
 
 // Page 2: the bivariate table, whose title stands one column further right
 // than in the other seven tables, and the area table below it.
-void WriteBivariateAndAreaTables(Record& r, const RunControl& control,
-                                 const PowerAccumulators& acc) {
+void WriteBivariateAndAreaTables(Record& r, const RowHeads& heads, const PowerAccumulators& acc) {
   r.PageStart().Write();
   WriteTitle(r, 20);
   r.Line().Blanks(12).Text("FOR BIVARIATE TEST STATISTIC,").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, control, acc.bivariatePower);
+  WriteTableBody(r, heads, acc.bivariatePower);
 
   WriteEmptyLines(r, 7);
   WriteTitle(r, 19);
   r.Line().Blanks(16).Text("FOR AREA TEST STATISTIC,").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, control, acc.areaPower);
+  WriteTableBody(r, heads, acc.areaPower);
 }
 
 // Pages 3 to 5: the TPF table at FPF j; odd j start a page, even j follow.
-void WriteTpfTable(Record& r, const RunControl& control, const PowerAccumulators& acc, int j) {
+void WriteTpfTable(Record& r, const RunControl& control, const RowHeads& heads,
+                   const PowerAccumulators& acc, int j) {
   if (j % 2 == 1) {
     r.PageStart().Write();
   } else {
@@ -209,7 +244,7 @@ void WriteTpfTable(Record& r, const RunControl& control, const PowerAccumulators
   r.Line().Blanks(9).Text("FOR TPF TEST STATISTIC WITH FPF=").F(control.tpfFpf[j], 4, 2);
   r.Text(",").Write();
   WriteTitleEnd(r);
-  WriteTableBody(r, control, acc.tpfPower[j]);
+  WriteTableBody(r, heads, acc.tpfPower[j]);
 }
 
 }  // namespace
@@ -217,11 +252,13 @@ void WriteTpfTable(Record& r, const RunControl& control, const PowerAccumulators
 void WriteReport(Console& console, const StartDateTime& start, const RunParameters& parameters,
                  const RunControl& control, const PowerAccumulators& acc) {
   Record r(console);
+  const RowHeads heads(control);
   WriteHeading(r, start);
   WriteAssumedParameters(r, parameters, acc);
   WriteFpfsRatioAndNotes(r, parameters);
-  WriteBivariateAndAreaTables(r, control, acc);
-  for (int j = 1; j <= kTpfFpfs; ++j) WriteTpfTable(r, control, acc, j);
+  WriteBivariateAndAreaTables(r, heads, acc);
+  for (int j = 1; j <= kTpfFpfs; ++j) WriteTpfTable(r, control, heads, acc, j);
+  r.Finish();
 }
 
 }  // namespace deruvive

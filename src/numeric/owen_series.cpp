@@ -1,0 +1,84 @@
+// Owen's series four at a time in two SSE2-sized vectors (see owen_series.h),
+// and the choice between these lanes and the AVX2 ones.
+//
+// The lanes are GCC vector types, which clang has too and which any target
+// of the compilers maps to its own vector registers or to scalar code.
+#include "numeric/owen_series.h"
+
+#include <cstdint>
+
+namespace deruvive::owen {
+namespace {
+
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));  // -1 true, 0 false
+
+struct Mask {
+  PairMask lo, hi;
+};
+
+struct Lanes {
+  Pair lo, hi;
+
+  static Lanes Splat(double x) { return {Pair{x, x}, Pair{x, x}}; }
+  static Lanes Load(const SeriesInput* in, double SeriesInput::*member) {
+    return {Pair{in[0].*member, in[1].*member}, Pair{in[2].*member, in[3].*member}};
+  }
+  void Store(double* out) const {
+    out[0] = lo[0];
+    out[1] = lo[1];
+    out[2] = hi[0];
+    out[3] = hi[1];
+  }
+};
+
+Lanes operator+(const Lanes& a, const Lanes& b) {
+  return {a.lo + b.lo, a.hi + b.hi};
+}
+Lanes operator-(const Lanes& a, const Lanes& b) {
+  return {a.lo - b.lo, a.hi - b.hi};
+}
+Lanes operator*(const Lanes& a, const Lanes& b) {
+  return {a.lo * b.lo, a.hi * b.hi};
+}
+Lanes operator*(const Lanes& a, double b) {
+  return {a.lo * b, a.hi * b};
+}
+Lanes operator*(double a, const Lanes& b) {
+  return {a * b.lo, a * b.hi};
+}
+Lanes operator/(const Lanes& a, double b) {
+  return {a.lo / b, a.hi / b};
+}
+Mask operator<(const Lanes& a, const Lanes& b) {
+  return {a.lo < b.lo, a.hi < b.hi};
+}
+Mask operator&&(const Mask& a, const Mask& b) {
+  return {a.lo & b.lo, a.hi & b.hi};
+}
+Mask operator!(const Mask& a) {
+  return {~a.lo, ~a.hi};
+}
+bool AnyOf(const Mask& m) {
+  const PairMask either = m.lo | m.hi;
+  return (either[0] | either[1]) != 0;
+}
+// chosen where m is true, otherwise elsewhere
+Lanes Choose(const Mask& m, const Lanes& chosen, const Lanes& otherwise) {
+  return {m.lo ? chosen.lo : otherwise.lo, m.hi ? chosen.hi : otherwise.hi};
+}
+
+}  // namespace
+
+void SumSeries(const SeriesInput* in, double* t) {
+#if defined(DERUVIVE_AVX2_LANES)
+  if (__builtin_cpu_supports("avx2")) {
+    SumSeriesAvx2(in, t);
+    return;
+  }
+#endif
+  SumSeriesIn<Lanes>(in, t);
+  SumSeriesIn<Lanes>(in + 4, t + 4);
+}
+
+}  // namespace deruvive::owen
