@@ -35,10 +35,6 @@
 namespace deruvive {
 namespace {
 
-double Wide(float x) {
-  return static_cast<double>(x);
-}
-
 double Cubed(float q) {
   return std::pow(Wide(q), 3.0);
 }

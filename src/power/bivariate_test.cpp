@@ -48,10 +48,6 @@ constexpr float kOneThird = 0.333333343f;
 
 using Block = CovarianceBlock;  // e1..e10 or s1..s10 at [1..10]
 
-double Wide(float x) {
-  return static_cast<double>(x);
-}
-
 // sj = (ej x refNegatives) / n for the row with n negative cases.
 Block RescaleBlock(const Block& e, float refNegatives, float n) {
   Block s{};

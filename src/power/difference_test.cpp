@@ -30,10 +30,6 @@
 namespace deruvive {
 namespace {
 
-double Wide(float x) {
-  return static_cast<double>(x);
-}
-
 // (refNegatives x v) / n: a variance for refNegatives negative cases
 // rescaled to a row with n negative cases.
 float Rescale(float v, float refNegatives, float n) {

@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "records/power_accumulators.h"
 #include "power/test_power.h"
+#include "records/power_accumulators.h"
 #include "records/run_parameters.h"
 
 namespace deruvive {

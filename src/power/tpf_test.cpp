@@ -28,10 +28,6 @@
 namespace deruvive {
 namespace {
 
-double Wide(float x) {
-  return static_cast<double>(x);
-}
-
 // (var(b) (c c) - (cov(a, b) c) 2) + var(a), the variance of B c - A.
 float DeviateVariance(float c, float varA, float varB, float covAB) {
   const double cd = Wide(c);
