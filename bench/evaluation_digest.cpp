@@ -7,12 +7,13 @@
 // set to the same bits, so a change meant to be only faster is checked by
 // running this tool from the tree before it and from the tree after it:
 //
-//   bench/compare_digests.sh BASELINE_TREE [SETS]
+//   bench/compare_digests.sh BEFORE_BUILD AFTER_BUILD [SETS]
 //
 // The sets reach further than the saved corpus of tools/make_corpus: curve
 // values far outside the usual range (B of 0, negative, tiny or huge; A of
 // +-1E6), correlations up to the limit of the entry, FPFs crowded into
-// 0.00001 or spread to the extremes, which bring the loss-of-significance
+// 0.00001 or spread to the extremes, the same FPFs for both conditions (a
+// quarter of the sets) or not, which bring the loss-of-significance
 // warnings, the matrices with no inverse, the cells at the floor and the
 // uncomputable powers.
 //
@@ -173,9 +174,14 @@ RunParameters DrawSet(Draws& d) {
   p.rPositive = Correlation(d);
   deruvive::SetRatio(p, d.OneIn(4) ? 1.0f : static_cast<float>(d.Uniform(0.05, 20.0)));
   deruvive::SetCategoriesX(p, d.Between(3, 10));
-  deruvive::SetCategoriesY(p, d.Between(3, 10));
   DrawFpfs(d, p.fpfX, p.categoriesX);
-  DrawFpfs(d, p.fpfY, p.categoriesY);
+  if (d.OneIn(4)) {  // both conditions with the same cutoffs, as studies often have
+    deruvive::SetCategoriesY(p, p.categoriesX);
+    p.fpfY = p.fpfX;
+  } else {
+    deruvive::SetCategoriesY(p, d.Between(3, 10));
+    DrawFpfs(d, p.fpfY, p.categoriesY);
+  }
   return p;
 }
 

@@ -40,12 +40,16 @@
 // float S of rho, exp(-h^2 / 2) at each deviate (each T(h, .) has one of them
 // as its h), and Phi at each deviate, which its caller has; it evaluates every
 // term that needs no series at once and lines up the series so that those of
-// one lane group mostly share h, and so run about as long.
+// one lane group mostly share h, and so run about as long. When the two axes
+// hold the same deviates, T2 of pair (i, j) is T1 of pair (j, i), the same
+// function of the same two floats, and is taken from it.
 #include "numeric/bivariate_normal.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "numeric/fixed_field.h"
@@ -181,6 +185,9 @@ float Orthant(float phiX, float phiY, float t1, float t2, bool lessHalf) {
 
 // --- the grid -----------------------------------------------------------------
 
+using OwenTermTable = std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints>;
+using TransposeFlags = std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints>;
+
 // The Owen terms of every pair of a grid, evaluated in two sweeps: every
 // term that needs no series at once, then the series eight at a time.
 class GridTerms {
@@ -217,11 +224,23 @@ std::array<double, kMaxGridPoints> SeriesExponentials(const GridAxis& axis) {
   return ex;
 }
 
+// T2 of pair (i, j) is T(y[j], .) and T1 of pair (j, i) is T(x[j], .); when
+// the two terms have the same h and a, to the bit (the two axes hold the same
+// deviates: both conditions have the same cutoffs), the same function of the
+// same floats gives the same T, so it is taken from T1 instead of being
+// summed again.
+bool SameTerm(const OwenTerm& a, const OwenTerm& b) {
+  return a.constant == b.constant &&
+         std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) &&
+         std::bit_cast<std::uint32_t>(a.h) == std::bit_cast<std::uint32_t>(b.h) &&
+         std::bit_cast<std::uint32_t>(a.a) == std::bit_cast<std::uint32_t>(b.a);
+}
+
 // The T1 terms go in row by row and the T2 terms column by column, so that
 // the series of one lane group mostly share their h and run about as long.
 GridTerms::GridTerms(const GridAxis& x, const GridAxis& y, float rho) {
   const double sd = ScaleOf(rho);
-  std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints> terms;  // written first
+  OwenTermTable terms;  // written first
   for (int i = 0; i < x.count; ++i) {
     for (int j = 0; j < y.count; ++j) {
       terms[i][j] = OwenTermsOf(x.x[i], y.x[j], rho, sd);
@@ -233,10 +252,19 @@ GridTerms::GridTerms(const GridAxis& x, const GridAxis& y, float rho) {
   for (int i = 0; i < x.count; ++i) {
     for (int j = 0; j < y.count; ++j) Request(terms[i][j].t1, exX[i], t1_[i][j]);
   }
+  TransposeFlags fromT1{};
   for (int j = 0; j < y.count; ++j) {
-    for (int i = 0; i < x.count; ++i) Request(terms[i][j].t2, exY[j], t2_[i][j]);
+    for (int i = 0; i < x.count; ++i) {
+      fromT1[i][j] = j < x.count && i < y.count && SameTerm(terms[i][j].t2, terms[j][i].t1);
+      if (!fromT1[i][j]) Request(terms[i][j].t2, exY[j], t2_[i][j]);
+    }
   }
   RunSeries();
+  for (int i = 0; i < x.count; ++i) {
+    for (int j = 0; j < y.count; ++j) {
+      if (fromT1[i][j]) t2_[i][j] = t1_[j][i];
+    }
+  }
 }
 
 void GridTerms::Request(const OwenTerm& term, double ex, float& result) {
