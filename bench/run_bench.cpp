@@ -35,10 +35,21 @@ RunParameters Parameters(int64_t k) {
   return support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f, fpfs, fpfs);
 }
 
+// The same curves with other FPFs for Y than for X, so that the two axes of
+// the negative cases' grid differ and no Owen's T term is shared.
+constexpr std::initializer_list<float> kOtherFpfs3 = {0.25f, 0.55f};
+constexpr std::initializer_list<float> kOtherFpfs10 = {0.04f, 0.12f, 0.22f, 0.33f, 0.45f,
+                                                       0.52f, 0.63f, 0.71f, 0.85f};
+
+RunParameters ParametersWithOtherYFpfs(int64_t k) {
+  const auto fpfX = k == 3 ? kFpfs3 : kFpfs10;
+  const auto fpfY = k == 3 ? kOtherFpfs3 : kOtherFpfs10;
+  return support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f, fpfX, fpfY);
+}
+
 constexpr StartDateTime kStart{1989, 6, 1, 12, 0, 0};
 
-void BM_Evaluation(benchmark::State& state) {
-  const RunParameters parameters = Parameters(state.range(0));
+void TimeEvaluation(benchmark::State& state, const RunParameters& parameters) {
   for (auto _ : state) {
     const Evaluation e = Evaluate(parameters);
     if (!e.HasPower() || e.inversion.status != CoreStatus::kOk) {
@@ -49,7 +60,16 @@ void BM_Evaluation(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+void BM_Evaluation(benchmark::State& state) {
+  TimeEvaluation(state, Parameters(state.range(0)));
+}
 BENCHMARK(BM_Evaluation)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluationOtherYFpfs(benchmark::State& state) {
+  TimeEvaluation(state, ParametersWithOtherYFpfs(state.range(0)));
+}
+BENCHMARK(BM_EvaluationOtherYFpfs)->ArgName("K")->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 void BM_Report(benchmark::State& state) {
   const Evaluation e = Evaluate(Parameters(state.range(0)));
