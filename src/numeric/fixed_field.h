@@ -23,6 +23,11 @@ inline constexpr int kMostFixedDecimals = 9;
 std::string FormatI(long long value, int width);
 std::string FormatF(float value, int width, int decimals);
 
+// The same fields written at `out`, exactly `width` characters (width >= 0);
+// each returns the end of what it wrote.
+char* PutI(char* out, long long value, int width);
+char* PutF(char* out, float value, int width, int decimals);
+
 // The same fields appended to `text`, for lines built piece by piece.
 void AppendI(std::string& text, long long value, int width);
 void AppendF(std::string& text, float value, int width, int decimals);

@@ -15,11 +15,15 @@
 // the visible line, a newline), and the buffer goes to the console as one
 // record of many lines; 250 stream writes of one line each took longer than
 // formatting the report. The row heads of the power tables (the numbers of
-// cases) are formatted once and copied into every table.
+// cases) are formatted once and copied into every table. The pieces of a
+// record are written at a cursor (Record), the numbers straight into their
+// fields (PutI, PutF).
 #include "report/report.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -72,41 +76,64 @@ class RowHeads {
 // them, and written to the console at the end. The buffer starts with the
 // blank carriage control of the one record it becomes; each record ends with
 // its newline, the last one left to the console.
+//
+// The pieces are written at a cursor into a buffer of fixed size: the texts
+// and blank runs are mostly of a length known where they are written, which
+// the compiler turns into a few moves, where appending each piece to a
+// string called the C library's copy for every one. No line of the report
+// comes near kLineRoom characters, and the room is checked at the start of
+// every line, so the cursor never passes the end.
 class Record {
  public:
-  explicit Record(Console& console) : console_(console) {
-    text_.reserve(kReportCapacity);
-    text_.assign(1, ' ');
-  }
+  explicit Record(Console& console)
+      : console_(console), buffer_(kReportCapacity, ' '), at_(buffer_.data() + 1) {}
 
-  Record& Line() { return *this; }
+  Record& Line() {
+    if (static_cast<std::size_t>(at_ - buffer_.data()) + kLineRoom > buffer_.size()) Grow();
+    return *this;
+  }
   Record& PageStart() {
-    text_.push_back('\f');
+    Line();
+    *at_++ = '\f';
     return *this;
   }
   Record& Blanks(int count) {
-    text_.append(static_cast<std::size_t>(count), ' ');
+    at_ = std::fill_n(at_, count, ' ');
     return *this;
   }
   Record& Text(std::string_view text) {
-    text_.append(text);
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
     return *this;
   }
   Record& I(long long value, int width) {
-    AppendI(text_, value, width);
+    at_ = PutI(at_, value, width);
     return *this;
   }
   Record& F(float value, int width, int decimals) {
-    AppendF(text_, value, width, decimals);
+    at_ = PutF(at_, value, width, decimals);
     return *this;
   }
-  void Write() { text_.push_back('\n'); }
+  void Write() { *at_++ = '\n'; }
   // Writes every record to the console.
-  void Finish() { console_.WriteRecord(std::string_view(text_).substr(0, text_.size() - 1)); }
+  void Finish() {
+    const auto length = static_cast<std::size_t>(at_ - buffer_.data());
+    console_.WriteRecord(std::string_view(buffer_.data(), length - 1));
+  }
 
  private:
+  // Room for the longest line of the report, with a wide margin.
+  static constexpr std::size_t kLineRoom = 512;
+
+  void Grow() {
+    const auto length = static_cast<std::size_t>(at_ - buffer_.data());
+    buffer_.resize(buffer_.size() * 2, ' ');
+    at_ = buffer_.data() + length;
+  }
+
   Console& console_;
-  std::string text_;
+  std::string buffer_;
+  char* at_;
 };
 
 void WriteEmptyLines(Record& r, int count) {
