@@ -76,7 +76,6 @@ double OwenTLimit(float hAbs, float b, double ata) {
 // --- Owen's series -------------------------------------------------------------
 // Summed eight at a time, in lanes (owen_series.h).
 
-using owen::kGroup;
 using owen::SeriesInput;
 
 // s = h^2 / 2, formed from |h| in double.
@@ -186,6 +185,7 @@ float Orthant(float phiX, float phiY, float t1, float t2, bool lessHalf) {
 // --- the grid -----------------------------------------------------------------
 
 using OwenTermTable = std::array<std::array<OwenTerms, kMaxGridPoints>, kMaxGridPoints>;
+constexpr int kMaxJobs = 2 * kMaxGridPoints * kMaxGridPoints;
 using TransposeFlags = std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints>;
 
 // The Owen terms of every pair of a grid, evaluated in two sweeps: every
@@ -212,7 +212,7 @@ class GridTerms {
   // these 9 KB cost a tenth of the grid.
   std::array<std::array<float, kMaxGridPoints>, kMaxGridPoints> t1_, t2_;
   std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints> lessHalf_;
-  std::array<Job, 2 * kMaxGridPoints * kMaxGridPoints> jobs_;
+  std::array<Job, kMaxJobs> jobs_;
   int jobCount_ = 0;
 };
 
@@ -281,19 +281,13 @@ void GridTerms::Request(const OwenTerm& term, double ex, float& result) {
   jobs_[jobCount_++] = {start.series, start.negative, &result};
 }
 
-// Lane groups of eight jobs in the order requested; the last group is filled
-// up with copies of its last job, whose results are not kept.
+// Every series of the grid in one stream (owen::StreamSeries).
 void GridTerms::RunSeries() {
-  for (int first = 0; first < jobCount_; first += kGroup) {
-    std::array<SeriesInput, kGroup> input{};
-    for (int l = 0; l < kGroup; ++l) input[l] = jobs_[std::min(first + l, jobCount_ - 1)].input;
-    std::array<double, kGroup> t{};
-    owen::SumSeries(input.data(), t.data());
-    for (int l = 0; l < kGroup && first + l < jobCount_; ++l) {
-      const Job& job = jobs_[first + l];
-      *job.result = FinishOwenT(t[l], job.negative);
-    }
-  }
+  std::array<SeriesInput, kMaxJobs> input;  // the first jobCount_ are written
+  for (int q = 0; q < jobCount_; ++q) input[q] = jobs_[q].input;
+  std::array<double, kMaxJobs> t;  // likewise
+  owen::StreamSeries(input.data(), jobCount_, t.data());
+  for (int q = 0; q < jobCount_; ++q) *jobs_[q].result = FinishOwenT(t[q], jobs_[q].negative);
 }
 
 // The record's fixed text fields, padded on the right to their widths.
@@ -310,11 +304,9 @@ float OwenT(float h, float a) {
   OwenTStart start = StartOwenT(h, a);
   if (!start.needsSeries) return start.value;
   start.series.ex = std::exp(-start.series.s);
-  std::array<SeriesInput, kGroup> input{};
-  input.fill(start.series);
-  std::array<double, kGroup> t{};
-  owen::SumSeries(input.data(), t.data());
-  return FinishOwenT(t[0], start.negative);
+  double t = 0.0;
+  owen::StreamSeries(&start.series, 1, &t);
+  return FinishOwenT(t, start.negative);
 }
 
 BivariateNormalResult MDBNOR(float x, float y, float rho) {

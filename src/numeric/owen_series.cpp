@@ -15,20 +15,29 @@ using PairMask = std::int64_t __attribute__((vector_size(16)));  // -1 true, 0 f
 
 struct Mask {
   PairMask lo, hi;
+
+  bool Lane(int l) const { return (l < 2 ? lo[l] : hi[l - 2]) != 0; }
+  void SetLane(int l, bool on) {
+    if (l < 2) {
+      lo[l] = on ? -1 : 0;
+    } else {
+      hi[l - 2] = on ? -1 : 0;
+    }
+  }
 };
 
 struct Lanes {
+  static constexpr int kWidth = 4;
   Pair lo, hi;
 
   static Lanes Splat(double x) { return {Pair{x, x}, Pair{x, x}}; }
-  static Lanes Load(const SeriesInput* in, double SeriesInput::*member) {
-    return {Pair{in[0].*member, in[1].*member}, Pair{in[2].*member, in[3].*member}};
-  }
-  void Store(double* out) const {
-    out[0] = lo[0];
-    out[1] = lo[1];
-    out[2] = hi[0];
-    out[3] = hi[1];
+  double Lane(int l) const { return l < 2 ? lo[l] : hi[l - 2]; }
+  void SetLane(int l, double x) {
+    if (l < 2) {
+      lo[l] = x;
+    } else {
+      hi[l - 2] = x;
+    }
   }
 };
 
@@ -47,17 +56,20 @@ Lanes operator*(const Lanes& a, double b) {
 Lanes operator*(double a, const Lanes& b) {
   return {a * b.lo, a * b.hi};
 }
-Lanes operator/(const Lanes& a, double b) {
-  return {a.lo / b, a.hi / b};
+Lanes operator/(const Lanes& a, const Lanes& b) {
+  return {a.lo / b.lo, a.hi / b.hi};
+}
+Lanes operator+(const Lanes& a, double b) {
+  return {a.lo + b, a.hi + b};
+}
+Lanes operator-(const Lanes& a, double b) {
+  return {a.lo - b, a.hi - b};
 }
 Mask operator<(const Lanes& a, const Lanes& b) {
   return {a.lo < b.lo, a.hi < b.hi};
 }
 Mask operator&&(const Mask& a, const Mask& b) {
   return {a.lo & b.lo, a.hi & b.hi};
-}
-Mask operator!(const Mask& a) {
-  return {~a.lo, ~a.hi};
 }
 bool AnyOf(const Mask& m) {
   const PairMask either = m.lo | m.hi;
@@ -70,15 +82,14 @@ Lanes Choose(const Mask& m, const Lanes& chosen, const Lanes& otherwise) {
 
 }  // namespace
 
-void SumSeries(const SeriesInput* in, double* t) {
+void StreamSeries(const SeriesInput* in, int count, double* t) {
 #if defined(DERUVIVE_AVX2_LANES)
   if (__builtin_cpu_supports("avx2")) {
-    SumSeriesAvx2(in, t);
+    StreamSeriesAvx2(in, count, t);
     return;
   }
 #endif
-  SumSeriesIn<Lanes>(in, t);
-  SumSeriesIn<Lanes>(in + 4, t + 4);
+  StreamSeriesIn<Lanes>(in, count, t);
 }
 
 }  // namespace deruvive::owen
