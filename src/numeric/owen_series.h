@@ -28,8 +28,9 @@
 // its own has ended, rather than wait for the longest of a fixed group; j, c
 // and k are lanes too, whole numbers that are exact in a double, so that
 // dividing by them divides by the same doubles as the scalar loop. Four
-// lanes are two SSE2 registers; on a processor that has AVX2, eight lanes are
-// two AVX2 registers (owen_series_avx2.cpp); both give the same bits.
+// lanes are two SSE2 registers; on a processor that has AVX2, eight or
+// twelve lanes are two or three AVX2 registers (owen_series_avx2.cpp); all
+// give the same bits.
 #pragma once
 
 namespace deruvive::owen {
@@ -50,7 +51,7 @@ void StreamSeries(const SeriesInput* in, int count, double* t);
 void StreamSeriesAvx2(const SeriesInput* in, int count, double* t);
 
 // --- the series, for any lane type -------------------------------------------
-// Lanes holds its series' doubles (kWidth of them, four or eight) and has +,
+// Lanes holds its series' doubles (kWidth of them: four, eight or twelve) and has +,
 // -, * and / with Lanes, +, - and * with a double, < giving its Mask,
 // Splat(x), Lane(l) and SetLane(l, x); Mask has &&, Lane(l) and SetLane(l,
 // on), and AnyOf(Mask) and Choose(Mask, chosen, otherwise) are found with
