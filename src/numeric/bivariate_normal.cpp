@@ -34,15 +34,14 @@
 // the sign of x, not of x + y; with y tiny and of the opposite sign, x + y
 // would give a probability wrong by 1/2. With y exactly 0 both tests agree.
 //
-// Speed, with the same bits: the series are summed eight at a time, each in
-// a lane of a vector that rounds it as scalar arithmetic would
+// Speed, with the same bits: the series are summed side by side, each in a
+// lane of a vector that rounds it as scalar arithmetic would
 // (owen_series.h). MDBNORGrid forms once what the calls of a grid share: the
 // float S of rho, exp(-h^2 / 2) at each deviate (each T(h, .) has one of them
 // as its h), and Phi at each deviate, which its caller has; it evaluates every
-// term that needs no series at once and lines up the series so that those of
-// one lane group mostly share h, and so run about as long. When the two axes
-// hold the same deviates, T2 of pair (i, j) is T1 of pair (j, i), the same
-// function of the same two floats, and is taken from it.
+// term that needs no series at once and runs the series as one stream. When
+// the two axes hold the same deviates, T2 of pair (i, j) is T1 of pair (j, i),
+// the same function of the same two floats, and is taken from it.
 #include "numeric/bivariate_normal.h"
 
 #include <algorithm>
@@ -74,7 +73,7 @@ double OwenTLimit(float hAbs, float b, double ata) {
 }
 
 // --- Owen's series -------------------------------------------------------------
-// Summed eight at a time, in lanes (owen_series.h).
+// Summed side by side, in lanes (owen_series.h).
 
 using owen::SeriesInput;
 
@@ -189,7 +188,7 @@ constexpr int kMaxJobs = 2 * kMaxGridPoints * kMaxGridPoints;
 using TransposeFlags = std::array<std::array<bool, kMaxGridPoints>, kMaxGridPoints>;
 
 // The Owen terms of every pair of a grid, evaluated in two sweeps: every
-// term that needs no series at once, then the series eight at a time.
+// term that needs no series at once, then the series as one stream.
 class GridTerms {
  public:
   GridTerms(const GridAxis& x, const GridAxis& y, float rho);
@@ -236,8 +235,8 @@ bool SameTerm(const OwenTerm& a, const OwenTerm& b) {
          std::bit_cast<std::uint32_t>(a.a) == std::bit_cast<std::uint32_t>(b.a);
 }
 
-// The T1 terms go in row by row and the T2 terms column by column, so that
-// the series of one lane group mostly share their h and run about as long.
+// The T1 terms go in row by row, then the T2 terms column by column, each
+// either requested or, when it is a T1 term transposed, copied after the run.
 GridTerms::GridTerms(const GridAxis& x, const GridAxis& y, float rho) {
   const double sd = ScaleOf(rho);
   OwenTermTable terms;  // written first

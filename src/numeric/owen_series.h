@@ -51,11 +51,11 @@ void StreamSeries(const SeriesInput* in, int count, double* t);
 void StreamSeriesAvx2(const SeriesInput* in, int count, double* t);
 
 // --- the series, for any lane type -------------------------------------------
-// Lanes holds its series' doubles (kWidth of them: four, eight or twelve) and has +,
-// -, * and / with Lanes, +, - and * with a double, < giving its Mask,
-// Splat(x), Lane(l) and SetLane(l, x); Mask has &&, Lane(l) and SetLane(l,
-// on), and AnyOf(Mask) and Choose(Mask, chosen, otherwise) are found with
-// them.
+// Lanes holds its series' doubles (kWidth of them: four, eight or twelve)
+// and has +, -, * and / with Lanes, +, - and * with a double, < giving its
+// Mask, Splat(x), Lane(l) and SetLane(l, x); Mask has &&, Lane(l) and
+// SetLane(l, on), and AnyOf(Mask) and Choose(Mask, chosen, otherwise) are
+// found with them.
 
 // The state of one lane's series at the start of an outer step.
 template <class Lanes>

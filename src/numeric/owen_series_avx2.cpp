@@ -1,8 +1,8 @@
-// Owen's series eight or twelve at a time in AVX2 vectors (see owen_series.h). This
-// file alone is compiled for AVX2, and StreamSeries calls it only on a processor
-// that has AVX2. It defines nothing but its own lanes and instantiates no
-// library template, so no function compiled for AVX2 can stand in for one the
-// rest of the program calls.
+// Owen's series eight or twelve at a time in AVX2 vectors (see
+// owen_series.h). This file alone is compiled for AVX2, and StreamSeries
+// calls it only on a processor that has AVX2. It defines nothing but its own
+// lanes and instantiates no library template, so no function compiled for
+// AVX2 can stand in for one the rest of the program calls.
 #include <cstdint>
 
 #include "numeric/owen_series.h"
