@@ -69,6 +69,36 @@ std::array<double, 2> AreaDerivatives(double a, double b) {
   return {density / root, -density * a * b / (q * root)};
 }
 
+// Columns 0..3 of A^-1 from the factor L of A: L y = e_j, then L' x = y,
+// by the operations of SolveFactored in its order, the four columns side by
+// side so that their chains of operations, each serial, overlap. The forward
+// pass of e_j starts at row j: above it y is exactly +0 (0 minus products with
+// +0, over a positive pivot), and below it the products with those +0 change
+// no sum, so leaving them out keeps the bits (L is finite once factored). A
+// column beyond the matrix is the zero vector, whose solution is +0 as well.
+std::array<Vector, kCurveParameters> LeadingInverseColumns(const CholeskyFactor& factor) {
+  const Matrix& lower = factor.lower;
+  const int n = lower.size;
+  std::array<Vector, kCurveParameters> x{};
+  for (int j = 0; j < kCurveParameters; ++j) {
+    x[j] = ZeroVector(n);
+    if (j >= n) continue;
+    for (int i = j; i < n; ++i) {  // L y = e_j
+      double sum = i == j ? 1.0 : 0.0;
+      for (int k = j; k < i; ++k) sum -= lower(i, k) * x[j][k];
+      x[j][i] = sum / lower(i, i);
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {  // L' x = y
+    std::array<double, kCurveParameters> sum{x[0][i], x[1][i], x[2][i], x[3][i]};
+    for (int k = i + 1; k < n; ++k) {
+      for (int j = 0; j < kCurveParameters; ++j) sum[j] -= lower(k, i) * x[j][k];
+    }
+    for (int j = 0; j < kCurveParameters; ++j) x[j][i] = sum[j] / lower(i, i);
+  }
+  return x;
+}
+
 }  // namespace
 
 CurveCovariance CurveBlock(const Matrix& covariance) {
@@ -83,14 +113,16 @@ CovarianceResult CurveCovarianceOf(const Matrix& information) {
   CovarianceResult result;
   const CholeskyFactor factor = FactorSymmetric(information);
   result.status = factor.status;
+  if (factor.status != Status::kOk) {
+    for (auto& row : result.covariance.element) row.fill(std::nan(""));
+    return result;
+  }
+  const std::array<Vector, kCurveParameters> columns = LeadingInverseColumns(factor);
+  // The upper triangle from the columns, mirrored: exactly symmetric.
   for (int j = 0; j < kCurveParameters; ++j) {
-    Vector unit = ZeroVector(information.size);
-    if (j < information.size) unit[j] = 1.0;
-    const Vector column = SolveFactored(factor, unit);
-    // The upper triangle from the columns, mirrored: exactly symmetric.
     for (int i = 0; i <= j; ++i) {
-      result.covariance.element[i][j] = factor.status == Status::kOk ? column[i] : std::nan("");
-      result.covariance.element[j][i] = result.covariance.element[i][j];
+      result.covariance.element[i][j] = columns[j][i];
+      result.covariance.element[j][i] = columns[j][i];
     }
   }
   return result;
