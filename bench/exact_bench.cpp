@@ -49,8 +49,8 @@ PlanRequest Request(int categories) {
 
 void BM_PowerAtOneSize(benchmark::State& state) {
   const PlanRequest request = Request(static_cast<int>(state.range(0)));
-  const PreparedModel prepared = PrepareModel(request.model);
-  for (auto _ : state) benchmark::DoNotOptimize(PowerAtSize(prepared, request, 100));
+  const PreparedPlan plan = PreparePlan(request);
+  for (auto _ : state) benchmark::DoNotOptimize(PowerAtSize(plan, 100));
 }
 BENCHMARK(BM_PowerAtOneSize)->Arg(5)->Arg(10);
 

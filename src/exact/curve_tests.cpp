@@ -42,25 +42,6 @@ bool AlphaValid(double alpha) {
   return alpha > 0.0 && alpha < 1.0;
 }
 
-// A normal statistic from the two values, the difference and its gradient.
-NormalStatistic NormalFromGradient(double valueX, double valueY, double difference,
-                                   const Gradient& g, const CurveCovariance& covariance) {
-  NormalStatistic statistic;
-  statistic.valueX = valueX;
-  statistic.valueY = valueY;
-  statistic.difference = difference;
-  const Form variance = Bilinear(g, covariance, g);
-  if (!PositiveVariance(variance) || !std::isfinite(difference)) {
-    statistic.status = Status::kDegenerateVariance;
-    statistic.standardError = std::nan("");
-    statistic.z = std::nan("");
-    return statistic;
-  }
-  statistic.standardError = std::sqrt(variance.value);
-  statistic.z = difference / statistic.standardError;
-  return statistic;
-}
-
 // The derivatives of the area Phi(a / sqrt(1 + b^2)) with respect to a and b.
 std::array<double, 2> AreaDerivatives(double a, double b) {
   const double q = 1.0 + b * b;
@@ -167,11 +148,17 @@ double BivariateCriticalValue(double alpha) {
 }
 
 double BivariatePower(double noncentrality, double alpha) {
-  if (!AlphaValid(alpha) || !(noncentrality >= 0.0)) return std::nan("");
+  if (!AlphaValid(alpha)) return std::nan("");
+  return BivariatePowerBeyond(noncentrality, BivariateCriticalValue(alpha));
+}
+
+// An invalid alpha gives a NaN critical value, and NaN before any other test.
+double BivariatePowerBeyond(double noncentrality, double criticalValue) {
+  if (std::isnan(criticalValue) || !(noncentrality >= 0.0)) return std::nan("");
   if (std::isinf(noncentrality)) return 1.0;
   const boost::math::non_central_chi_squared_distribution<double, MathPolicy> chi2(
       kBivariateDegrees, noncentrality);
-  return boost::math::cdf(boost::math::complement(chi2, BivariateCriticalValue(alpha)));
+  return boost::math::cdf(boost::math::complement(chi2, criticalValue));
 }
 
 double BivariatePValue(double chiSquare) {
@@ -182,27 +169,59 @@ double BivariatePValue(double chiSquare) {
 }
 
 NormalStatistic AreaTest(const CurveParameters& curves, const CurveCovariance& covariance) {
-  const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
-  const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
-  const double areaX = BinormalArea(curves.aX, curves.bX);
-  const double areaY = BinormalArea(curves.aY, curves.bY);
-  return NormalFromGradient(areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}, covariance);
+  return NormalTestAt(AreaDifference(curves), covariance);
 }
 
 NormalStatistic TpfTest(const CurveParameters& curves, const CurveCovariance& covariance,
                         double fpf) {
+  return NormalTestAt(TpfDifference(curves, fpf), covariance);
+}
+
+NormalDifference AreaDifference(const CurveParameters& curves) {
+  const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
+  const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
+  const double areaX = BinormalArea(curves.aX, curves.bX);
+  const double areaY = BinormalArea(curves.aY, curves.bY);
+  return {Status::kOk, areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}};
+}
+
+NormalDifference TpfDifference(const CurveParameters& curves, double fpf) {
   const double c = NormalUpperQuantile(fpf);
   if (!std::isfinite(c)) {
-    NormalStatistic invalid;
-    invalid.status = Status::kInvalidParameters;
-    invalid.valueX = invalid.valueY = invalid.difference = std::nan("");
-    invalid.standardError = invalid.z = std::nan("");
-    return invalid;
+    const double nan = std::nan("");
+    return {Status::kInvalidParameters, nan, nan, nan, {}};
   }
   const double deviateX = curves.aX - curves.bX * c;
   const double deviateY = curves.aY - curves.bY * c;
-  return NormalFromGradient(NormalCdf(deviateX), NormalCdf(deviateY), deviateX - deviateY,
-                            {1.0, -c, -1.0, c}, covariance);
+  return {Status::kOk,
+          NormalCdf(deviateX),
+          NormalCdf(deviateY),
+          deviateX - deviateY,
+          {1.0, -c, -1.0, c}};
+}
+
+// The statistic z = difference / its standard error; an invalid difference
+// (a TPF test's FPF outside (0, 1)) gives its status and NaN throughout.
+NormalStatistic NormalTestAt(const NormalDifference& d, const CurveCovariance& covariance) {
+  NormalStatistic statistic;
+  statistic.valueX = d.valueX;
+  statistic.valueY = d.valueY;
+  statistic.difference = d.difference;
+  if (d.status != Status::kOk) {
+    statistic.status = d.status;
+    statistic.standardError = statistic.z = std::nan("");
+    return statistic;
+  }
+  const Form variance = Bilinear(d.gradient, covariance, d.gradient);
+  if (!PositiveVariance(variance) || !std::isfinite(d.difference)) {
+    statistic.status = Status::kDegenerateVariance;
+    statistic.standardError = std::nan("");
+    statistic.z = std::nan("");
+    return statistic;
+  }
+  statistic.standardError = std::sqrt(variance.value);
+  statistic.z = d.difference / statistic.standardError;
+  return statistic;
 }
 
 double NormalCriticalValue(double alpha, Alternative alternative) {
@@ -211,7 +230,11 @@ double NormalCriticalValue(double alpha, Alternative alternative) {
 }
 
 double NormalTestPower(double mu, double alpha, Alternative alternative) {
-  const double zc = NormalCriticalValue(alpha, alternative);
+  return NormalTestPowerBeyond(mu, NormalCriticalValue(alpha, alternative), alternative);
+}
+
+double NormalTestPowerBeyond(double mu, double criticalValue, Alternative alternative) {
+  const double zc = criticalValue;
   if (std::isnan(zc) || std::isnan(mu)) return std::nan("");
   switch (alternative) {
     case Alternative::kTwoSided:
