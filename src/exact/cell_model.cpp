@@ -1,7 +1,9 @@
 #include "exact/cell_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "exact/bivariate_normal.h"
 #include "exact/bivariate_normal_parts.h"
@@ -66,31 +68,75 @@ void FillMarginal(const Axis& axis, std::array<NormalTails, kMaxBoundaries>& tai
   }
 }
 
-// The interior corners (b, c), x = x_b and y = y_c, in three sweeps, one per
-// kind of value (the conditional tails, the densities, the quadrants), so
-// that the calls of one kind follow each other and overlap; each value is
-// formed as it would be alone, with the roots of rho formed once.
-void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
-  const CorrelationRoots roots = RootsOf(rho);
-  const double s = roots.root;
+// Axes with the same boundaries, bit for bit (the same FPFs for X and Y, and
+// on the positive-case axes the same curves as well).
+bool SameAxes(const Axis& x, const Axis& y) {
+  if (x.categories != y.categories) return false;
+  for (int m = 0; m + 1 < x.categories; ++m) {
+    if (std::bit_cast<std::uint64_t>(x.value[m]) != std::bit_cast<std::uint64_t>(y.value[m])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The tails of V at y_c given U = x_b, and of U at x_b given V = y_c. On the
+// same axes the second at (b, c) is the first at (c, b): the same expression
+// of the same numbers, so it is copied, not formed again.
+void FillConditionalTails(CornerTables& t, const Axis& x, const Axis& y, double rho, double s,
+                          bool same) {
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.conditionalY[b][c] = NormalTailsAt((y.value[c - 1] - rho * x.value[b - 1]) / s);
+    }
+  }
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.conditionalX[b][c] =
+          same ? t.conditionalY[c][b] : NormalTailsAt((x.value[b - 1] - rho * y.value[c - 1]) / s);
+    }
+  }
+}
+
+// The quadrants at the corners, from the T terms of x_b (all formed first,
+// so that the calls follow each other and overlap) and those of y_c. On the
+// same axes the term of y_c at (b, c) is that of x at (c, b), the same call
+// with the same arguments: copied, it halves the calls of owens_t. A corner
+// on an axis (a boundary at 0) is reduced as in QuadrantsFromTailsAndRoots.
+void FillQuadrants(CornerTables& t, const Axis& x, const Axis& y, double rho, double s, bool same) {
+  const auto offAxis = [&](int b, int c) { return x.value[b - 1] != 0.0 && y.value[c - 1] != 0.0; };
+  CornerTable<double> termX;  // written before read, at the off-axis corners only
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      if (offAxis(b, c)) termX[b][c] = OwenTermAt(x.value[b - 1], y.value[c - 1], rho, s);
+    }
+  }
   for (int b = 1; b < x.categories; ++b) {
     for (int c = 1; c < y.categories; ++c) {
       const double xb = x.value[b - 1], yc = y.value[c - 1];
-      t.conditionalY[b][c] = NormalTailsAt((yc - rho * xb) / s);
-      t.conditionalX[b][c] = NormalTailsAt((xb - rho * yc) / s);
+      const OwenTerms terms =
+          !offAxis(b, c)
+              ? ReduceToOwenT(xb, yc, rho, s)
+              : OwenTerms{termX[b][c] + (same ? termX[c][b] : OwenTermAt(yc, xb, rho, s)), false};
+      t.quadrants[b][c] = QuadrantsFromOwenTerms(xb, yc, terms, t.tailsX[b], t.tailsY[c]);
     }
   }
+}
+
+// The interior corners (b, c), x = x_b and y = y_c, in sweeps, one per kind
+// of value (the conditional tails, the densities, the T terms), so that the
+// calls of one kind follow each other and overlap; each value is formed as
+// it would be alone, with the roots of rho formed once.
+void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
+  const CorrelationRoots roots = RootsOf(rho);
+  const bool same = SameAxes(x, y);
+  FillConditionalTails(t, x, y, rho, roots.root, same);
   for (int b = 1; b < x.categories; ++b) {
     for (int c = 1; c < y.categories; ++c) {
       t.density[b][c] = BivariateNormalDensityWithRoots(x.value[b - 1], y.value[c - 1], rho, roots);
     }
   }
-  for (int b = 1; b < x.categories; ++b) {
-    for (int c = 1; c < y.categories; ++c) {
-      t.quadrants[b][c] = QuadrantsFromTailsAndRoots(x.value[b - 1], y.value[c - 1], rho, roots,
-                                                     t.tailsX[b], t.tailsY[c]);
-    }
-  }
+  FillQuadrants(t, x, y, rho, roots.root, same);
 }
 
 CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
