@@ -25,14 +25,17 @@ template <typename T>
 using CornerTable = std::array<std::array<T, kMaxBoundaries>, kMaxBoundaries>;
 
 // What the cells of one table read at its boundaries, [X boundary][Y boundary].
+// The corner tables are not cleared: ComputeCornerTables writes every entry
+// that a cell reads (the quadrants and the conditional tails at the corners
+// they are read at, the densities on the borders as 0) before it is read.
 struct CornerTables {
   int categoriesX = 0, categoriesY = 0;
   std::array<NormalTails, kMaxBoundaries> tailsX{}, tailsY{};  // marginal tails
   std::array<double, kMaxBoundaries> densityX{}, densityY{};   // phi, 0 on the borders
-  CornerTable<Quadrants> quadrants{};                          // interior corners only
-  CornerTable<double> density{};                               // 0 on the borders
-  CornerTable<NormalTails> conditionalY{};  // tails of V at y_c given U = x_b, interior b
-  CornerTable<NormalTails> conditionalX{};  // tails of U at x_b given V = y_c, interior c
+  CornerTable<Quadrants> quadrants;                            // interior corners only
+  CornerTable<double> density;                                 // 0 on the borders
+  CornerTable<NormalTails> conditionalY;  // tails of V at y_c given U = x_b, interior b
+  CornerTable<NormalTails> conditionalX;  // tails of U at x_b given V = y_c, interior c
 };
 
 // The probability and the derivatives of one rectangle with respect to its
@@ -153,6 +156,8 @@ CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
     t.conditionalX[0][c] = BorderTails(0);
     t.conditionalX[x.categories][c] = BorderTails(x.categories);
   }
+  for (int b = 0; b <= x.categories; ++b) t.density[b][0] = t.density[b][y.categories] = 0.0;
+  for (int c = 0; c <= y.categories; ++c) t.density[0][c] = t.density[x.categories][c] = 0.0;
   FillCorners(t, x, y, rho);
   return t;
 }
