@@ -225,11 +225,13 @@ void AppendCutoffs(CellGradient& g, const Rectangle& r, int I, int J, const Mode
   if (J + 1 < m.categoriesY) Append(g, CutoffYIndex(m.categoriesX, J), scaleY * r.upperY);
 }
 
-CellGradient NegativeGradient(const Rectangle& r, int I, int J, const ModelParameters& m) {
-  CellGradient g;
+// The gradients are appended to the cell's own, cleared with the cell model,
+// rather than formed in a cleared temporary and copied: the same numbers in
+// the same places, without clearing and moving 112 bytes per cell twice.
+void AppendNegativeGradient(CellGradient& g, const Rectangle& r, int I, int J,
+                            const ModelParameters& m) {
   Append(g, kIndexRNegative, r.rho);
   AppendCutoffs(g, r, I, J, m, 1.0, 1.0);
-  return g;
 }
 
 // d/db of a bound u = b c - a is c times d/du; a border contributes nothing.
@@ -240,19 +242,18 @@ double SlopeDerivative(const Rectangle& r, bool lowerInterior, bool upperInterio
   return (lowerInterior ? dLower * lower : 0.0) + (upperInterior ? dUpper * upper : 0.0);
 }
 
-CellGradient PositiveGradient(const Rectangle& r, int I, int J, const ModelParameters& m) {
+void AppendPositiveGradient(CellGradient& g, const Rectangle& r, int I, int J,
+                            const ModelParameters& m) {
   const bool lowX = I > 0, highX = I + 1 < m.categoriesX;
   const bool lowY = J > 0, highY = J + 1 < m.categoriesY;
   const double cLow = lowX ? m.cutoffX[I - 1] : 0.0, cHigh = highX ? m.cutoffX[I] : 0.0;
   const double dLow = lowY ? m.cutoffY[J - 1] : 0.0, dHigh = highY ? m.cutoffY[J] : 0.0;
-  CellGradient g;
   Append(g, kIndexAX, -(r.lowerX + r.upperX));
   Append(g, kIndexBX, SlopeDerivative(r, lowX, highX, cLow, cHigh, true));
   Append(g, kIndexAY, -(r.lowerY + r.upperY));
   Append(g, kIndexBY, SlopeDerivative(r, lowY, highY, dLow, dHigh, false));
   Append(g, kIndexRPositive, r.rho);
   AppendCutoffs(g, r, I, J, m, m.bX, m.bY);
-  return g;
 }
 
 void FillInvalid(CellModel& cells) {
@@ -290,8 +291,10 @@ CellModel ComputeCellModel(const ModelParameters& model) {
     for (int J = 0; J < model.categoriesY; ++J) {
       const Rectangle r0 = CellRectangle(t0, I, J);
       const Rectangle r1 = CellRectangle(t1, I, J);
-      cells.negative[I][J] = {r0.probability, NegativeGradient(r0, I, J, model)};
-      cells.positive[I][J] = {r1.probability, PositiveGradient(r1, I, J, model)};
+      cells.negative[I][J].probability = r0.probability;
+      AppendNegativeGradient(cells.negative[I][J].gradient, r0, I, J, model);
+      cells.positive[I][J].probability = r1.probability;
+      AppendPositiveGradient(cells.positive[I][J].gradient, r1, I, J, model);
     }
   }
   return cells;
