@@ -19,13 +19,20 @@
 //
 // Each line ends with a second digest, of the double-precision model of the
 // same set (src/exact): the status, every cell probability with its
-// gradient, and the expected information per case of both tables.
+// gradient, the expected information per case of both tables, the
+// log-likelihood and score of the expected counts of a study, the study's
+// information factored, solved and inverted, and an exact plan of a few
+// sizes (every row's status, effect and power). The same is digested for the
+// set with Y given X's FPFs, so that tables with equal axes are covered.
 //
 // Only public calls are used (Evaluate, WriteReport, FromFpfs,
-// ComputeCellModel, ExpectedInformationPerCase), so that the tool builds
-// against any tree with them.
+// ComputeCellModel, ExpectedInformationPerCase, LogLikelihood, Score,
+// StudyInformation, FactorSymmetric, SolveFactored, InvertSymmetric,
+// CurveCovarianceOf, ExactPlan), so that the tool builds against any tree
+// with them.
 #include <array>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +43,7 @@
 
 #include "evaluation/evaluation.h"
 #include "exact/cell_model.h"
+#include "exact/exact_plan.h"
 #include "exact/likelihood.h"
 #include "exact/model.h"
 // The console moved to a library of its own; either tree is accepted.
@@ -216,9 +224,96 @@ void AddMatrix(Digest& d, const deruvive::exact::Matrix& m) {
   }
 }
 
+void AddVector(Digest& d, const deruvive::exact::Vector& v) {
+  d.Add(v.size);
+  for (int k = 0; k < v.size; ++k) d.Add(v[k]);
+}
+
+// The expected counts of a study of 60 + 90 cases, rounded to whole cases.
+deruvive::exact::CellCounts ExpectedCounts(const deruvive::exact::CellModel& cells) {
+  deruvive::exact::CellCounts counts;
+  counts.categoriesX = cells.categoriesX;
+  counts.categoriesY = cells.categoriesY;
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      counts.negative[I][J] = std::floor(60.0 * cells.negative[I][J].probability + 0.5);
+      counts.positive[I][J] = std::floor(90.0 * cells.positive[I][J].probability + 0.5);
+    }
+  }
+  return counts;
+}
+
+// The likelihood, score and the study information's factor, solution,
+// inverse and curve covariance.
+void AddStudy(Digest& d, const deruvive::exact::CellModel& cells,
+              const deruvive::exact::InformationPair& information) {
+  namespace exact = deruvive::exact;
+  const exact::CellCounts counts = ExpectedCounts(cells);
+  d.Add(exact::LogLikelihood(cells, counts));
+  const exact::Vector score = exact::Score(cells, counts);
+  AddVector(d, score);
+  const exact::Matrix study = exact::StudyInformation(information, 60.0, 90.0);
+  const exact::CholeskyFactor factor = exact::FactorSymmetric(study);
+  d.Add(factor.status);
+  d.Add(factor.smallestPivotRatio);
+  AddMatrix(d, factor.lower);
+  AddVector(d, exact::SolveFactored(factor, score));
+  const exact::InversionResult inverse = exact::InvertSymmetric(study);
+  d.Add(inverse.status);
+  d.Add(inverse.smallestPivotRatio);
+  AddMatrix(d, inverse.inverse);
+  const exact::CovarianceResult covariance = exact::CurveCovarianceOf(study);
+  d.Add(covariance.status);
+  d.Add(covariance.covariance);
+}
+
+// An exact plan of four sizes, two levels and three TPF-test FPFs; the
+// alternative and the ratio vary with the set.
+void AddPlan(Digest& d, const deruvive::exact::ModelParameters& model, int set) {
+  namespace exact = deruvive::exact;
+  exact::PlanRequest request;
+  request.model = model;
+  request.ratio = set % 3 == 0 ? 1.0 : 0.37 * (set % 7 + 1);
+  request.negativeCases = {1, 20, 150, 2000};
+  request.alphas = {0.01, 0.05};
+  request.tpfFpfs = {0.02, 0.1, 0.5};
+  request.alternative = static_cast<exact::Alternative>(set % 3);
+  const exact::PlanResult plan = exact::ExactPlan(request);
+  d.Add(plan.status);
+  d.Add(plan.areaX);
+  d.Add(plan.areaY);
+  for (const double t : plan.tpfX) d.Add(t);
+  for (const double t : plan.tpfY) d.Add(t);
+  for (const exact::PlanRow& row : plan.rows) {
+    d.Add(row.test);
+    d.Add(row.fpf);
+    d.Add(row.alpha);
+    d.Add(row.negativeCases);
+    d.Add(row.positiveCases);
+    d.Add(row.status);
+    d.Add(row.effect);
+    d.Add(row.power);
+  }
+}
+
+void AddModel(Digest& d, const deruvive::exact::ModelParameters& model, int set) {
+  namespace exact = deruvive::exact;
+  const exact::CellModel cells = exact::ComputeCellModel(model);
+  const exact::InformationPair information = exact::ExpectedInformationPerCase(cells);
+  d.Add(cells.status);
+  AddGrid(d, cells.negative, cells.categoriesX, cells.categoriesY);
+  AddGrid(d, cells.positive, cells.categoriesX, cells.categoriesY);
+  d.Add(information.status);
+  AddMatrix(d, information.negative);
+  AddMatrix(d, information.positive);
+  if (cells.status == exact::Status::kOk) AddStudy(d, cells, information);
+  AddPlan(d, model, set);
+}
+
 // The double-precision model of the set, its curves and correlations
-// widened and its FPFs in the order entered.
-std::uint64_t ExactDigest(const RunParameters& p) {
+// widened and its FPFs in the order entered; then the same with Y given the
+// FPFs of X.
+std::uint64_t ExactDigest(const RunParameters& p, int set) {
   namespace exact = deruvive::exact;
   std::array<double, 9> fpfX{};
   std::array<double, 9> fpfY{};
@@ -226,19 +321,20 @@ std::uint64_t ExactDigest(const RunParameters& p) {
   for (int j = 2; j <= p.categoriesY; ++j) fpfY[j - 2] = static_cast<double>(p.fpfY[j]);
   const exact::CurveParameters curves{static_cast<double>(p.aX), static_cast<double>(p.bX),
                                       static_cast<double>(p.aY), static_cast<double>(p.bY)};
-  const exact::ModelParameters model = exact::FromFpfs(
-      curves, static_cast<double>(p.rNegative), static_cast<double>(p.rPositive),
-      std::span<const double>(fpfX.data(), static_cast<std::size_t>(p.categoriesX - 1)),
-      std::span<const double>(fpfY.data(), static_cast<std::size_t>(p.categoriesY - 1)));
-  const exact::CellModel cells = exact::ComputeCellModel(model);
-  const exact::InformationPair information = exact::ExpectedInformationPerCase(cells);
+  const auto fpfs = [](const std::array<double, 9>& f, int k) {
+    return std::span<const double>(f.data(), static_cast<std::size_t>(k - 1));
+  };
+  const double rNegative = static_cast<double>(p.rNegative);
+  const double rPositive = static_cast<double>(p.rPositive);
   Digest d;
-  d.Add(cells.status);
-  AddGrid(d, cells.negative, cells.categoriesX, cells.categoriesY);
-  AddGrid(d, cells.positive, cells.categoriesX, cells.categoriesY);
-  d.Add(information.status);
-  AddMatrix(d, information.negative);
-  AddMatrix(d, information.positive);
+  AddModel(d,
+           exact::FromFpfs(curves, rNegative, rPositive, fpfs(fpfX, p.categoriesX),
+                           fpfs(fpfY, p.categoriesY)),
+           set);
+  AddModel(d,
+           exact::FromFpfs(curves, rNegative, rPositive, fpfs(fpfX, p.categoriesX),
+                           fpfs(fpfX, p.categoriesX)),
+           set);
   return d.value();
 }
 
@@ -260,7 +356,7 @@ int main(int argc, char** argv) {
     d.Add(e.inversion.step);
     d.Add(e.powerAccumulators);
     if (e.HasPower()) d.AddText(Report(e));
-    const std::uint64_t exact = e.status == deruvive::CoreStatus::kOk ? ExactDigest(p) : 0;
+    const std::uint64_t exact = e.status == deruvive::CoreStatus::kOk ? ExactDigest(p, s) : 0;
     std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64
                 " exact %016" PRIx64 "\n",
                 s, p.categoriesX, p.categoriesY, static_cast<int>(e.status),

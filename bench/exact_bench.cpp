@@ -1,10 +1,13 @@
 // Timings of the double-precision model: the cell model alone, the cell model
-// with the expected information per case (what a Fisher-scoring step of the
-// fit computes), one study size of the exact plan (an inversion and the three
-// tests), and a whole plan of twelve sizes.
+// with the expected information per case, one study size of the exact plan
+// (an inversion and the three tests), a whole plan of twelve sizes, and what
+// the fit of each simulated study asks of this library at every step (the
+// cell model, log-likelihood, score, information, factor and solution, at a
+// model whose X and Y cutoffs differ, as fitted ones do).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "exact/cell_model.h"
@@ -38,6 +41,44 @@ void BM_CellModelAndInformation(benchmark::State& state) {
 }
 BENCHMARK(BM_CellModelAndInformation)->Arg(5)->Arg(10);
 
+// A fitted model: the cutoffs of X and Y differ.
+ModelParameters FittedModel(int categories) {
+  constexpr std::array<double, 4> kFpfsY5{0.06, 0.19, 0.42, 0.69};
+  constexpr std::array<double, 9> kFpfsY10{0.03, 0.06, 0.11, 0.19, 0.31, 0.44, 0.61, 0.74, 0.91};
+  const bool five = categories == 5;
+  const std::span<const double> fpfX = five ? std::span<const double>(kFpfs5) : kFpfs10;
+  const std::span<const double> fpfY = five ? std::span<const double>(kFpfsY5) : kFpfsY10;
+  return FromFpfs({1.5, 0.8, 1.2, 1.0}, 0.4, 0.5, fpfX, fpfY);
+}
+
+// The expected counts of a simulated study of 100 + 100 cases.
+CellCounts StudyCounts(const CellModel& cells) {
+  CellCounts counts;
+  counts.categoriesX = cells.categoriesX;
+  counts.categoriesY = cells.categoriesY;
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      counts.negative[I][J] = std::floor(100.0 * cells.negative[I][J].probability + 0.5);
+      counts.positive[I][J] = std::floor(100.0 * cells.positive[I][J].probability + 0.5);
+    }
+  }
+  return counts;
+}
+
+// One Fisher-scoring step of a simulated study's fit, as far as this library
+// goes: evaluate the model, then the step's information, score and solution.
+void BM_FitStepModel(benchmark::State& state) {
+  const ModelParameters model = FittedModel(static_cast<int>(state.range(0)));
+  const CellCounts counts = StudyCounts(ComputeCellModel(model));
+  for (auto _ : state) {
+    const CellModel cells = ComputeCellModel(model);
+    benchmark::DoNotOptimize(LogLikelihood(cells, counts));
+    const Matrix study = StudyInformation(ExpectedInformationPerCase(cells), 100.0, 100.0);
+    benchmark::DoNotOptimize(SolveFactored(FactorSymmetric(study), Score(cells, counts)));
+  }
+}
+BENCHMARK(BM_FitStepModel)->Arg(5)->Arg(10);
+
 PlanRequest Request(int categories) {
   PlanRequest request;
   request.model = Model(categories);
@@ -49,8 +90,8 @@ PlanRequest Request(int categories) {
 
 void BM_PowerAtOneSize(benchmark::State& state) {
   const PlanRequest request = Request(static_cast<int>(state.range(0)));
-  const PreparedModel prepared = PrepareModel(request.model);
-  for (auto _ : state) benchmark::DoNotOptimize(PowerAtSize(prepared, request, 100));
+  const PreparedPlan plan = PreparePlan(request);
+  for (auto _ : state) benchmark::DoNotOptimize(PowerAtSize(plan, 100));
 }
 BENCHMARK(BM_PowerAtOneSize)->Arg(5)->Arg(10);
 

@@ -15,20 +15,6 @@ double OwenT(double h, double a) {
   return boost::math::owens_t(h, a, MathPolicy());
 }
 
-// The sum of the two T terms of Owen's reduction, and the constant that
-// follows it (beta for the unreflected point; 1/4 on an axis).
-struct OwenTerms {
-  double tSum;
-  bool onAxis;
-};
-
-OwenTerms ReduceToOwenT(double x, double y, double rho, double s) {
-  if (x == 0.0 && y == 0.0) return {OwenT(0.0, -rho / s), true};
-  if (x == 0.0) return {OwenT(y, -rho / s), true};
-  if (y == 0.0) return {OwenT(x, -rho / s), true};
-  return {OwenT(x, (y - rho * x) / (x * s)) + OwenT(y, (x - rho * y) / (y * s)), false};
-}
-
 // The quadrant on the sides signX, signY (+1 lower, -1 upper) from its two
 // marginal masses: the point reflected to (signX x, signY y) with correlation
 // signX signY rho, whose T terms are those of the unreflected point times
@@ -53,9 +39,24 @@ Quadrants QuadrantsFromTails(double x, double y, double rho, const NormalTails& 
   return QuadrantsFromTailsAndRoots(x, y, rho, RootsOf(rho), tailsX, tailsY);
 }
 
+double OwenTermAt(double h, double k, double rho, double s) {
+  return OwenT(h, (k - rho * h) / (h * s));
+}
+
+OwenTerms ReduceToOwenT(double x, double y, double rho, double s) {
+  if (x == 0.0 && y == 0.0) return {OwenT(0.0, -rho / s), true};
+  if (x == 0.0) return {OwenT(y, -rho / s), true};
+  if (y == 0.0) return {OwenT(x, -rho / s), true};
+  return {OwenTermAt(x, y, rho, s) + OwenTermAt(y, x, rho, s), false};
+}
+
 Quadrants QuadrantsFromTailsAndRoots(double x, double y, double rho, const CorrelationRoots& roots,
                                      const NormalTails& tailsX, const NormalTails& tailsY) {
-  const OwenTerms terms = ReduceToOwenT(x, y, rho, roots.root);
+  return QuadrantsFromOwenTerms(x, y, ReduceToOwenT(x, y, rho, roots.root), tailsX, tailsY);
+}
+
+Quadrants QuadrantsFromOwenTerms(double x, double y, const OwenTerms& terms,
+                                 const NormalTails& tailsX, const NormalTails& tailsY) {
   const double xy = x * y;
   return {
       Quadrant(1.0, tailsX.lower, tailsY.lower, terms, xy),

@@ -1,7 +1,9 @@
 #include "exact/cell_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "exact/bivariate_normal.h"
 #include "exact/bivariate_normal_parts.h"
@@ -23,14 +25,17 @@ template <typename T>
 using CornerTable = std::array<std::array<T, kMaxBoundaries>, kMaxBoundaries>;
 
 // What the cells of one table read at its boundaries, [X boundary][Y boundary].
+// The corner tables are not cleared: ComputeCornerTables writes every entry
+// that a cell reads (the quadrants and the conditional tails at the corners
+// they are read at, the densities on the borders as 0) before it is read.
 struct CornerTables {
   int categoriesX = 0, categoriesY = 0;
   std::array<NormalTails, kMaxBoundaries> tailsX{}, tailsY{};  // marginal tails
   std::array<double, kMaxBoundaries> densityX{}, densityY{};   // phi, 0 on the borders
-  CornerTable<Quadrants> quadrants{};                          // interior corners only
-  CornerTable<double> density{};                               // 0 on the borders
-  CornerTable<NormalTails> conditionalY{};  // tails of V at y_c given U = x_b, interior b
-  CornerTable<NormalTails> conditionalX{};  // tails of U at x_b given V = y_c, interior c
+  CornerTable<Quadrants> quadrants;                            // interior corners only
+  CornerTable<double> density;                                 // 0 on the borders
+  CornerTable<NormalTails> conditionalY;  // tails of V at y_c given U = x_b, interior b
+  CornerTable<NormalTails> conditionalX;  // tails of U at x_b given V = y_c, interior c
 };
 
 // The probability and the derivatives of one rectangle with respect to its
@@ -66,31 +71,75 @@ void FillMarginal(const Axis& axis, std::array<NormalTails, kMaxBoundaries>& tai
   }
 }
 
-// The interior corners (b, c), x = x_b and y = y_c, in three sweeps, one per
-// kind of value (the conditional tails, the densities, the quadrants), so
-// that the calls of one kind follow each other and overlap; each value is
-// formed as it would be alone, with the roots of rho formed once.
-void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
-  const CorrelationRoots roots = RootsOf(rho);
-  const double s = roots.root;
+// Axes with the same boundaries, bit for bit (the same FPFs for X and Y, and
+// on the positive-case axes the same curves as well).
+bool SameAxes(const Axis& x, const Axis& y) {
+  if (x.categories != y.categories) return false;
+  for (int m = 0; m + 1 < x.categories; ++m) {
+    if (std::bit_cast<std::uint64_t>(x.value[m]) != std::bit_cast<std::uint64_t>(y.value[m])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The tails of V at y_c given U = x_b, and of U at x_b given V = y_c. On the
+// same axes the second at (b, c) is the first at (c, b): the same expression
+// of the same numbers, so it is copied, not formed again.
+void FillConditionalTails(CornerTables& t, const Axis& x, const Axis& y, double rho, double s,
+                          bool same) {
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.conditionalY[b][c] = NormalTailsAt((y.value[c - 1] - rho * x.value[b - 1]) / s);
+    }
+  }
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.conditionalX[b][c] =
+          same ? t.conditionalY[c][b] : NormalTailsAt((x.value[b - 1] - rho * y.value[c - 1]) / s);
+    }
+  }
+}
+
+// The quadrants at the corners, from the T terms of x_b (all formed first,
+// so that the calls follow each other and overlap) and those of y_c. On the
+// same axes the term of y_c at (b, c) is that of x at (c, b), the same call
+// with the same arguments: copied, it halves the calls of owens_t. A corner
+// on an axis (a boundary at 0) is reduced as in QuadrantsFromTailsAndRoots.
+void FillQuadrants(CornerTables& t, const Axis& x, const Axis& y, double rho, double s, bool same) {
+  const auto offAxis = [&](int b, int c) { return x.value[b - 1] != 0.0 && y.value[c - 1] != 0.0; };
+  CornerTable<double> termX;  // written before read, at the off-axis corners only
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      if (offAxis(b, c)) termX[b][c] = OwenTermAt(x.value[b - 1], y.value[c - 1], rho, s);
+    }
+  }
   for (int b = 1; b < x.categories; ++b) {
     for (int c = 1; c < y.categories; ++c) {
       const double xb = x.value[b - 1], yc = y.value[c - 1];
-      t.conditionalY[b][c] = NormalTailsAt((yc - rho * xb) / s);
-      t.conditionalX[b][c] = NormalTailsAt((xb - rho * yc) / s);
+      const OwenTerms terms =
+          !offAxis(b, c)
+              ? ReduceToOwenT(xb, yc, rho, s)
+              : OwenTerms{termX[b][c] + (same ? termX[c][b] : OwenTermAt(yc, xb, rho, s)), false};
+      t.quadrants[b][c] = QuadrantsFromOwenTerms(xb, yc, terms, t.tailsX[b], t.tailsY[c]);
     }
   }
+}
+
+// The interior corners (b, c), x = x_b and y = y_c, in sweeps, one per kind
+// of value (the conditional tails, the densities, the T terms), so that the
+// calls of one kind follow each other and overlap; each value is formed as
+// it would be alone, with the roots of rho formed once.
+void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
+  const CorrelationRoots roots = RootsOf(rho);
+  const bool same = SameAxes(x, y);
+  FillConditionalTails(t, x, y, rho, roots.root, same);
   for (int b = 1; b < x.categories; ++b) {
     for (int c = 1; c < y.categories; ++c) {
       t.density[b][c] = BivariateNormalDensityWithRoots(x.value[b - 1], y.value[c - 1], rho, roots);
     }
   }
-  for (int b = 1; b < x.categories; ++b) {
-    for (int c = 1; c < y.categories; ++c) {
-      t.quadrants[b][c] = QuadrantsFromTailsAndRoots(x.value[b - 1], y.value[c - 1], rho, roots,
-                                                     t.tailsX[b], t.tailsY[c]);
-    }
-  }
+  FillQuadrants(t, x, y, rho, roots.root, same);
 }
 
 CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
@@ -107,6 +156,8 @@ CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
     t.conditionalX[0][c] = BorderTails(0);
     t.conditionalX[x.categories][c] = BorderTails(x.categories);
   }
+  for (int b = 0; b <= x.categories; ++b) t.density[b][0] = t.density[b][y.categories] = 0.0;
+  for (int c = 0; c <= y.categories; ++c) t.density[0][c] = t.density[x.categories][c] = 0.0;
   FillCorners(t, x, y, rho);
   return t;
 }
@@ -174,11 +225,13 @@ void AppendCutoffs(CellGradient& g, const Rectangle& r, int I, int J, const Mode
   if (J + 1 < m.categoriesY) Append(g, CutoffYIndex(m.categoriesX, J), scaleY * r.upperY);
 }
 
-CellGradient NegativeGradient(const Rectangle& r, int I, int J, const ModelParameters& m) {
-  CellGradient g;
+// The gradients are appended to the cell's own, cleared with the cell model,
+// rather than formed in a cleared temporary and copied: the same numbers in
+// the same places, without clearing and moving 112 bytes per cell twice.
+void AppendNegativeGradient(CellGradient& g, const Rectangle& r, int I, int J,
+                            const ModelParameters& m) {
   Append(g, kIndexRNegative, r.rho);
   AppendCutoffs(g, r, I, J, m, 1.0, 1.0);
-  return g;
 }
 
 // d/db of a bound u = b c - a is c times d/du; a border contributes nothing.
@@ -189,19 +242,18 @@ double SlopeDerivative(const Rectangle& r, bool lowerInterior, bool upperInterio
   return (lowerInterior ? dLower * lower : 0.0) + (upperInterior ? dUpper * upper : 0.0);
 }
 
-CellGradient PositiveGradient(const Rectangle& r, int I, int J, const ModelParameters& m) {
+void AppendPositiveGradient(CellGradient& g, const Rectangle& r, int I, int J,
+                            const ModelParameters& m) {
   const bool lowX = I > 0, highX = I + 1 < m.categoriesX;
   const bool lowY = J > 0, highY = J + 1 < m.categoriesY;
   const double cLow = lowX ? m.cutoffX[I - 1] : 0.0, cHigh = highX ? m.cutoffX[I] : 0.0;
   const double dLow = lowY ? m.cutoffY[J - 1] : 0.0, dHigh = highY ? m.cutoffY[J] : 0.0;
-  CellGradient g;
   Append(g, kIndexAX, -(r.lowerX + r.upperX));
   Append(g, kIndexBX, SlopeDerivative(r, lowX, highX, cLow, cHigh, true));
   Append(g, kIndexAY, -(r.lowerY + r.upperY));
   Append(g, kIndexBY, SlopeDerivative(r, lowY, highY, dLow, dHigh, false));
   Append(g, kIndexRPositive, r.rho);
   AppendCutoffs(g, r, I, J, m, m.bX, m.bY);
-  return g;
 }
 
 void FillInvalid(CellModel& cells) {
@@ -239,8 +291,10 @@ CellModel ComputeCellModel(const ModelParameters& model) {
     for (int J = 0; J < model.categoriesY; ++J) {
       const Rectangle r0 = CellRectangle(t0, I, J);
       const Rectangle r1 = CellRectangle(t1, I, J);
-      cells.negative[I][J] = {r0.probability, NegativeGradient(r0, I, J, model)};
-      cells.positive[I][J] = {r1.probability, PositiveGradient(r1, I, J, model)};
+      cells.negative[I][J].probability = r0.probability;
+      AppendNegativeGradient(cells.negative[I][J].gradient, r0, I, J, model);
+      cells.positive[I][J].probability = r1.probability;
+      AppendPositiveGradient(cells.positive[I][J].gradient, r1, I, J, model);
     }
   }
   return cells;

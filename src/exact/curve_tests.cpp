@@ -42,31 +42,42 @@ bool AlphaValid(double alpha) {
   return alpha > 0.0 && alpha < 1.0;
 }
 
-// A normal statistic from the two values, the difference and its gradient.
-NormalStatistic NormalFromGradient(double valueX, double valueY, double difference,
-                                   const Gradient& g, const CurveCovariance& covariance) {
-  NormalStatistic statistic;
-  statistic.valueX = valueX;
-  statistic.valueY = valueY;
-  statistic.difference = difference;
-  const Form variance = Bilinear(g, covariance, g);
-  if (!PositiveVariance(variance) || !std::isfinite(difference)) {
-    statistic.status = Status::kDegenerateVariance;
-    statistic.standardError = std::nan("");
-    statistic.z = std::nan("");
-    return statistic;
-  }
-  statistic.standardError = std::sqrt(variance.value);
-  statistic.z = difference / statistic.standardError;
-  return statistic;
-}
-
 // The derivatives of the area Phi(a / sqrt(1 + b^2)) with respect to a and b.
 std::array<double, 2> AreaDerivatives(double a, double b) {
   const double q = 1.0 + b * b;
   const double root = std::sqrt(q);
   const double density = NormalDensity(a / root);
   return {density / root, -density * a * b / (q * root)};
+}
+
+// Columns 0..3 of A^-1 from the factor L of A: L y = e_j, then L' x = y,
+// by the operations of SolveFactored in its order, the four columns side by
+// side so that their chains of operations, each serial, overlap. The forward
+// pass of e_j starts at row j: above it y is exactly +0 (0 minus products with
+// +0, over a positive pivot), and below it the products with those +0 change
+// no sum, so leaving them out keeps the bits (L is finite once factored). A
+// column beyond the matrix is the zero vector, whose solution is +0 as well.
+std::array<Vector, kCurveParameters> LeadingInverseColumns(const CholeskyFactor& factor) {
+  const Matrix& lower = factor.lower;
+  const int n = lower.size;
+  std::array<Vector, kCurveParameters> x{};
+  for (int j = 0; j < kCurveParameters; ++j) {
+    x[j] = ZeroVector(n);
+    if (j >= n) continue;
+    for (int i = j; i < n; ++i) {  // L y = e_j
+      double sum = i == j ? 1.0 : 0.0;
+      for (int k = j; k < i; ++k) sum -= lower(i, k) * x[j][k];
+      x[j][i] = sum / lower(i, i);
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {  // L' x = y
+    std::array<double, kCurveParameters> sum{x[0][i], x[1][i], x[2][i], x[3][i]};
+    for (int k = i + 1; k < n; ++k) {
+      for (int j = 0; j < kCurveParameters; ++j) sum[j] -= lower(k, i) * x[j][k];
+    }
+    for (int j = 0; j < kCurveParameters; ++j) x[j][i] = sum[j] / lower(i, i);
+  }
+  return x;
 }
 
 }  // namespace
@@ -83,14 +94,16 @@ CovarianceResult CurveCovarianceOf(const Matrix& information) {
   CovarianceResult result;
   const CholeskyFactor factor = FactorSymmetric(information);
   result.status = factor.status;
+  if (factor.status != Status::kOk) {
+    for (auto& row : result.covariance.element) row.fill(std::nan(""));
+    return result;
+  }
+  const std::array<Vector, kCurveParameters> columns = LeadingInverseColumns(factor);
+  // The upper triangle from the columns, mirrored: exactly symmetric.
   for (int j = 0; j < kCurveParameters; ++j) {
-    Vector unit = ZeroVector(information.size);
-    if (j < information.size) unit[j] = 1.0;
-    const Vector column = SolveFactored(factor, unit);
-    // The upper triangle from the columns, mirrored: exactly symmetric.
     for (int i = 0; i <= j; ++i) {
-      result.covariance.element[i][j] = factor.status == Status::kOk ? column[i] : std::nan("");
-      result.covariance.element[j][i] = result.covariance.element[i][j];
+      result.covariance.element[i][j] = columns[j][i];
+      result.covariance.element[j][i] = columns[j][i];
     }
   }
   return result;
@@ -135,11 +148,17 @@ double BivariateCriticalValue(double alpha) {
 }
 
 double BivariatePower(double noncentrality, double alpha) {
-  if (!AlphaValid(alpha) || !(noncentrality >= 0.0)) return std::nan("");
+  if (!AlphaValid(alpha)) return std::nan("");
+  return BivariatePowerBeyond(noncentrality, BivariateCriticalValue(alpha));
+}
+
+// An invalid alpha gives a NaN critical value, and NaN before any other test.
+double BivariatePowerBeyond(double noncentrality, double criticalValue) {
+  if (std::isnan(criticalValue) || !(noncentrality >= 0.0)) return std::nan("");
   if (std::isinf(noncentrality)) return 1.0;
   const boost::math::non_central_chi_squared_distribution<double, MathPolicy> chi2(
       kBivariateDegrees, noncentrality);
-  return boost::math::cdf(boost::math::complement(chi2, BivariateCriticalValue(alpha)));
+  return boost::math::cdf(boost::math::complement(chi2, criticalValue));
 }
 
 double BivariatePValue(double chiSquare) {
@@ -150,27 +169,59 @@ double BivariatePValue(double chiSquare) {
 }
 
 NormalStatistic AreaTest(const CurveParameters& curves, const CurveCovariance& covariance) {
-  const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
-  const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
-  const double areaX = BinormalArea(curves.aX, curves.bX);
-  const double areaY = BinormalArea(curves.aY, curves.bY);
-  return NormalFromGradient(areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}, covariance);
+  return NormalTestAt(AreaDifference(curves), covariance);
 }
 
 NormalStatistic TpfTest(const CurveParameters& curves, const CurveCovariance& covariance,
                         double fpf) {
+  return NormalTestAt(TpfDifference(curves, fpf), covariance);
+}
+
+NormalDifference AreaDifference(const CurveParameters& curves) {
+  const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
+  const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
+  const double areaX = BinormalArea(curves.aX, curves.bX);
+  const double areaY = BinormalArea(curves.aY, curves.bY);
+  return {Status::kOk, areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}};
+}
+
+NormalDifference TpfDifference(const CurveParameters& curves, double fpf) {
   const double c = NormalUpperQuantile(fpf);
   if (!std::isfinite(c)) {
-    NormalStatistic invalid;
-    invalid.status = Status::kInvalidParameters;
-    invalid.valueX = invalid.valueY = invalid.difference = std::nan("");
-    invalid.standardError = invalid.z = std::nan("");
-    return invalid;
+    const double nan = std::nan("");
+    return {Status::kInvalidParameters, nan, nan, nan, {}};
   }
   const double deviateX = curves.aX - curves.bX * c;
   const double deviateY = curves.aY - curves.bY * c;
-  return NormalFromGradient(NormalCdf(deviateX), NormalCdf(deviateY), deviateX - deviateY,
-                            {1.0, -c, -1.0, c}, covariance);
+  return {Status::kOk,
+          NormalCdf(deviateX),
+          NormalCdf(deviateY),
+          deviateX - deviateY,
+          {1.0, -c, -1.0, c}};
+}
+
+// The statistic z = difference / its standard error; an invalid difference
+// (a TPF test's FPF outside (0, 1)) gives its status and NaN throughout.
+NormalStatistic NormalTestAt(const NormalDifference& d, const CurveCovariance& covariance) {
+  NormalStatistic statistic;
+  statistic.valueX = d.valueX;
+  statistic.valueY = d.valueY;
+  statistic.difference = d.difference;
+  if (d.status != Status::kOk) {
+    statistic.status = d.status;
+    statistic.standardError = statistic.z = std::nan("");
+    return statistic;
+  }
+  const Form variance = Bilinear(d.gradient, covariance, d.gradient);
+  if (!PositiveVariance(variance) || !std::isfinite(d.difference)) {
+    statistic.status = Status::kDegenerateVariance;
+    statistic.standardError = std::nan("");
+    statistic.z = std::nan("");
+    return statistic;
+  }
+  statistic.standardError = std::sqrt(variance.value);
+  statistic.z = d.difference / statistic.standardError;
+  return statistic;
 }
 
 double NormalCriticalValue(double alpha, Alternative alternative) {
@@ -179,7 +230,11 @@ double NormalCriticalValue(double alpha, Alternative alternative) {
 }
 
 double NormalTestPower(double mu, double alpha, Alternative alternative) {
-  const double zc = NormalCriticalValue(alpha, alternative);
+  return NormalTestPowerBeyond(mu, NormalCriticalValue(alpha, alternative), alternative);
+}
+
+double NormalTestPowerBeyond(double mu, double criticalValue, Alternative alternative) {
+  const double zc = criticalValue;
   if (std::isnan(zc) || std::isnan(mu)) return std::nan("");
   switch (alternative) {
     case Alternative::kTwoSided:

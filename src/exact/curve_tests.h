@@ -74,6 +74,8 @@ struct BivariateStatistic {
 BivariateStatistic BivariateTest(const CurveParameters& curves, const CurveCovariance& covariance);
 double BivariateCriticalValue(double alpha);
 double BivariatePower(double noncentrality, double alpha);
+// The same with BivariateCriticalValue(alpha) at hand.
+double BivariatePowerBeyond(double noncentrality, double criticalValue);
 double BivariatePValue(double chiSquare);
 
 struct NormalStatistic {
@@ -87,9 +89,26 @@ struct NormalStatistic {
 NormalStatistic AreaTest(const CurveParameters& curves, const CurveCovariance& covariance);
 NormalStatistic TpfTest(const CurveParameters& curves, const CurveCovariance& covariance,
                         double fpf);
+
+// What a normal test reads of the curves alone: the two values, their
+// difference on the tested scale and its gradient with respect to aX, bX,
+// aY, bY. AreaTest and TpfTest are NormalTestAt of these, so a caller that
+// tests the same curves at many covariances (many study sizes) forms them once.
+struct NormalDifference {
+  Status status = Status::kOk;  // kInvalidParameters: a TPF test's FPF outside (0, 1)
+  double valueX = 0, valueY = 0, difference = 0;
+  std::array<double, 4> gradient{};
+};
+
+NormalDifference AreaDifference(const CurveParameters& curves);
+NormalDifference TpfDifference(const CurveParameters& curves, double fpf);
+NormalStatistic NormalTestAt(const NormalDifference& difference, const CurveCovariance& covariance);
+
 double NormalCriticalValue(double alpha, Alternative alternative);
 // Power of a normal test whose statistic is N(mu, 1).
 double NormalTestPower(double mu, double alpha, Alternative alternative);
+// The same with z_c = NormalCriticalValue(alpha, alternative) at hand.
+double NormalTestPowerBeyond(double mu, double criticalValue, Alternative alternative);
 double NormalTestPValue(double z, Alternative alternative);
 
 }  // namespace deruvive::exact

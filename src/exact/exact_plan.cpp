@@ -1,6 +1,7 @@
 #include "exact/exact_plan.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "exact/cell_model.h"
@@ -8,31 +9,42 @@
 namespace deruvive::exact {
 namespace {
 
-void AddRows(std::vector<PlanRow>& rows, const PlanRow& base, const PlanRequest& request,
-             const auto& powerAt) {
-  for (const double alpha : request.alphas) {
+// One row per alpha, power from the critical value at that alpha.
+void AddRows(std::vector<PlanRow>& rows, const PlanRow& base, const PreparedPlan& plan,
+             const std::vector<double>& critical, const auto& powerBeyond) {
+  for (std::size_t a = 0; a < plan.request.alphas.size(); ++a) {
     PlanRow row = base;
-    row.alpha = alpha;
-    row.power = row.status == Status::kOk ? powerAt(alpha) : std::nan("");
+    row.alpha = plan.request.alphas[a];
+    row.power = row.status == Status::kOk ? powerBeyond(critical[a]) : std::nan("");
     rows.push_back(row);
   }
 }
 
 void AddNormalRows(std::vector<PlanRow>& rows, PlanRow base, const NormalStatistic& statistic,
-                   const PlanRequest& request) {
+                   const PreparedPlan& plan) {
   base.status = statistic.status;
   base.effect = statistic.z;
-  AddRows(rows, base, request,
-          [&](double alpha) { return NormalTestPower(statistic.z, alpha, request.alternative); });
+  AddRows(rows, base, plan, plan.normalCritical, [&](double critical) {
+    return NormalTestPowerBeyond(statistic.z, critical, plan.request.alternative);
+  });
 }
 
 void AddBivariateRows(std::vector<PlanRow>& rows, PlanRow base, const BivariateStatistic& statistic,
-                      const PlanRequest& request) {
+                      const PreparedPlan& plan) {
   base.test = PlanTest::kBivariate;
   base.status = statistic.status;
   base.effect = statistic.chiSquare;
-  AddRows(rows, base, request,
-          [&](double alpha) { return BivariatePower(statistic.chiSquare, alpha); });
+  AddRows(rows, base, plan, plan.bivariateCritical,
+          [&](double critical) { return BivariatePowerBeyond(statistic.chiSquare, critical); });
+}
+
+// BivariatePower and NormalTestPower give NaN for an invalid alpha before
+// anything else, and so do their Beyond forms at its NaN critical value.
+void PrepareCriticalValues(PreparedPlan& plan) {
+  for (const double alpha : plan.request.alphas) {
+    plan.bivariateCritical.push_back(BivariateCriticalValue(alpha));
+    plan.normalCritical.push_back(NormalCriticalValue(alpha, plan.request.alternative));
+  }
 }
 
 }  // namespace
@@ -52,27 +64,39 @@ PreparedModel PrepareModel(const ModelParameters& model) {
   return prepared;
 }
 
-std::vector<PlanRow> PowerAtSize(const PreparedModel& prepared, const PlanRequest& request,
-                                 int negativeCases) {
+// The critical values and the tests' constants are those that every size
+// would form from the same arguments, formed once: the rows keep their bits.
+PreparedPlan PreparePlan(const PlanRequest& request) {
+  PreparedPlan plan;
+  plan.model = PrepareModel(request.model);
+  plan.request = request;
+  PrepareCriticalValues(plan);
+  plan.area = AreaDifference(plan.model.curves);
+  for (const double fpf : request.tpfFpfs)
+    plan.tpf.push_back(TpfDifference(plan.model.curves, fpf));
+  return plan;
+}
+
+std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases) {
   PlanRow base;
   base.negativeCases = negativeCases;
-  base.positiveCases = PositiveCases(negativeCases, request.ratio);
+  base.positiveCases = PositiveCases(negativeCases, plan.request.ratio);
   base.fpf = std::nan("");
   const CovarianceResult covariance =
-      CurveCovarianceOf(StudyInformation(prepared.information, static_cast<double>(negativeCases),
+      CurveCovarianceOf(StudyInformation(plan.model.information, static_cast<double>(negativeCases),
                                          static_cast<double>(base.positiveCases)));
   const CurveCovariance& s = covariance.covariance;
   std::vector<PlanRow> rows;
-  AddBivariateRows(rows, base, BivariateTest(prepared.curves, s), request);
+  AddBivariateRows(rows, base, BivariateTest(plan.model.curves, s), plan);
   base.test = PlanTest::kArea;
-  AddNormalRows(rows, base, AreaTest(prepared.curves, s), request);
+  AddNormalRows(rows, base, NormalTestAt(plan.area, s), plan);
   base.test = PlanTest::kTpf;
-  for (const double fpf : request.tpfFpfs) {
-    base.fpf = fpf;
-    AddNormalRows(rows, base, TpfTest(prepared.curves, s, fpf), request);
+  for (std::size_t f = 0; f < plan.tpf.size(); ++f) {
+    base.fpf = plan.request.tpfFpfs[f];
+    AddNormalRows(rows, base, NormalTestAt(plan.tpf[f], s), plan);
   }
   // A model or a study that gives no covariance overrides every test's status.
-  const Status shared = prepared.status != Status::kOk ? prepared.status : covariance.status;
+  const Status shared = plan.model.status != Status::kOk ? plan.model.status : covariance.status;
   if (shared != Status::kOk) {
     for (PlanRow& row : rows) row.status = shared;
   }
@@ -81,17 +105,17 @@ std::vector<PlanRow> PowerAtSize(const PreparedModel& prepared, const PlanReques
 
 PlanResult ExactPlan(const PlanRequest& request) {
   PlanResult result;
-  const PreparedModel prepared = PrepareModel(request.model);
-  result.status = prepared.status;
+  const PreparedPlan plan = PreparePlan(request);
+  result.status = plan.model.status;
   if (result.status != Status::kOk) return result;
-  result.areaX = BinormalArea(prepared.curves.aX, prepared.curves.bX);
-  result.areaY = BinormalArea(prepared.curves.aY, prepared.curves.bY);
+  result.areaX = BinormalArea(plan.model.curves.aX, plan.model.curves.bX);
+  result.areaY = BinormalArea(plan.model.curves.aY, plan.model.curves.bY);
   for (const double fpf : request.tpfFpfs) {
-    result.tpfX.push_back(BinormalTpf(prepared.curves.aX, prepared.curves.bX, fpf));
-    result.tpfY.push_back(BinormalTpf(prepared.curves.aY, prepared.curves.bY, fpf));
+    result.tpfX.push_back(BinormalTpf(plan.model.curves.aX, plan.model.curves.bX, fpf));
+    result.tpfY.push_back(BinormalTpf(plan.model.curves.aY, plan.model.curves.bY, fpf));
   }
   for (const int negatives : request.negativeCases) {
-    const std::vector<PlanRow> rows = PowerAtSize(prepared, request, negatives);
+    const std::vector<PlanRow> rows = PowerAtSize(plan, negatives);
     result.rows.insert(result.rows.end(), rows.begin(), rows.end());
   }
   return result;

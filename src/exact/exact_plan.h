@@ -53,6 +53,17 @@ struct PreparedModel {
   InformationPair information;
 };
 
+// What every size of one request shares besides: the critical values at each
+// alpha and what each normal test reads of the true curves, formed once.
+struct PreparedPlan {
+  PreparedModel model;
+  PlanRequest request;
+  std::vector<double> bivariateCritical;  // per alpha
+  std::vector<double> normalCritical;     // per alpha, for request.alternative
+  NormalDifference area;
+  std::vector<NormalDifference> tpf;  // per TPF-test FPF
+};
+
 struct PlanResult {
   Status status = Status::kOk;
   double areaX = 0, areaY = 0;
@@ -66,9 +77,9 @@ struct PlanResult {
 // (a NaN or negative ratio: the caller checks the ratio at its boundary).
 int PositiveCases(int negativeCases, double ratio);
 PreparedModel PrepareModel(const ModelParameters& model);
-// The rows of one size (the a-priori search for a size calls this alone).
-std::vector<PlanRow> PowerAtSize(const PreparedModel& prepared, const PlanRequest& request,
-                                 int negativeCases);
+PreparedPlan PreparePlan(const PlanRequest& request);
+// The rows of one size.
+std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases);
 PlanResult ExactPlan(const PlanRequest& request);
 
 }  // namespace deruvive::exact

@@ -1,5 +1,6 @@
 #include "exact/likelihood.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace deruvive::exact {
@@ -11,14 +12,30 @@ Matrix NanMatrix(int size) {
   return m;
 }
 
+// The parameters that every cell of a table lists first, in the same order:
+// rNegative in p0; aX, bX, aY, bY, rPositive in p1.
+constexpr int kNegativeShared = 1;
+constexpr int kPositiveShared = 5;
+
+// The upper triangle of g g' / p over the shared parameters, summed over the
+// cells.
+template <int kShared>
+using SharedBlock = std::array<double, kShared*(kShared + 1) / 2>;
+
 // Adds g g' / p of one cell to the upper triangle (a cell's parameters are
-// listed in increasing order, so a <= b is k <= l).
-void AddCell(Matrix& information, const Cell& cell) {
+// listed in increasing order, so a <= b is k <= l): the products of two shared
+// parameters to the block, the others to the matrix.
+template <int kShared>
+void AddCell(Matrix& information, SharedBlock<kShared>& block, const Cell& cell) {
   if (!(cell.probability > 0.0)) return;
   const CellGradient& g = cell.gradient;
   const double weight = 1.0 / cell.probability;
+  int e = 0;
+  for (int a = 0; a < kShared; ++a) {
+    for (int b = a; b < kShared; ++b) block[e++] += (g.derivative[a] * g.derivative[b]) * weight;
+  }
   for (int a = 0; a < g.count; ++a) {
-    for (int b = a; b < g.count; ++b) {
+    for (int b = std::max(a, kShared); b < g.count; ++b) {
       information(g.parameter[a], g.parameter[b]) += (g.derivative[a] * g.derivative[b]) * weight;
     }
   }
@@ -27,11 +44,21 @@ void AddCell(Matrix& information, const Cell& cell) {
 // Both orders of a pair would be formed as (g_a g_b) / p, the same number
 // added in the same order of the cells, so the sum is exactly symmetric: the
 // upper triangle is formed and copied below the diagonal, which gives the
-// lower one the bits it would have had.
+// lower one the bits it would have had. The products of the parameters that
+// every cell shares are summed in a small block of their own, in the same
+// order of the cells from the same +0, which keeps their bits and keeps those
+// sums out of the scattered updates of the matrix.
+template <int kShared>
 Matrix TableInformation(const CellGrid& grid, int categoriesX, int categoriesY, int size) {
   Matrix information = ZeroMatrix(size);
+  SharedBlock<kShared> block{};
   for (int I = 0; I < categoriesX; ++I) {
-    for (int J = 0; J < categoriesY; ++J) AddCell(information, grid[I][J]);
+    for (int J = 0; J < categoriesY; ++J) AddCell<kShared>(information, block, grid[I][J]);
+  }
+  const CellGradient& g = grid[0][0].gradient;
+  int e = 0;
+  for (int a = 0; a < kShared; ++a) {
+    for (int b = a; b < kShared; ++b) information(g.parameter[a], g.parameter[b]) = block[e++];
   }
   for (int k = 0; k < size; ++k) {
     for (int l = k + 1; l < size; ++l) information(l, k) = information(k, l);
@@ -69,8 +96,10 @@ InformationPair ExpectedInformationPerCase(const CellModel& cells) {
     information.positive = NanMatrix(n);
     return information;
   }
-  information.negative = TableInformation(cells.negative, cells.categoriesX, cells.categoriesY, n);
-  information.positive = TableInformation(cells.positive, cells.categoriesX, cells.categoriesY, n);
+  information.negative =
+      TableInformation<kNegativeShared>(cells.negative, cells.categoriesX, cells.categoriesY, n);
+  information.positive =
+      TableInformation<kPositiveShared>(cells.positive, cells.categoriesX, cells.categoriesY, n);
   return information;
 }
 

@@ -48,24 +48,32 @@ Matrix ZeroMatrix(int size) {
   return m;
 }
 
+// Column by column: the pivot of column j, then every element below it. Each
+// element is formed by the same operations as in the row-by-row order of
+// Algorithm 4.2.1 (the same sum over k < j, in the same order, divided by the
+// same pivot), so the factor keeps its bits; but the elements of a column
+// do not depend on each other, and their sums overlap where those of a row
+// wait for one another. The pivots are met in the same order, so the first
+// that fails, and the smallest ratio before it, are the same as well.
 CholeskyFactor FactorSymmetric(const Matrix& a) {
   const int n = a.size;
   CholeskyFactor factor;
   factor.lower = ZeroMatrix(n);
   Matrix& lower = factor.lower;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < i; ++j) lower(i, j) = (a(i, j) - RowProduct(lower, i, j, j)) / lower(j, j);
-    const double radicand = a(i, i) - RowProduct(lower, i, i, i);
-    const double ratio = radicand / a(i, i);
+  for (int j = 0; j < n; ++j) {
+    const double radicand = a(j, j) - RowProduct(lower, j, j, j);
+    const double ratio = radicand / a(j, j);
     // Written so that a NaN radicand fails as well.
-    if (!(radicand > kPivotTolerance * a(i, i)) || !(a(i, i) > 0.0)) {
+    if (!(radicand > kPivotTolerance * a(j, j)) || !(a(j, j) > 0.0)) {
       factor.status = Status::kNotPositiveDefinite;
-      factor.smallestPivotRatio = std::isnan(ratio) || a(i, i) <= 0.0 ? 0.0 : ratio;
+      factor.smallestPivotRatio = std::isnan(ratio) || a(j, j) <= 0.0 ? 0.0 : ratio;
       factor.lower = NanMatrix(n);
       return factor;
     }
     factor.smallestPivotRatio = std::min(factor.smallestPivotRatio, ratio);
-    lower(i, i) = std::sqrt(radicand);
+    lower(j, j) = std::sqrt(radicand);
+    for (int i = j + 1; i < n; ++i)
+      lower(i, j) = (a(i, j) - RowProduct(lower, i, j, j)) / lower(j, j);
   }
   return factor;
 }

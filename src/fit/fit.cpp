@@ -378,22 +378,64 @@ Matrix Jacobian(const ModelParameters& m) {
   return jacobian;
 }
 
-// J' A J.
-Matrix Congruence(const Matrix& jacobian, const Matrix& a) {
-  const int n = a.size;
-  Matrix aj = exact::ZeroMatrix(n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      double sum = 0.0;
-      for (int k = 0; k < n; ++k) sum += a(i, k) * jacobian(k, j);
-      aj(i, j) = sum;
+// The rows [first, last] of each column of J outside which it is exactly 0
+// (J is block triangular: diagonal for the curves and correlations, lower
+// triangular within each condition's cutoffs); first > last for a zero column.
+struct RowSpan {
+  int first = 0, last = -1;
+};
+
+std::array<RowSpan, exact::kMaxParameters> NonzeroRows(const Matrix& jacobian) {
+  std::array<RowSpan, exact::kMaxParameters> spans{};
+  for (int j = 0; j < jacobian.size; ++j) {
+    for (int k = 0; k < jacobian.size; ++k) {
+      if (jacobian(k, j) == 0.0) continue;
+      if (spans[j].first > spans[j].last) spans[j].first = k;
+      spans[j].last = k;
     }
   }
+  return spans;
+}
+
+bool AllFinite(const Matrix& m) {
+  for (int i = 0; i < m.size; ++i) {
+    for (int j = 0; j < m.size; ++j) {
+      if (!std::isfinite(m(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+// P Q over the rows k in span(j) of Q's column j, or over all k. A term left
+// out is a finite number times an exact 0 of J, +-0, and adding +-0 to a sum
+// that started at +0 leaves it as it was (such a sum is never -0): the
+// product keeps its bits. An infinite or NaN factor would make such a term
+// NaN, so a product with one is formed over every k.
+double SpanProduct(const auto& left, const auto& right, int i, int j, int n, const RowSpan& span,
+                   bool skipZeros) {
+  const int first = skipZeros ? span.first : 0;
+  const int last = skipZeros ? span.last : n - 1;
+  double sum = 0.0;
+  for (int k = first; k <= last; ++k) sum += left(i, k) * right(k, j);
+  return sum;
+}
+
+// J' A J, by A J and then J' (A J), each sum over the rows where J's column
+// is not 0 (see SpanProduct).
+Matrix Congruence(const Matrix& jacobian, const Matrix& a) {
+  const int n = a.size;
+  const std::array<RowSpan, exact::kMaxParameters> spans = NonzeroRows(jacobian);
+  const auto jt = [&](int i, int k) { return jacobian(k, i); };
+  Matrix aj = exact::ZeroMatrix(n);
+  const bool aFinite = AllFinite(a);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) aj(i, j) = SpanProduct(a, jacobian, i, j, n, spans[j], aFinite);
+  }
+  const bool ajFinite = AllFinite(aj);
   Matrix result = exact::ZeroMatrix(n);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
-      double sum = 0.0;
-      for (int k = 0; k < n; ++k) sum += jacobian(k, i) * aj(k, j);
+      const double sum = SpanProduct(jt, aj, i, j, n, spans[i], ajFinite);
       result(i, j) = sum;
       result(j, i) = sum;
     }

@@ -31,6 +31,31 @@ exact::Alternative ExactAlternative(Sidedness sidedness) {
   return exact::Alternative::kTwoSided;
 }
 
+// The critical values at each alpha: of the bivariate test, and of the
+// normal tests for their alternative.
+struct CriticalValues {
+  std::vector<double> bivariate, normal;
+};
+
+CriticalValues CriticalValuesAt(const std::vector<double>& alphas, exact::Alternative alternative) {
+  CriticalValues critical;
+  for (const double alpha : alphas) {
+    critical.bivariate.push_back(exact::BivariateCriticalValue(alpha));
+    critical.normal.push_back(exact::NormalCriticalValue(alpha, alternative));
+  }
+  return critical;
+}
+
+// The powers of one normal statistic at each alpha.
+void AppendNormalPowers(const exact::NormalStatistic& s, const std::vector<double>& critical,
+                        exact::Alternative alternative, std::vector<double>& powers) {
+  for (const double zc : critical) {
+    powers.push_back(s.status == exact::Status::kOk
+                         ? exact::NormalTestPowerBeyond(s.z, zc, alternative)
+                         : kNotComputable);
+  }
+}
+
 }  // namespace
 
 double TypedValue(float value) {
@@ -95,6 +120,41 @@ double PowerModel::ExactModel::PowerFrom(const exact::CovarianceResult& covarian
     }
   }
   return kNotComputable;
+}
+
+// BivariatePower(x, alpha) is BivariatePowerBeyond(x, BivariateCriticalValue(alpha)) and
+// NormalTestPower(z, alpha, a) is NormalTestPowerBeyond(z, NormalCriticalValue(alpha, a), a),
+// and a test's statistic is the same at every alpha: each power keeps the bits
+// PowerFrom gives it.
+std::vector<double> PowerModel::ExactModel::PowersFrom(const exact::CovarianceResult& covariance,
+                                                       const std::vector<TestChoice>& tests,
+                                                       Sidedness sidedness,
+                                                       const std::vector<double>& alphas) const {
+  std::vector<double> powers;
+  powers.reserve(tests.size() * alphas.size());
+  if (covariance.status != exact::Status::kOk) {
+    powers.assign(tests.size() * alphas.size(), kNotComputable);
+    return powers;
+  }
+  const exact::Alternative alternative = ExactAlternative(sidedness);
+  const CriticalValues critical = CriticalValuesAt(alphas, alternative);
+  const exact::CurveCovariance& s = covariance.covariance;
+  for (const TestChoice& test : tests) {
+    if (test.kind == TestKind::kBivariate) {
+      const exact::BivariateStatistic b = exact::BivariateTest(curves, s);
+      for (const double c : critical.bivariate) {
+        powers.push_back(b.status == exact::Status::kOk
+                             ? exact::BivariatePowerBeyond(b.chiSquare, c)
+                             : kNotComputable);
+      }
+      continue;
+    }
+    const exact::NormalStatistic n = test.kind == TestKind::kArea
+                                         ? exact::AreaTest(curves, s)
+                                         : exact::TpfTest(curves, s, TypedValue(test.fpf));
+    AppendNormalPowers(n, critical.normal, alternative, powers);
+  }
+  return powers;
 }
 
 }  // namespace deruvive::planning

@@ -2,6 +2,8 @@
 // double-precision model of src/exact. Internal to src/planning.
 #pragma once
 
+#include <vector>
+
 #include "exact/curve_tests.h"
 #include "exact/likelihood.h"
 #include "exact/model.h"
@@ -21,6 +23,12 @@ struct PowerModel::ExactModel {
   // The power of `test` from a covariance already formed for the study.
   double PowerFrom(const exact::CovarianceResult& covariance, const TestChoice& test,
                    Sidedness sidedness, double alpha) const;
+  // PowerFrom for every test (with SidednessOf(test, sidedness)) at every
+  // alpha, test-major: each test's statistic and each alpha's critical values
+  // formed once for all the pairs that share them.
+  std::vector<double> PowersFrom(const exact::CovarianceResult& covariance,
+                                 const std::vector<TestChoice>& tests, Sidedness sidedness,
+                                 const std::vector<double>& alphas) const;
 
   exact::Status status = exact::Status::kOk;
   exact::CurveParameters curves;

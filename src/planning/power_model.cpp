@@ -46,14 +46,9 @@ std::vector<double> PowerModel::PowersAt(Method method, const std::vector<TestCh
   std::vector<double> powers;
   powers.reserve(tests.size() * alphas.size());
   if (method == Method::kExact && exact_) {
-    const auto covariance =
-        exact_->Covariance(negativeCases, PositiveCases(evaluation_.parameters, negativeCases));
-    for (const TestChoice& test : tests) {
-      for (const double alpha : alphas) {
-        powers.push_back(exact_->PowerFrom(covariance, test, SidednessOf(test, sidedness), alpha));
-      }
-    }
-    return powers;
+    return exact_->PowersFrom(
+        exact_->Covariance(negativeCases, PositiveCases(evaluation_.parameters, negativeCases)),
+        tests, sidedness, alphas);
   }
   for (const TestChoice& test : tests) {
     for (const double alpha : alphas) {

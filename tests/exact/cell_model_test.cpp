@@ -22,10 +22,11 @@ struct NamedModel {
   ModelParameters model;
 };
 
-const std::array<NamedModel, 3> kModels{{
+const std::array<NamedModel, 4> kModels{{
     {"3x4", testing::Model3x4()},
     {"10x10", testing::Model10x10()},
     {"cutoffs on the axes", testing::ModelOnAxes()},
+    {"the same boundaries on both axes", testing::ModelSameAxes()},
 }};
 
 // Phi at boundary b of an axis with the given finite boundaries (0 = -inf).
@@ -109,8 +110,7 @@ TEST(CellModel, MarginsAreTheOperatingPointsOfTheBinormalCurves) {
 }
 
 // A positive-case cell as a rectangle of integrated lower orthants.
-TEST(CellModel, PositiveCellsMatchIntegratedRectangles) {
-  const ModelParameters m = testing::Model3x4();
+void ExpectPositiveCellsMatchIntegratedRectangles(const ModelParameters& m) {
   const CellModel cells = ComputeCellModel(m);
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const auto u = [&](int b) {
@@ -133,6 +133,13 @@ TEST(CellModel, PositiveCellsMatchIntegratedRectangles) {
                               orthant(u(I + 1), v(J)) + orthant(u(I), v(J));
       EXPECT_NEAR(cells.positive[I][J].probability, expected, 1e-12);
     }
+  }
+}
+
+TEST(CellModel, PositiveCellsMatchIntegratedRectangles) {
+  for (const NamedModel& named : {kModels[0], kModels[3]}) {
+    SCOPED_TRACE(named.name);
+    ExpectPositiveCellsMatchIntegratedRectangles(named.model);
   }
 }
 

@@ -86,4 +86,15 @@ inline ModelParameters ModelOnAxes() {
   return m;
 }
 
+// KX = KY = 5 with the same boundaries on both axes in both tables (the same
+// cutoffs and the same curves), one of them 0: each table is symmetric in
+// its two axes.
+inline ModelParameters ModelSameAxes() {
+  ModelParameters m;
+  m.aX = m.aY = 1.3, m.bX = m.bY = 0.9, m.rNegative = 0.45, m.rPositive = -0.35;
+  m.categoriesX = m.categoriesY = 5;
+  m.cutoffX = m.cutoffY = {-1.1, 0.0, 0.6, 1.7};
+  return m;
+}
+
 }  // namespace deruvive::exact::testing
