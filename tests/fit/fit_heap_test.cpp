@@ -1,75 +1,17 @@
 // FitCellCounts allocates nothing on the heap while it fits: the simulation
 // fits thousands of studies on several threads. The global allocation
-// functions of this executable count their calls, and the count must not move
-// during a fit that converges, by scoring or by Newton steps.
+// functions of this executable count their calls
+// (support/counting_allocator.h), and the count must not move during a fit
+// that converges, by scoring or by Newton steps.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "fit/fit.h"
 #include "simulated_ratings.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* CountedAllocation(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto align = static_cast<std::size_t>(alignment);
-  const std::size_t rounded = (size + align - 1) / align * align;
-  if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  return CountedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return CountedAlignedAllocation(size, alignment);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
+#include "support/counting_allocator.h"
 
 namespace deruvive::fit {
 namespace {
@@ -77,9 +19,9 @@ namespace {
 TEST(FitHeap, TheCountingAllocatorCounts) {
   // A call of the allocation function itself, which no compiler may elide as
   // clang elides the pair of a new-expression and its delete.
-  const long before = allocations.load();
+  const long before = support::AllocationCount();
   void* probe = ::operator new(64);
-  EXPECT_EQ(allocations.load(), before + 1);
+  EXPECT_EQ(support::AllocationCount(), before + 1);
   ::operator delete(probe);
 }
 
@@ -101,9 +43,9 @@ TEST(FitHeap, AConvergingFitAllocatesNothing) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const long before = allocations.load();
+    const long before = support::AllocationCount();
     const FitResult fit = FitCellCounts(row.counts);
-    const long after = allocations.load();
+    const long after = support::AllocationCount();
     ASSERT_EQ(fit.outcome, FitOutcome::kConverged) << fit.message;
     EXPECT_EQ(after, before);
   }
