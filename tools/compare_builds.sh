@@ -56,7 +56,7 @@ run_corpus() (
   for file in "${files[@]}"; do
     status=0
     printf 'y\n%s\nQ\n' "$file" | "$binary" >"$out/$file.raw" 2>&1 || status=$?
-    sed -E 's/^( *DATE - ).*$/\1(date)/; s/^( *TIME - ).*$/\1(time)/' "$out/$file.raw" >"$out/$file"
+    sed -E 's/^(\f? *DATE - ).*$/\1(date)/; s/^( *TIME - ).*$/\1(time)/' "$out/$file.raw" >"$out/$file"
     echo "exit status $status" >>"$out/$file"
     rm "$out/$file.raw"
   done

@@ -26,8 +26,9 @@ std::string ReadFile(const std::filesystem::path& path) {
   return contents.str();
 }
 
+// The DATE line opens a page, after its form feed.
 std::string MaskDateAndTime(const std::string& output) {
-  static const std::regex kStamp("(^|\n)( +(DATE|TIME) - )[^\n]*");
+  static const std::regex kStamp("(^|\n)(\f? +(DATE|TIME) - )[^\n]*");
   return std::regex_replace(output, kStamp, "$1$2(masked)");
 }
 
