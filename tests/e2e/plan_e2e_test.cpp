@@ -21,23 +21,6 @@
 namespace deruvive::e2e {
 namespace {
 
-struct PlanOutcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
-  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
-                              "' " + arguments + " > .plan-out 2> .plan-err";
-  const int raw = std::system(command.c_str());
-  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
-                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::filesystem::remove(workspace.dir() / ".plan-out");
-  std::filesystem::remove(workspace.dir() / ".plan-err");
-  return outcome;
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;

@@ -5,11 +5,8 @@
 // that cannot be fitted, a message, its exit status and nothing on standard
 // output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -25,23 +22,6 @@
 
 namespace deruvive::e2e {
 namespace {
-
-struct PlanOutcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
-  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
-                              "' " + arguments + " > .plan-out 2> .plan-err";
-  const int raw = std::system(command.c_str());
-  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
-                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::filesystem::remove(workspace.dir() / ".plan-out");
-  std::filesystem::remove(workspace.dir() / ".plan-err");
-  return outcome;
-}
 
 // One line per case, "truth,rating X,rating Y", under a header; `mapX` and
 // `mapY` give each category's rating (identity when empty).

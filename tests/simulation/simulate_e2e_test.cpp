@@ -32,20 +32,6 @@ constexpr const char* kStudy =
     "   3\n"
     " .20000   .50000\n";
 
-struct PlanOutcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
-  const std::string command = "cd '" + workspace.dir().string() + "' && '" + DERUVIVE_PLAN_BINARY +
-                              "' " + arguments + " > .plan-out 2> .plan-err";
-  const int raw = std::system(command.c_str());
-  return {workspace.Read(".plan-out"), workspace.Read(".plan-err"),
-          WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-}
-
 TEST(SimulateCommand, SameSeedGivesTheSameOutputOnOneThreadAndOnFour) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", kStudy);

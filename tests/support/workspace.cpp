@@ -77,6 +77,18 @@ Outcome Workspace::Run(const std::string& typed) const {
   return outcome;
 }
 
+PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
+  const std::string command = "cd " + Quoted(workspace.dir()) + " && " +
+                              Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
+                              " > .plan-out 2> .plan-err";
+  const int raw = std::system(command.c_str());
+  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(workspace.dir() / ".plan-out");
+  std::filesystem::remove(workspace.dir() / ".plan-err");
+  return outcome;
+}
+
 Outcome Workspace::RunOn(BrokenScreen screen, const std::string& typed) const {
   Write(".typed", typed);
   const std::string dir = dir_.string();

@@ -1,4 +1,5 @@
-// Runs the real program on a typed session in a temporary directory.
+// Runs the real programs in a temporary directory: the dialog on a typed
+// session, the planning command on its arguments.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +41,17 @@ class Workspace {
  private:
   std::filesystem::path dir_;
 };
+
+// What the planning command wrote and its exit status.
+struct PlanOutcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Runs deruvive-plan in the workspace with `arguments`, as a shell would split
+// them.
+PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments);
 
 // Counts the occurrences of `needle` in `text`.
 int Count(const std::string& text, const std::string& needle);
