@@ -7,20 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "support/parameters.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {
 
-const std::string kSaved =
-    "   1.50000    .80000\n"
-    "   1.20000   1.10000\n"
-    "    .30000    .50000\n"
-    "   1.00000\n"
-    "   4\n"
-    " .10000   .30000   .60000\n"
-    "   3\n"
-    " .20000   .50000\n";
+const std::string kSaved = support::kExampleInputFile;
 const std::string kTyped = "1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n4\n0.1 0.3 0.6\n3\n0.2 0.5\n";
 
 std::string Lost(int error) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numeric/fixed_field.h"
+#include "support/parameters.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -95,9 +96,7 @@ TEST(PlanEndToEnd, ApproxPowerIsTheReportsToTheLastDigit) {
   }
 }
 
-const std::string kStudy =
-    "   1.50000    .80000\n   1.20000   1.10000\n    .30000    .50000\n   1.00000\n   4\n"
-    " .10000   .30000   .60000\n   3\n .20000   .50000\n";
+const std::string kStudy = support::kExampleInputFile;
 
 TEST(PlanEndToEnd, SizeFoundReachesTheTargetAndOneFewerDoesNot) {
   Workspace workspace;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/parameters.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -121,9 +122,7 @@ bool HasBadNumber(const std::string& output) {
 TEST(ScriptedDialogs, EverySessionEndsCleanly) {
   constexpr int kSessions = 300;
   Workspace workspace;
-  const std::string saved =
-      "   1.50000    .80000\n   1.20000   1.10000\n    .30000    .50000\n   1.00000\n"
-      "   4\n .10000   .30000   .60000\n   3\n .20000   .50000\n";
+  const std::string saved = support::kExampleInputFile;
   workspace.Write("GOOD.DAT", saved);
   workspace.Write("SHORT.DAT", saved.substr(0, 40));
   for (int session = 0; session < kSessions; ++session) {

@@ -17,20 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/parameters.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {
 
-constexpr const char* kStudy =
-    "   1.50000    .80000\n"
-    "   1.20000   1.10000\n"
-    "    .30000    .50000\n"
-    "   1.00000\n"
-    "   4\n"
-    " .10000   .30000   .60000\n"
-    "   3\n"
-    " .20000   .50000\n";
+constexpr const char* kStudy = support::kExampleInputFile;
 
 TEST(SimulateCommand, SameSeedGivesTheSameOutputOnOneThreadAndOnFour) {
   Workspace workspace;

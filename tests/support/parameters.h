@@ -21,6 +21,17 @@ RunParameters MakeParameters(float aX, float bX, float aY, float bY, float rNega
 // and 0.5, ratio 1, FPFs 0.1 0.3 0.6 for X (KX = 4) and 0.2 0.5 for Y (KY = 3).
 RunParameters ExampleParameters();
 
+// The input data file the program saves for the example, byte for byte.
+inline constexpr const char* kExampleInputFile =
+    "   1.50000    .80000\n"
+    "   1.20000   1.10000\n"
+    "    .30000    .50000\n"
+    "   1.00000\n"
+    "   4\n"
+    " .10000   .30000   .60000\n"
+    "   3\n"
+    " .20000   .50000\n";
+
 // The curves, correlations and category counts of a set whose cutoffs a test
 // gives directly (MakeCutoffs); ratio 1, the FPFs between the borders left 0.
 RunParameters MakeCurveParameters(float aX, float bX, float aY, float bY, float rNegative,
