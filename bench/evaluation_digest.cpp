@@ -22,8 +22,8 @@
 // gradient, the expected information per case of both tables, the
 // log-likelihood and score of the expected counts of a study, the study's
 // information factored, solved and inverted, and an exact plan of a few
-// sizes (every row's status, effect and power). The same is digested for the
-// set with Y given X's FPFs, so that tables with equal axes are covered.
+// sizes (every row's status, effect and power). Tables with equal axes come
+// from the quarter of the sets drawn with the same FPFs for both conditions.
 //
 // Only public calls are used (Evaluate, WriteReport, FromFpfs,
 // ComputeCellModel, ExpectedInformationPerCase, LogLikelihood, Score,
@@ -330,10 +330,6 @@ std::uint64_t ExactDigest(const RunParameters& p, int set) {
   AddModel(d,
            exact::FromFpfs(curves, rNegative, rPositive, fpfs(fpfX, p.categoriesX),
                            fpfs(fpfY, p.categoriesY)),
-           set);
-  AddModel(d,
-           exact::FromFpfs(curves, rNegative, rPositive, fpfs(fpfX, p.categoriesX),
-                           fpfs(fpfX, p.categoriesX)),
            set);
   return d.value();
 }
