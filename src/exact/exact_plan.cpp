@@ -61,7 +61,8 @@ struct ScaledDecimal {
 // scientific form "d.ddde+xx".
 ScaledDecimal ShortestDecimal(double value) {
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
   const std::string_view form(text, static_cast<std::size_t>(end - text));
   const std::size_t e = form.find('e');
   ScaledDecimal decimal;
