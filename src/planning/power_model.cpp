@@ -179,7 +179,7 @@ bool PowerModel::DiffersInTestedDirection(Method method, const TestChoice& test,
   const RunParameters& p = evaluation_.parameters;
   if (test.kind == TestKind::kBivariate) return p.aX != p.aY || p.bX != p.bY;
   if (method == Method::kApprox) {
-    constexpr double kFloatEpsilon = std::numeric_limits<float>::epsilon();
+    constexpr auto kFloatEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
     if (test.kind == TestKind::kArea) {
       const double x = static_cast<double>(areaMoments_.areaX);
       const double y = static_cast<double>(areaMoments_.areaY);
