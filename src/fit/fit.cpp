@@ -17,7 +17,10 @@
 // positive definite. The fit has converged when the increase that the
 // quadratic model predicts, s' I^-1 s / 2 with the expected information (the
 // same on either scale), is below the tolerance, or below what the sum of
-// the log-likelihood resolves; that last step is taken as well.
+// the log-likelihood resolves, or below what the cells' own accuracy
+// resolves (a case in a cell far smaller than its row and column, whose
+// probability is known to 2E-15 absolutely: up to 1E-4); that last step is
+// taken as well.
 //
 // Starting values from the margins: the cutoffs are the probits of the
 // negative cases' cumulative proportions; a and b come from the least-squares
@@ -27,12 +30,19 @@
 // categories' latent normal scores, corrected for the coarsening by the
 // scores' variances (Olsson, Drasgow and Dorans (1982), Psychometrika 47,
 // 337-347, the polyserial relation). Proportions are formed with half a case
-// added to every category, so that none is 0 or 1.
+// added to every category, so that none is 0 or 1. When the fit from there
+// gives no estimate, it starts once more from the same cutoffs with b = 1,
+// each a the mean distance between the two classes' probits, and both
+// correlations 0 (a correlation started near 1 can leave a case off the
+// diagonal in a cell whose probability rounds to 0), and that fit is taken
+// unless the first ran to the edge and had passed its maximum on the way.
 //
 // Accuracy: the tolerance 1E-8 on the predicted increase leaves the estimate
 // within about 1E-4 standard errors of the maximum before the last step;
 // the last step takes it closer still (to 1E-8 standard errors where the
-// model fits the counts). Everything is double precision.
+// model fits the counts). Where the cells' accuracy limits the fit, the
+// estimate is within 0.014 standard errors of the maximum. Everything is
+// double precision.
 //
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
@@ -45,9 +55,12 @@
 // converged step still moves a parameter by kFlatStep (a line along which the
 // likelihood is flat); when, after kDriftFrom steps, the expected count of a
 // category that a class does not use is below 1E-5 and still falls at every
-// step; or when the iteration stops with such a count below 1E-3. Otherwise an
-// iteration that stops, at the limit or in a line search that finds no
-// increase, gives kNotConverged; an estimate whose information cannot be
+// step; or when the iteration stops with such a count below 1E-3 that has
+// fallen at each of the last steps (those categories are named in
+// FitResult::emptied). Otherwise an iteration that stops, at the limit or in
+// a line search that finds no increase, gives kNotConverged, and so does an
+// estimate at which a cell holding a case has a probability below 1E-13
+// (rounding, not the model); an estimate whose information cannot be
 // inverted kNotPositiveDefinite.
 //
 // Reentrant: no statics, and nothing in the iteration touches the heap (the
