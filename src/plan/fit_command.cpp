@@ -53,7 +53,8 @@ under condition Y, e.g.
 A header line is allowed. Ratings are whole numbers from 1, and a higher
 rating means more likely actually positive; give --reverse if rating 1 is the
 most likely positive. Each condition has as many categories as its largest
-rating (3 to 10) unless --categories-x or --categories-y says more.
+rating (3 to 10) unless --categories-x or --categories-y says more; a rating
+that no case used is merged with its neighbour, with a warning.
 
 From a pilot file to a study size:
   deruvive-plan fit pilot.csv --save STUDY.DAT
