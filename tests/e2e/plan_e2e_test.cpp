@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +219,29 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_FALSE(workspace.Exists("power.gif"));
+}
+
+TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  workspace.Write("power.svg", "the old plot\n");
+  // No file may grow past 0 bytes (ulimit -f 0).
+  const PlanOutcome old = RunPlanWithFileLimit(workspace, 0, "power STUDY.DAT --plot power.svg");
+  EXPECT_EQ(old.status, 1);
+  EXPECT_NE(old.err.find("deruvive-plan: cannot write the plot file \"power.svg\": File too "
+                         "large\n"),
+            std::string::npos)
+      << old.err;
+  EXPECT_EQ(workspace.Read("power.svg"), "the old plot\n");
+  const PlanOutcome fresh = RunPlanWithFileLimit(workspace, 0, "size STUDY.DAT --plot size.png");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_NE(fresh.err.find("\"size.png\": File too large"), std::string::npos) << fresh.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace.dir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"STUDY.DAT", "power.svg"}));
 }
 
 TEST(PlanEndToEnd, AFailedWriteIsReported) {

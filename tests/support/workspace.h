@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace deruvive::e2e {
 
@@ -52,6 +53,17 @@ struct PlanOutcome {
 // Runs deruvive-plan in the workspace with `arguments`, as a shell would split
 // them.
 PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments);
+
+// The same, with the files the program writes limited to `blocks` of 512
+// bytes as by `ulimit -f` (RLIMIT_FSIZE); its standard output and error reach
+// their files through pipes, which the limit does not touch.
+PlanOutcome RunPlanWithFileLimit(const Workspace& workspace, int blocks,
+                                 const std::string& arguments);
+
+// Starts `copies` runs of deruvive-plan with the same `arguments` at once and
+// returns what each wrote, once all have ended.
+std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
+                                       const std::string& arguments);
 
 // Counts the occurrences of `needle` in `text`.
 int Count(const std::string& text, const std::string& needle);

@@ -15,7 +15,8 @@
 // a few tens of milliseconds.
 //
 // Values in, an error value out: nothing is printed, and a file is either
-// written whole or not left behind.
+// written whole or not at all; a plot that fails leaves an old file of its
+// name as it was (files/safe_save.h).
 #pragma once
 
 #include <optional>
@@ -81,7 +82,7 @@ struct PlotError {
     kOk,
     kUnknownFormat,  // the extension is not .svg, .png or .pdf: no file is made
     kInvalidFigure,  // no panels, or a series whose vectors differ in length: no file is made
-    kCannotWrite,    // the file cannot be opened, or writing it failed: it is removed
+    kCannotWrite,    // the file cannot be made or written: nothing is changed
   };
   Kind kind = kOk;
   std::string message;
