@@ -249,7 +249,7 @@ TEST(FitEndToEnd, OfConcurrentSavesToOneNameExactlyOneSucceeds) {
     }
     // Refused, whether before the fit or when another run had just taken the name.
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.out.empty());
     EXPECT_EQ(run.err,
               "deruvive-plan: fit: --save: STUDY.DAT exists; give --force to replace it\n");
   }

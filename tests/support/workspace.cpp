@@ -110,13 +110,15 @@ PlanOutcome RunPlanWithFileLimit(const Workspace& workspace, int blocks,
 
 std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
                                        const std::string& arguments) {
-  std::string command = "cd " + Quoted(workspace.dir()) + " && {";
+  // Each run waits at a gate, a named pipe, until a writer opens and closes
+  // it, which lets every waiting reader through at the same moment.
+  std::string command = "cd " + Quoted(workspace.dir()) + " && mkfifo .plan-gate && {";
   for (int i = 0; i < copies; ++i) {
     const std::string n = std::to_string(i);
-    command += " (" + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments + " > .plan-out-" + n +
-               " 2> .plan-err-" + n + "; echo $? > .plan-status-" + n + ") &";
+    command += " (cat .plan-gate > /dev/null; " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
+               " > .plan-out-" + n + " 2> .plan-err-" + n + "; echo $? > .plan-status-" + n + ") &";
   }
-  command += " wait; }";
+  command += " sleep 0.5; : > .plan-gate; wait; rm .plan-gate; }";
   std::vector<PlanOutcome> outcomes;
   if (std::system(command.c_str()) != 0) return outcomes;
   for (int i = 0; i < copies; ++i) {
