@@ -116,6 +116,10 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
   return inputs;
 }
 
+std::string JsonText(const nlohmann::json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
   out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
   out << "FPFS X:";
@@ -283,7 +287,7 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                          {"power", PowerJson(r.power, r.method)}});
     }
     j["results"] = results;
-    out << j.dump(2) << "\n";
+    out << JsonText(j);
     return;
   }
   WriteStudyHeading(out, c);
@@ -320,7 +324,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"power", PowerJson(r.result.power, r.method)}});
     }
     j["results"] = results;
-    out << j.dump(2) << "\n";
+    out << JsonText(j);
     return;
   }
   WriteStudyHeading(out, c);

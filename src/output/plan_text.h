@@ -28,5 +28,10 @@ std::string SidednessTitle(planning::Sidedness sidedness);
 void WriteStudyHeading(std::ostream& out, const PlanContext& context);
 // The "inputs" object of every JSON result.
 nlohmann::json StudyInputsJson(const PlanContext& context);
+// A JSON result as it is written, indented by two, with a line end. A file
+// name or other text that is not valid UTF-8 cannot be a JSON string as it
+// is: each byte that does not belong to a valid UTF-8 sequence is written as
+// U+FFFD, the replacement character, and the rest of the text kept.
+std::string JsonText(const nlohmann::json& value);
 
 }  // namespace deruvive::output

@@ -285,7 +285,7 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
   nlohmann::json results = nlohmann::json::array();
   for (const SimulatedRow& row : rows) results.push_back(RowJson(row));
   j["results"] = results;
-  out << j.dump(2) << "\n";
+  out << output::JsonText(j);
 }
 
 }  // namespace

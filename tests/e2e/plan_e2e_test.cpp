@@ -171,6 +171,30 @@ TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {
   }
 }
 
+TEST(PlanEndToEnd, JsonOfAFileNameThatIsNotUtf8HasTheReplacementCharacter) {
+  Workspace workspace;
+  workspace.Write(
+      "ST\xff"
+      "UDY.DAT",
+      kStudy);  // a byte that no UTF-8 text holds
+  const std::array<const char*, 3> commands{
+      "power 'ST\xff"
+      "UDY.DAT' --sizes 50",
+      "size 'ST\xff"
+      "UDY.DAT'",
+      "simulate 'ST\xff"
+      "UDY.DAT' --sizes 30 --replicates 4 --tests area",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const PlanOutcome run = RunPlan(workspace, std::string(command) + " --format json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["inputs"]["source"], "ST\uFFFDUDY.DAT");
+    EXPECT_FALSE(j["results"].empty());
+  }
+}
+
 TEST(PlanEndToEnd, HelpAndVersion) {
   Workspace workspace;
   const PlanOutcome help = RunPlan(workspace, "power --help");

@@ -165,6 +165,17 @@ TEST(FitEndToEnd, ReversedAndPreMergedRatingsGiveTheSameFit) {
   }
 }
 
+TEST(FitEndToEnd, JsonOfFileNamesThatAreNotUtf8HasTheReplacementCharacter) {
+  Workspace w;
+  w.Write("pilot\xff.csv", RatingsCsv(Pilot()));  // a byte that no UTF-8 text holds
+  const PlanOutcome fit = RunPlan(w, "fit 'pilot\xff.csv' --save 'STUDY\xc3.DAT' --format json");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  const nlohmann::json j = nlohmann::json::parse(fit.out);
+  EXPECT_EQ(j["inputs"]["source"], "pilot\uFFFD.csv");
+  EXPECT_EQ(j["saved"], "STUDY\uFFFD.DAT");  // a sequence cut short
+  EXPECT_TRUE(w.Exists("STUDY\xc3.DAT"));
+}
+
 TEST(FitEndToEnd, WritesTidyCsv) {
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
