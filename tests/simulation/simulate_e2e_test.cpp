@@ -66,6 +66,16 @@ TEST(SimulateCommand, JsonHoldsEveryRowWithItsPredictionsAndTheFits) {
     const int untested = row["notTested"];
     EXPECT_DOUBLE_EQ(row["simulatedPower"].get<double>(), rejections / 25.0);
     EXPECT_DOUBLE_EQ(row["testedPower"].get<double>(), rejections / (25.0 - untested));
+    // An interval of some width around every simulated power, even 0 or 1.
+    for (const char* power : {"simulated", "tested"}) {
+      SCOPED_TRACE(power);
+      const double p = row[std::string(power) + "Power"];
+      const auto interval = row[std::string(power) + "Ci95"].get<std::vector<double>>();
+      ASSERT_EQ(interval.size(), 2U);
+      EXPECT_LE(interval[0], p);
+      EXPECT_GE(interval[1], p);
+      EXPECT_GT(interval[1] - interval[0], 0.05);
+    }
     EXPECT_TRUE(row["predicted"]["approx"].is_number());
     EXPECT_TRUE(row["predicted"]["exact"].is_number());
   }

@@ -39,8 +39,8 @@ struct Series {
   int colour = 0;        // index into the Okabe-Ito palette, taken modulo 8
   bool markers = false;  // an open circle at each point
   // Empty, or one bound per point: a vertical error bar from low to high
-  // (for a simulated power, the estimate plus or minus 1.96 Monte Carlo
-  // standard errors). A bar with a non-finite bound is not drawn.
+  // (for a simulated power, its 95 % interval). A bar with a non-finite
+  // bound is not drawn.
   std::vector<double> errorLow;
   std::vector<double> errorHigh;
 };
