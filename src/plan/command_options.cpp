@@ -34,8 +34,9 @@ Examples:
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
 them: digits, an optional leading minus sign, at most one decimal point.
-Exit status: 0 results, 1 the model gives none, 2 bad input, 130 a simulation
-stopped by Ctrl-C. Each subcommand's --help has its own options.)";
+Exit status: 0 results, 1 the model gives none, 2 bad input; a simulation
+stopped by a signal, 128 + its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).
+Each subcommand's --help has its own options.)";
 
 void AddStudyOptions(CLI::App& app, Options& o) {
   app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)");
