@@ -220,6 +220,19 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
   return result;
 }
 
+// "" or the message that refuses, without --large, a run of more studies than
+// kMostStudies or more result rows than kMostRows.
+std::string SizeOfRunError(const planning::PlanRequest& r, const SimulateOptions& o) {
+  const Factor sizes{r.negativeCases.size(), "size", "sizes"};
+  const std::string error = LargeRequestError(
+      {sizes, {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+      kMostStudies, "simulated studies", o.grid.large);
+  if (!error.empty()) return error;
+  return LargeRequestError(
+      {{r.tests.size(), "test", "tests"}, {r.alphas.size(), "alpha level", "alpha levels"}, sizes},
+      kMostRows, "result rows", o.grid.large);
+}
+
 int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard guard;
   Prepared prepared = PrepareRequest(o.grid, false);
@@ -228,6 +241,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     prepared.error =
         "--seed: '" + o.seed + "' is not a whole number from 0 to 18446744073709551615";
   }
+  if (prepared.error.empty()) prepared.error = SizeOfRunError(prepared.request, o);
   if (!prepared.error.empty()) {
     err << "deruvive-plan: " << prepared.error << "\n";
     return kBadInput;

@@ -195,6 +195,54 @@ TEST(PlanEndToEnd, JsonOfAFileNameThatIsNotUtf8HasTheReplacementCharacter) {
   }
 }
 
+TEST(PlanEndToEnd, ARequestPastTheLimitsNeedsLarge) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const std::array<Case, 3> cases{{
+      {"power STUDY.DAT --sizes 1:1000000:1 --format json",
+       "deruvive-plan: the request gives 24000000 result rows (8 tests x 1 method x 3 alpha "
+       "levels x 1000000 sizes), more than 10000000: give --large to run it\n"},
+      {"simulate STUDY.DAT --sizes 1:1000000:1 --replicates 10000000",
+       "deruvive-plan: the request gives 10000000000000 simulated studies (1000000 sizes x "
+       "10000000 studies per size), more than 10000000000: give --large to run it\n"},
+      {"simulate STUDY.DAT --sizes 1:1000000:1 --replicates 1",
+       "deruvive-plan: the request gives 24000000 result rows (8 tests x 3 alpha levels x "
+       "1000000 sizes), more than 10000000: give --large to run it\n"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const PlanOutcome run = RunPlan(workspace, c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, std::string(c.message).size()), c.message);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it reserves far more address space than a limit allows
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(PlanEndToEnd, OutOfMemoryIsReportedWithStatus1) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  // 400000 rows of JSON take about 900 MB; at most 500000 KiB may be used.
+  const PlanOutcome run = RunPlanUnderLimit(
+      workspace, "-v 500000",
+      "power STUDY.DAT --sizes 1:400000:1 --tests bivariate --alpha 0.05 --format json");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "deruvive-plan: out of memory: the request needs more memory than the system gives; "
+            "ask for fewer sizes, tests, alpha levels or methods\n");
+}
+
 TEST(PlanEndToEnd, HelpAndVersion) {
   Workspace workspace;
   const PlanOutcome help = RunPlan(workspace, "power --help");
@@ -250,14 +298,14 @@ TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
   workspace.Write("STUDY.DAT", kStudy);
   workspace.Write("power.svg", "the old plot\n");
   // No file may grow past 0 bytes (ulimit -f 0).
-  const PlanOutcome old = RunPlanWithFileLimit(workspace, 0, "power STUDY.DAT --plot power.svg");
+  const PlanOutcome old = RunPlanUnderLimit(workspace, "-f 0", "power STUDY.DAT --plot power.svg");
   EXPECT_EQ(old.status, 1);
   EXPECT_NE(old.err.find("deruvive-plan: cannot write the plot file \"power.svg\": File too "
                          "large\n"),
             std::string::npos)
       << old.err;
   EXPECT_EQ(workspace.Read("power.svg"), "the old plot\n");
-  const PlanOutcome fresh = RunPlanWithFileLimit(workspace, 0, "size STUDY.DAT --plot size.png");
+  const PlanOutcome fresh = RunPlanUnderLimit(workspace, "-f 0", "size STUDY.DAT --plot size.png");
   EXPECT_EQ(fresh.status, 1);
   EXPECT_NE(fresh.err.find("\"size.png\": File too large"), std::string::npos) << fresh.err;
   std::vector<std::string> names;

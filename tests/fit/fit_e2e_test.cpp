@@ -228,14 +228,14 @@ TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
   w.Write("pilot.csv", RatingsCsv(Pilot()));
   w.Write("STUDY.DAT", "keep\n");
   // No file may grow past 0 bytes (ulimit -f 0).
-  const PlanOutcome forced = RunPlanWithFileLimit(w, 0, "fit pilot.csv --save STUDY.DAT --force");
+  const PlanOutcome forced = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save STUDY.DAT --force");
   EXPECT_EQ(forced.status, 1);
   EXPECT_NE(forced.err.find("deruvive-plan: fit: --save: cannot write the input data file "
                             "STUDY.DAT: File too large\n"),
             std::string::npos)
       << forced.err;
   EXPECT_EQ(w.Read("STUDY.DAT"), "keep\n");
-  const PlanOutcome fresh = RunPlanWithFileLimit(w, 0, "fit pilot.csv --save NEW.DAT");
+  const PlanOutcome fresh = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save NEW.DAT");
   EXPECT_EQ(fresh.status, 1);
   EXPECT_NE(fresh.err.find("NEW.DAT: File too large"), std::string::npos) << fresh.err;
   EXPECT_EQ(Names(w), (std::set<std::string>{"STUDY.DAT", "pilot.csv"}));

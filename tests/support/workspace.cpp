@@ -89,15 +89,15 @@ PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
   return outcome;
 }
 
-PlanOutcome RunPlanWithFileLimit(const Workspace& workspace, int blocks,
-                                 const std::string& arguments) {
+PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& limit,
+                              const std::string& arguments) {
   // The readers of the pipes start before the limit is set, in the shell
   // that sets none.
   const std::string command =
       "cd " + Quoted(workspace.dir()) +
       " && mkfifo .plan-out-pipe .plan-err-pipe && { cat .plan-out-pipe > .plan-out & "
-      "cat .plan-err-pipe > .plan-err & (ulimit -f " +
-      std::to_string(blocks) + " && exec " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
+      "cat .plan-err-pipe > .plan-err & (ulimit " +
+      limit + " && exec " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
       ") > .plan-out-pipe 2> .plan-err-pipe; status=$?; wait; "
       "rm .plan-out-pipe .plan-err-pipe; exit $status; }";
   const int raw = std::system(command.c_str());

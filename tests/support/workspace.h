@@ -54,11 +54,12 @@ struct PlanOutcome {
 // them.
 PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments);
 
-// The same, with the files the program writes limited to `blocks` of 512
-// bytes as by `ulimit -f` (RLIMIT_FSIZE); its standard output and error reach
-// their files through pipes, which the limit does not touch.
-PlanOutcome RunPlanWithFileLimit(const Workspace& workspace, int blocks,
-                                 const std::string& arguments);
+// The same under a limit that `ulimit` sets: "-f 0", no file may grow past
+// 0 bytes (RLIMIT_FSIZE); "-v 500000", at most 500000 KiB of memory
+// (RLIMIT_AS). The program's standard output and error reach their files
+// through pipes, which a file size limit does not touch.
+PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& limit,
+                              const std::string& arguments);
 
 // Starts `copies` runs of deruvive-plan with the same `arguments` at once and
 // returns what each wrote, once all have ended.
