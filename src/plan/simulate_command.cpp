@@ -224,7 +224,7 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
 // kMostStudies or more result rows than kMostRows.
 std::string SizeOfRunError(const planning::PlanRequest& r, const SimulateOptions& o) {
   const Factor sizes{r.negativeCases.size(), "size", "sizes"};
-  const std::string error = LargeRequestError(
+  std::string error = LargeRequestError(
       {sizes, {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
       kMostStudies, "simulated studies", o.grid.large);
   if (!error.empty()) return error;

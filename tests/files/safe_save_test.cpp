@@ -196,10 +196,12 @@ TEST_F(SafeSave, OfSaversRacingForANameExactlyOneWins) {
     std::atomic<int> refusals{0};
     std::atomic<int> winner{-1};
     std::vector<std::string> contents;
+    contents.reserve(kSavers);
     for (int s = 0; s < kSavers; ++s)
       contents.push_back(std::string(1000, static_cast<char>('a' + s)) + "\n");
     {
       std::vector<std::jthread> savers;
+      savers.reserve(kSavers);
       for (int s = 0; s < kSavers; ++s) {
         savers.emplace_back([&, s] {
           const SaveResult r = SaveWhole(Path("STUDY.DAT"), contents[s], Existing::kKeep);

@@ -115,8 +115,12 @@ std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
   std::string command = "cd " + Quoted(workspace.dir()) + " && mkfifo .plan-gate && {";
   for (int i = 0; i < copies; ++i) {
     const std::string n = std::to_string(i);
-    command += " (cat .plan-gate > /dev/null; " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
-               " > .plan-out-" + n + " 2> .plan-err-" + n + "; echo $? > .plan-status-" + n + ") &";
+    command += " (cat .plan-gate > /dev/null; ";
+    command += Quoted(DERUVIVE_PLAN_BINARY);
+    command += " " + arguments;
+    command += " > .plan-out-" + n;
+    command += " 2> .plan-err-" + n;
+    command += "; echo $? > .plan-status-" + n + ") &";
   }
   command += " sleep 0.5; : > .plan-gate; wait; rm .plan-gate; }";
   std::vector<PlanOutcome> outcomes;
