@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "output/plan_text.h"
+
 namespace deruvive::fit {
 namespace {
 
@@ -238,7 +240,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"operatingPoints", {{"fpfX", s.fpfX}, {"fpfY", s.fpfY}, {"ratio", s.ratio}}},
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
   };
-  out << j.dump(2) << "\n";
+  out << output::JsonText(j);
 }
 
 }  // namespace
