@@ -218,7 +218,7 @@ class Entry {
   // Reads, checks and stores one item, asking again after every failure.
   InputStatus Item(Prompt prompt, Check check, Condition condition);
   CardRead ReadLine();
-  InputStatus EndOfInput() const;
+  InputStatus EndOfInput(CardRead read) const;
   void CloseFiles();
 
   RunParameters& parameters_;
@@ -230,11 +230,16 @@ CardRead Entry::ReadLine() {
   return TheConsole().ReadLine(line_.text);
 }
 
-InputStatus Entry::EndOfInput() const {
+// The end of the input, or a line too long to read (kTooLong).
+InputStatus Entry::EndOfInput(CardRead read) const {
+  const std::string tooLong =
+      "line longer than " + std::to_string(kLongestLine) + " characters - program terminated.";
   if (inputSource.fromFile) {
-    return InputStatus::EndOfInput("*** Input data file (" + inputSource.inputFileName +
-                                   ") ended before all data were read - program terminated.");
+    const std::string file = "*** Input data file (" + inputSource.inputFileName + ")";
+    if (read == CardRead::kTooLong) return InputStatus::EndOfInput(file + " holds a " + tooLong);
+    return InputStatus::EndOfInput(file + " ended before all data were read - program terminated.");
   }
+  if (read == CardRead::kTooLong) return InputStatus::EndOfInput("*** Keyboard input " + tooLong);
   return InputStatus::EndOfInput("*** End of keyboard input - program terminated.");
 }
 
@@ -242,7 +247,7 @@ InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
   for (;;) {
     if (!inputSource.fromFile) prompt(parameters_, condition);
     const CardRead read = ReadLine();
-    if (read == CardRead::kEnd) return EndOfInput();
+    if (read == CardRead::kEnd || read == CardRead::kTooLong) return EndOfInput(read);
     std::string line;
     // Text past column 80 would be lost from the values: the line is refused whole.
     const char* message =

@@ -1,6 +1,8 @@
 // The dialog, the entry and the input data file, through the real program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +119,42 @@ TEST(DialogEndToEnd, RejectedFileLineIsFollowedByTheNextForTheSameItem) {
   EXPECT_EQ(Count(outcome.output, "   ---invalid form of input data ---"), 1);
   EXPECT_EQ(Count(outcome.output, "--- program is running; please wait ---"), 1);
   EXPECT_EQ(outcome.status, 0);
+}
+
+// Runs the dialog with `input` as its keyboard and a time limit: status 124
+// if it was still reading when the limit passed.
+Outcome RunWithin(const Workspace& workspace, const std::string& input) {
+  const std::string command = "cd '" + workspace.dir().string() + "' && timeout 20 '" +
+                              DERUVIVE_BINARY + "' < '" + input + "' > .out 2> .err";
+  const int raw = std::system(command.c_str());
+  return {workspace.Read(".out"), workspace.Read(".err"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// A line without end, /dev/zero as the keyboard or as the input data file,
+// ends the program as soon as the line passes 4096 characters; a shorter
+// over-long line keeps its usual message.
+TEST(DialogEndToEnd, LineWithoutEndEndsTheProgramAtOnce) {
+  Workspace workspace;
+  const Outcome keyboard = RunWithin(workspace, "/dev/zero");
+  EXPECT_EQ(keyboard.status, 1);
+  EXPECT_EQ(keyboard.output, "\f\n" + kFirstQuestion +
+                                 "*** Keyboard input line longer than 4096 characters - program "
+                                 "terminated.\n");
+  workspace.Write("ZERO.TYPED", "y\n/dev/zero\n");
+  const Outcome file = RunWithin(workspace, "ZERO.TYPED");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_NE(file.output.find("\n*** Input data file (/dev/zero) holds a line longer than 4096 "
+                             "characters - program terminated.\n"),
+            std::string::npos)
+      << file.output;
+  workspace.Write("LONG.DAT", std::string(4096, ' ') + "x\n" + kSaved);
+  const Outcome longLine =
+      workspace.Run("N\nN\n" + std::string(4000, '1') + "\n" + kTyped + "Y\nLONG.DAT\nQ\n");
+  EXPECT_EQ(longLine.status, 1);
+  EXPECT_EQ(Count(longLine.output, "   --- invalid form of input data ---\n"), 1);
+  EXPECT_EQ(Count(longLine.output, "--- program is running; please wait ---"), 1);
+  EXPECT_NE(longLine.output.find("*** Input data file (LONG.DAT) holds a line longer than 4096"),
+            std::string::npos);
 }
 
 TEST(DialogEndToEnd, EndOfInputDuringTheEntryKeepsTheAcceptedLines) {
