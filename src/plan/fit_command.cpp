@@ -165,13 +165,14 @@ bool AppendSaved(std::string& line, double value, int width, ValueRange range, f
   return true;
 }
 
-bool PairLine(double first, double second, ValueRange range, std::string& line) {
+bool PairLine(double first, double second, ValueRange firstRange, ValueRange secondRange,
+              std::string& line) {
   float unordered = -std::numeric_limits<float>::infinity();
   line = "  ";
-  if (!AppendSaved(line, first, kPairField, range, unordered)) return false;
+  if (!AppendSaved(line, first, kPairField, firstRange, unordered)) return false;
   line += "  ";
   unordered = -std::numeric_limits<float>::infinity();
-  return AppendSaved(line, second, kPairField, range, unordered);
+  return AppendSaved(line, second, kPairField, secondRange, unordered);
 }
 
 bool FpfLine(const std::vector<double>& fpfs, std::string& line) {
@@ -189,11 +190,13 @@ std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std
   const exact::ModelParameters& e = f.estimates;
   std::vector<std::string> lines(8);
   float unordered = -std::numeric_limits<float>::infinity();
-  if (!PairLine(e.aX, e.bX, ValueRange::kAny, lines[0]) ||
-      !PairLine(e.aY, e.bY, ValueRange::kAny, lines[1])) {
+  // A 'B' that would be saved as 0 would not read back.
+  if (!PairLine(e.aX, e.bX, ValueRange::kAny, ValueRange::kCurveB, lines[0]) ||
+      !PairLine(e.aY, e.bY, ValueRange::kAny, ValueRange::kCurveB, lines[1])) {
     return "the fitted A and B cannot be written to the input data file";
   }
-  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, lines[2])) {
+  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, ValueRange::kCorrelation,
+                lines[2])) {
     return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
   }
   lines[3] = "  ";

@@ -55,14 +55,16 @@ std::optional<std::string> Saved(float value, int width, ValueRange range) {
   return saved->text;
 }
 
-const char* CheckPair(InputLine& in, float& first, float& second, ValueRange range,
-                      std::string& line) {
+const char* CheckPair(InputLine& in, float& first, float& second, ValueRange firstRange,
+                      ValueRange secondRange, std::string& line) {
   if (const char* message = NextNumber(in, first, kNoData)) return message;
   if (const char* message = NextNumber(in, second, kInvalidTotal)) return message;
   if (!NoFurtherWord(in)) return kInvalidTotal;
-  if (!InAcceptedRange(first, range) || !InAcceptedRange(second, range)) return kInvalidForm;
-  const auto savedFirst = Saved(first, kPairField, range);
-  const auto savedSecond = Saved(second, kPairField, range);
+  if (!InAcceptedRange(first, firstRange) || !InAcceptedRange(second, secondRange)) {
+    return kInvalidForm;
+  }
+  const auto savedFirst = Saved(first, kPairField, firstRange);
+  const auto savedSecond = Saved(second, kPairField, secondRange);
   if (!savedFirst || !savedSecond) return kInvalidForm;
   line = "  " + *savedFirst + "  " + *savedSecond;
   return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
@@ -71,7 +73,10 @@ const char* CheckPair(InputLine& in, float& first, float& second, ValueRange ran
 const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   float a = 0.0f;
   float b = 0.0f;
-  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, line)) return message;
+  // 'A' has no bounds; 'B', a ratio of standard deviations, must be above 0.
+  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, ValueRange::kCurveB, line)) {
+    return message;
+  }
   (condition == Condition::kX ? p.aX : p.aY) = a;
   (condition == Condition::kX ? p.bX : p.bY) = b;
   return nullptr;
@@ -80,7 +85,8 @@ const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std
 const char* CheckCorrelations(RunParameters& p, InputLine& in, Condition, std::string& line) {
   float negative = 0.0f;
   float positive = 0.0f;
-  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation, line)) {
+  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation,
+                                      ValueRange::kCorrelation, line)) {
     return message;
   }
   p.rNegative = negative;

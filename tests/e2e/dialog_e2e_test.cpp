@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/parameters.h"
@@ -30,6 +31,12 @@ const std::string kStop = "Stop - Program terminated.\n";
 // The eight lines of a valid set, typed, and the file that stores them.
 const std::string kTyped = "1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n4\n0.1 0.3 0.6\n3\n0.2 0.5\n";
 const std::string kSaved = support::kExampleInputFile;
+
+// The report with its DATE and TIME lines masked, so that two runs compare.
+std::string MaskTime(const std::string& output) {
+  static const std::regex kTime("(\n\f? +(?:DATE|TIME) - )[^\n]*");
+  return std::regex_replace(output, kTime, "$1(masked)");
+}
 
 TEST(DialogEndToEnd, QuitAtOnce) {
   Workspace workspace;
@@ -119,6 +126,34 @@ TEST(DialogEndToEnd, RejectedFileLineIsFollowedByTheNextForTheSameItem) {
   EXPECT_EQ(Count(outcome.output, "   ---invalid form of input data ---"), 1);
   EXPECT_EQ(Count(outcome.output, "--- program is running; please wait ---"), 1);
   EXPECT_EQ(outcome.status, 0);
+}
+
+// 'B' is a ratio of standard deviations: a 'B' of 0 or below gets the
+// out-of-range message and the item again, and nothing else of the session
+// changes.
+TEST(DialogEndToEnd, BOfZeroOrBelowIsAskedForAgain) {
+  Workspace workspace;
+  const Outcome good = workspace.Run("N\nN\n" + kTyped + "Q\n");
+  ASSERT_EQ(good.status, 0);
+  const std::string goodOutput = MaskTime(good.output);
+  const std::string promptY =
+      "\nFor condition Y --\n  Enter 'A' value, one or more blanks, and 'B' value:\n";
+  const std::size_t atPromptY = goodOutput.find(promptY);
+  ASSERT_NE(atPromptY, std::string::npos);
+  const std::size_t afterPromptY = atPromptY + promptY.size();
+  const std::string typedBadY = "1.5 0.8\n1.2 -1.1\n1.2 0\n" + kTyped.substr(8);
+  const Outcome bad = workspace.Run("N\nN\n" + typedBadY + "Q\n");
+  EXPECT_EQ(bad.status, 0);
+  const std::string refused = "   --- invalid form of input data ---\n" + promptY;
+  EXPECT_EQ(MaskTime(bad.output), goodOutput.substr(0, afterPromptY) + refused + refused +
+                                      goodOutput.substr(afterPromptY));
+
+  // From a file: the line is reported and the next one read for the same item.
+  workspace.Write("NEGB.DAT", "   1.50000   -.80000\n" + kSaved);
+  const Outcome file = workspace.Run("Y\nNEGB.DAT\nQ\n");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(Count(file.output, "   --- invalid form of input data ---\n"), 1);
+  EXPECT_NE(file.output.find("AX=1.500    AND  BX= .800"), std::string::npos);
 }
 
 // Runs the dialog with `input` as its keyboard and a time limit: status 124
