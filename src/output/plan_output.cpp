@@ -1,5 +1,6 @@
 #include "output/plan_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,10 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::string Column(const std::string& text, std::size_t width) {
+  return Padded(" " + text, width);
+}
+
 std::string TestTitle(const TestChoice& test) {
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -116,8 +121,40 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
   return inputs;
 }
 
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        if (code < 0x20 || code == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+          escaped += hex;
+        } else {
+          escaped += c;
+        }
+    }
+  }
+  return escaped;
+}
+
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
-  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
+  out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
+      << StudyLine(c) << "\n";
   out << "FPFS X:";
   for (const double f : StudyFpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
   out << "   FPFS Y:";
@@ -209,7 +246,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
       << ")\n";
   out << "  # ACTUALLY  # ACTUALLY    ALPHA LEVEL\n   NEGATIVE    POSITIVE";
   for (const double alpha : c.request.alphas) {
-    for (std::size_t m = 0; m < methods.size(); ++m) out << Padded(Decimal(alpha), 9);
+    for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
   out << "\n      CASES       CASES";
   if (methods.size() > 1) {
@@ -328,12 +365,13 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);
-    line.resize(23, ' ');
+    // A long TPF label is never cut: it pushes the row's other columns right.
+    line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
     std::string alt = planning::Name(r.sidedness);
     alt.resize(13, ' ');
     std::string method = planning::Name(r.method);
     method.resize(6, ' ');
-    line += alt + method + Padded(Decimal(r.alpha), 7) + Padded(Decimal(r.target), 8);
+    line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
         line += Padded(std::to_string(r.result.negativeCases), 11) +

@@ -1,10 +1,12 @@
 #include "plan/command_options.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ostream>
 
 #include "plan/grid_options.h"
+#include "plan/option_checks.h"
 
 namespace deruvive::plan {
 namespace {
@@ -32,52 +34,112 @@ Examples:
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point.
+lines); each flag overrides its line. Every number of every option is written
+as the dialog reads numbers: digits, an optional leading minus sign and at
+most one decimal point (no plus sign, no exponent); counts are digits only.
+Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target powers
+above 0 and at most 0.999999; a value repeated in a list is used once.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 130 a simulation
-stopped by Ctrl-C. Each subcommand's --help has its own options.)";
+stopped by Ctrl-C; a pipe whose reader has gone (| head) ends the program by
+SIGPIPE, status 141, as for other Unix tools. Each subcommand's --help has its
+own options.)";
 
 void AddStudyOptions(CLI::App& app, Options& o) {
-  app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)");
-  app.add_option("--x", o.study.curveX, "'A' and 'B' of condition X, e.g. 1.5,0.8");
-  app.add_option("--y", o.study.curveY, "'A' and 'B' of condition Y, e.g. 1.2,1.1");
+  app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)")
+      ->check(NonEmpty());
+  app.add_option("--x", o.study.curveX, "'A' and 'B' (above 0) of condition X, e.g. 1.5,0.8")
+      ->check(NonEmpty());
+  app.add_option("--y", o.study.curveY, "'A' and 'B' of condition Y, e.g. 1.2,1.1")
+      ->check(NonEmpty());
   app.add_option("--r", o.study.correlations,
-                 "correlations of the actually negative and positive cases, e.g. 0.3,0.5");
-  app.add_option("--ratio", o.study.ratio, "actually positive per actually negative case, e.g. 1");
-  app.add_option(
-      "--fpf-x", o.study.fpfX,
-      "the 2 to 9 increasing FPFs of condition X (3 to 10 categories), e.g. 0.1,0.3,0.6");
-  app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5");
+                 "correlations of the actually negative and positive cases, e.g. 0.3,0.5")
+      ->check(NonEmpty());
+  app.add_option("--ratio", o.study.ratio, "actually positive per actually negative case, e.g. 1")
+      ->check(NonEmpty());
+  app.add_option("--fpf-x", o.study.fpfX,
+                 "the 2 to 9 increasing FPFs of condition X (3 to 10 categories), e.g. 0.1,0.3,0.6")
+      ->check(NonEmpty());
+  app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
+      ->check(NonEmpty());
 }
 
 void AddGridOptions(CLI::App& app, Options& o) {
   app.add_option("--tests", o.tests, "bivariate, area, tpf or all, comma-separated")
-      ->capture_default_str();
-  app.add_option("--tpf-fpf", o.tpfFpfs, "FPFs at which the TPF test compares the curves")
-      ->capture_default_str();
-  app.add_option("--alpha", o.alphas, "alpha levels, each in (0, 1)")->capture_default_str();
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--tpf-fpf", o.tpfFpfs,
+                 "FPFs at which the TPF test compares the curves, each from 0.000001 to below 1")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--alpha", o.alphas, "alpha levels, each from 0.000001 to below 1")
+      ->capture_default_str()
+      ->check(NonEmpty());
   app.add_option("--alternative", o.alternative,
                  "two-sided, y-greater or y-less (area and TPF tests; the bivariate test is "
                  "two-sided)")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(NonEmpty());
   app.add_option("--method", o.method,
                  "approx (the report's arithmetic), exact (double precision, exact "
                  "distributions) or both")
-      ->capture_default_str();
-  app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
-  app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)");
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--format", o.format, "text, csv or json")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)")
+      ->check(NonEmpty());
 }
+
+namespace {
+
+// The shortest text of a value, for the notes.
+std::string Shortest(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string TestName(const planning::TestChoice& test) {
+  return planning::Name(test.kind);
+}
+
+bool SameTest(const planning::TestChoice& a, const planning::TestChoice& b) {
+  return a.kind == b.kind && a.fpf == b.fpf;
+}
+
+// Each list without its repeated values, each repeat noted.
+void DropRepeatedValues(Prepared& p) {
+  planning::PlanRequest& r = p.request;
+  const auto same = [](auto a, auto b) { return a == b; };
+  DropRepeats(r.tests, "--tests", SameTest, TestName, p.notes);
+  DropRepeats(r.alphas, "--alpha", same, Shortest, p.notes);
+  DropRepeats(
+      r.negativeCases, "--sizes", same, [](int n) { return std::to_string(n); }, p.notes);
+  DropRepeats(r.targets, "--power", same, Shortest, p.notes);
+}
+
+}  // namespace
 
 Prepared PrepareRequest(const Options& o, bool withTargets) {
   Prepared p;
   planning::PlanRequest& r = p.request;
   std::vector<double> fpfs;
-  if (!Take(ParseFractions(o.tpfFpfs, "an FPF"), fpfs, p.error, "--tpf-fpf")) return p;
+  if (!Take(ParseFractions(o.tpfFpfs, "an FPF", kTestLevels), fpfs, p.error, "--tpf-fpf")) {
+    return p;
+  }
+  // The TPF test is evaluated at the FPF held in 32 bits.
+  DropRepeats(
+      fpfs, "--tpf-fpf",
+      [](double a, double b) { return static_cast<float>(a) == static_cast<float>(b); }, Shortest,
+      p.notes);
   std::vector<float> tpfFpfs;
   tpfFpfs.reserve(fpfs.size());
   for (const double f : fpfs) tpfFpfs.push_back(static_cast<float>(f));
   if (!Take(ParseTests(o.tests, tpfFpfs), r.tests, p.error, "--tests")) return p;
-  if (!Take(ParseFractions(o.alphas, "an alpha level"), r.alphas, p.error, "--alpha")) return p;
+  if (!Take(ParseFractions(o.alphas, "an alpha level", kTestLevels), r.alphas, p.error,
+            "--alpha")) {
+    return p;
+  }
   if (!Take(ParseMethods(o.method), r.methods, p.error, "--method")) return p;
   std::vector<planning::Sidedness> sidedness;
   if (!Take(ParseSidedness(o.alternative), sidedness, p.error, "--alternative")) return p;
@@ -85,10 +147,11 @@ Prepared PrepareRequest(const Options& o, bool withTargets) {
   if (!o.sizes.empty() && !Take(ParseSizes(o.sizes), r.negativeCases, p.error, "--sizes")) {
     return p;
   }
-  if (withTargets &&
-      !Take(ParseFractions(o.targets, "a target power"), r.targets, p.error, "--power")) {
+  if (withTargets && !Take(ParseFractions(o.targets, "a target power", kTargetPowers), r.targets,
+                           p.error, "--power")) {
     return p;
   }
+  DropRepeatedValues(p);
   if (o.format == "text") {
     p.format = output::Format::kText;
   } else if (o.format == "csv") {
@@ -99,6 +162,10 @@ Prepared PrepareRequest(const Options& o, bool withTargets) {
     p.error = "--format: '" + o.format + "' is not a format: use text, csv or json";
   }
   return p;
+}
+
+void WriteNotes(const Prepared& prepared, std::ostream& err) {
+  for (const std::string& note : prepared.notes) err << "deruvive-plan: note: " << note << "\n";
 }
 
 std::vector<std::string> Warnings(const Evaluation& e) {

@@ -44,13 +44,19 @@ struct Prepared {
   planning::PlanRequest request;
   output::Format format = output::Format::kText;
   std::string error;
+  // Repeated values dropped from the lists, for standard error.
+  std::vector<std::string> notes;
 };
 
 // The request of the options, or the message that names the flag at fault.
 Prepared PrepareRequest(const Options& o, bool withTargets);
 
+// Writes each note of `prepared` as a line of `err`.
+void WriteNotes(const Prepared& prepared, std::ostream& err);
+
 // Loss of significance and failed bivariate normal probabilities, as sentences.
 std::vector<std::string> Warnings(const Evaluation& e);
+
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

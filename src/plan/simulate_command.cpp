@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "plan/command_options.h"
+#include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "planning/exact_parameters.h"
 #include "simulation/simulation.h"
@@ -42,8 +43,10 @@ tests it; the same seed gives the same numbers on any number of threads.
 Ctrl-C stops the run and prints what was done, marked as partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point.
-Exit status: 0 results, 1 the model gives none, 2 bad input, 130 interrupted.)";
+them: digits, an optional leading minus sign, at most one decimal point
+(no plus sign, no exponent); counts are digits only.
+Exit status: 0 results, 1 the model gives none, 2 bad input, 130 interrupted;
+a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
 constexpr int kMostReplicates = 10000000;
 constexpr int kMostThreads = 1024;
 
@@ -206,6 +209,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: " << study.error << "\n";
     return kBadInput;
   }
+  WriteNotes(prepared, err);
   if (o.identicalCurves) {
     study.parameters.aY = study.parameters.aX;
     study.parameters.bY = study.parameters.bX;
@@ -265,16 +269,20 @@ Subcommand AddSimulateCommand(CLI::App& command) {
   app->remove_option(app->get_option("--method"));  // both predictions are always shown
   app->add_option("--sizes", options->grid.sizes,
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                  "(default: the report's twelve, 25 to 500)");
-  app->add_option("--replicates", options->replicates, "simulated studies per size")
-      ->check(CLI::Range(1, kMostReplicates))
+                  "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
+  app->add_option("--replicates", options->replicates,
+                  "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
+      ->transform(WholeNumberIn(1, kMostReplicates))
       ->capture_default_str();
   app->add_option("--seed", options->seed,
                   "seed of the random streams: the same seed gives the same studies on any "
                   "number of threads")
-      ->capture_default_str();
-  app->add_option("--threads", options->threads, "worker threads (default: every core)")
-      ->check(CLI::Range(1, kMostThreads));
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app->add_option("--threads", options->threads,
+                  "worker threads, 1 to " + std::to_string(kMostThreads) + " (default: every core)")
+      ->transform(WholeNumberIn(1, kMostThreads));
   app->add_flag("--null", options->identicalCurves,
                 "give Y the curve of X, so that the simulated power is the size of each test");
   app->footer(kSimulateFooter);

@@ -146,7 +146,7 @@ void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
                                            ProportionField(tested.standardError, 4)};
   std::string line;
   for (std::size_t c = 0; c < fields.size(); ++c)
-    line += output::Padded(fields[c], kColumnWidths[c]);
+    line += output::Column(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }
