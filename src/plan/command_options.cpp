@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
+#include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 #include "plan/grid_options.h"
 #include "plan/option_checks.h"
 
@@ -180,6 +184,68 @@ std::vector<std::string> Warnings(const Evaluation& e) {
                        "; powers from a covariance that is not positive definite are shown as "
                        "not computable");
   }
+  return warnings;
+}
+
+namespace {
+
+constexpr float kFewestPositivePerNegative = 0.1f;
+constexpr float kMostPositivePerNegative = 10.0f;
+constexpr float kLargestPlausibleCorrelation = 0.95f;
+
+// The value as it was written (0.3f as 0.3).
+std::string Typed(float value) {
+  return output::Shortest(static_cast<double>(value), planning::Method::kApprox);
+}
+
+std::string AreaWarning(const char* condition, float area, float a) {
+  return std::string("the area under the ROC curve of condition ") + condition + " is " +
+         FormatFNarrowest(area, 4) + ", below .5 ('A' is " + Typed(a) +
+         "): the condition would rate actually negative cases as more likely positive than "
+         "actually positive ones; check the sign of 'A'";
+}
+
+std::string CorrelationWarning(const char* cases, float r) {
+  return std::string("the correlation of the actually ") + cases + " cases, " + Typed(r) +
+         ", is above 0.95 in magnitude: the two conditions would rate those cases almost " +
+         (r > 0.0f ? "alike" : "in opposite order") +
+         "; check it, since the power depends strongly on it";
+}
+
+}  // namespace
+
+std::vector<std::string> ImplausibleInputs(const Evaluation& e) {
+  const RunParameters& p = e.parameters;
+  std::vector<std::string> warnings;
+  const std::string ratio =
+      "the ratio of actually positive to actually negative cases, " + Typed(p.ratio) + ", is ";
+  if (p.ratio < kFewestPositivePerNegative) {
+    warnings.push_back(ratio +
+                       "below 0.1: the study would have more than ten times as many actually "
+                       "negative cases as actually positive ones");
+  } else if (p.ratio > kMostPositivePerNegative) {
+    warnings.push_back(ratio +
+                       "above 10: the study would have more than ten times as many actually "
+                       "positive cases as actually negative ones");
+  }
+  if (e.powerAccumulators.areaX < 0.5f) {
+    warnings.push_back(AreaWarning("X", e.powerAccumulators.areaX, p.aX));
+  }
+  if (e.powerAccumulators.areaY < 0.5f) {
+    warnings.push_back(AreaWarning("Y", e.powerAccumulators.areaY, p.aY));
+  }
+  if (std::fabs(p.rNegative) > kLargestPlausibleCorrelation) {
+    warnings.push_back(CorrelationWarning("negative", p.rNegative));
+  }
+  if (std::fabs(p.rPositive) > kLargestPlausibleCorrelation) {
+    warnings.push_back(CorrelationWarning("positive", p.rPositive));
+  }
+  return warnings;
+}
+
+std::vector<std::string> StudyWarnings(const Evaluation& e) {
+  std::vector<std::string> warnings = ImplausibleInputs(e);
+  for (std::string& w : Warnings(e)) warnings.push_back(std::move(w));
   return warnings;
 }
 

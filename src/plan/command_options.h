@@ -57,6 +57,13 @@ void WriteNotes(const Prepared& prepared, std::ostream& err);
 // Loss of significance and failed bivariate normal probabilities, as sentences.
 std::vector<std::string> Warnings(const Evaluation& e);
 
+// Assumed values that are valid but seldom what a study means, one sentence
+// each with the value: a ratio below 0.1 or above 10, an area under a curve
+// below .5, a correlation above 0.95 in magnitude.
+std::vector<std::string> ImplausibleInputs(const Evaluation& e);
+
+// ImplausibleInputs, then Warnings: everything a result should carry.
+std::vector<std::string> StudyWarnings(const Evaluation& e);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

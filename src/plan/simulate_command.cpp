@@ -223,7 +223,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   planning::PlanRequest& plan = prepared.request;
   plan.methods = {planning::Method::kApprox, planning::Method::kExact};
   simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
-                                       study.parameters, plan, Warnings(evaluation)},
+                                       study.parameters, plan, StudyWarnings(evaluation)},
                                       seed,
                                       o.replicates,
                                       o.identicalCurves,

@@ -1,7 +1,7 @@
 // What the planning command reads and refuses, through the real binary: one
 // line naming the flag or the file line and the actual problem, status 2 and
-// nothing on standard output for bad input, and reading that ends promptly
-// whatever a file holds.
+// nothing on standard output for bad input; a warning line for each valid but
+// implausible value; and reading that ends promptly whatever a file holds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -215,6 +215,70 @@ TEST(PlanInput, EveryNumberHasTheOneForm) {
   const PlanOutcome smallest =
       RunPlan(workspace, "power STUDY.DAT --alpha 0.000001 --tpf-fpf 0.000001 --sizes 100");
   EXPECT_EQ(smallest.status, 0) << smallest.err;
+}
+
+// The lines of `text` that are warnings of an implausible input.
+std::vector<std::string> ImplausibleWarnings(const std::vector<std::string>& lines) {
+  std::vector<std::string> warnings;
+  for (const std::string& line : lines) {
+    for (const char* topic : {"the ratio of", "the area under", "the correlation of"}) {
+      if (line.find(topic) != std::string::npos) warnings.push_back(line);
+    }
+  }
+  return warnings;
+}
+
+TEST(PlanInput, ImplausibleValuesAreWarnedAboutOneLineEach) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  struct Row {
+    const char* flags;
+    std::vector<std::string> warnings;
+  };
+  const std::array<Row, 4> rows{{
+      {"", {}},
+      {"--ratio 0.05 --x -0.3,0.8",
+       {"the ratio of actually positive to actually negative cases, 0.05, is below 0.1",
+        // Phi(-0.3 / sqrt(1 + 0.64)) = Phi(-0.23426) = 0.40739
+        "the area under the ROC curve of condition X is .4074, below .5 ('A' is -0.3)"}},
+      {"--ratio 10.5 --r -0.951,0.96",
+       {"the ratio of actually positive to actually negative cases, 10.5, is above 10",
+        "the correlation of the actually negative cases, -0.951, is above 0.95 in magnitude",
+        "the correlation of the actually positive cases, 0.96, is above 0.95 in magnitude"}},
+      // At the limits no warning: a ratio of 0.1 or 10, a correlation of 0.95, an area of .5.
+      {"--ratio 0.1 --r 0.95,-0.95 --y 0,1", {}},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.flags);
+    const PlanOutcome power =
+        RunPlan(workspace, std::string("power STUDY.DAT --sizes 2000 ") + row.flags);
+    EXPECT_EQ(power.status, 0);
+    const std::vector<std::string> lines = ImplausibleWarnings(Lines(power.err));
+    ASSERT_EQ(lines.size(), row.warnings.size()) << power.err;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind("deruvive-plan: warning: " + row.warnings[i], 0), 0u) << lines[i];
+    }
+    // JSON carries them with its results, and standard error stays quiet.
+    const PlanOutcome json =
+        RunPlan(workspace, std::string("size STUDY.DAT --format json ") + row.flags);
+    EXPECT_EQ(json.status, 0);
+    std::vector<std::string> carried;
+    const nlohmann::json result = nlohmann::json::parse(json.out);
+    for (const auto& w : result["warnings"]) {
+      carried.push_back("deruvive-plan: warning: " + w.get<std::string>());
+    }
+    EXPECT_EQ(ImplausibleWarnings(carried), lines);
+    EXPECT_TRUE(ImplausibleWarnings(Lines(json.err)).empty()) << json.err;
+  }
+  const PlanOutcome ten = RunPlan(workspace,
+                                  "simulate STUDY.DAT --ratio 10 --sizes 200 "
+                                  "--replicates 1 --tests area --alpha 0.05");
+  EXPECT_EQ(ten.status, 0);
+  EXPECT_TRUE(ImplausibleWarnings(Lines(ten.err)).empty()) << ten.err;
+  const PlanOutcome eleven = RunPlan(workspace,
+                                     "simulate STUDY.DAT --ratio 11 --sizes 200 "
+                                     "--replicates 1 --tests area --alpha 0.05");
+  EXPECT_EQ(ImplausibleWarnings(Lines(eleven.err)).size(), 1u) << eleven.err;
 }
 
 // The notes on standard error.
