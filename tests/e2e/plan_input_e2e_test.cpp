@@ -215,6 +215,15 @@ TEST(PlanInput, EveryNumberHasTheOneForm) {
   const PlanOutcome smallest =
       RunPlan(workspace, "power STUDY.DAT --alpha 0.000001 --tpf-fpf 0.000001 --sizes 100");
   EXPECT_EQ(smallest.status, 0) << smallest.err;
+  // A step past the end of the range gives its first size alone (it once
+  // overflowed into negative numbers of cases).
+  const PlanOutcome step =
+      RunPlan(workspace,
+              "power STUDY.DAT --tests area --alpha 0.05 --sizes 5:1000000:2147483647 "
+              "--format csv");
+  ASSERT_EQ(step.status, 0) << step.err;
+  EXPECT_EQ(Lines(step.out).size(), 2u) << step.out;
+  EXPECT_NE(step.out.find(",5,5,"), std::string::npos) << step.out;
 }
 
 // The lines of `text` that are warnings of an implausible input.
