@@ -115,6 +115,7 @@ struct Request {
   std::vector<double> tpfFpfs;
   output::Format format = output::Format::kText;
   std::string error;
+  std::vector<std::string> notes;  // repeated FPFs dropped
 };
 
 std::string CheckCategories(int k, const char* flag) {
@@ -157,9 +158,12 @@ Request Prepare(const FitFlags& o) {
   if (r.error.empty()) r.error = ParseMerges(o.mergeX, "--merge-x", r.table.mergeX);
   if (r.error.empty()) r.error = ParseMerges(o.mergeY, "--merge-y", r.table.mergeY);
   if (r.error.empty()) {
-    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF");
+    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF", kTestLevels);
     r.error = fpfs.error.empty() ? "" : "--tpf-fpf: " + fpfs.error;
     r.tpfFpfs = fpfs.values;
+    DropRepeats(
+        r.tpfFpfs, "--tpf-fpf", [](double a, double b) { return a == b; },
+        [](double f) { return output::Shortest(f, planning::Method::kExact); }, r.notes);
   }
   if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
   if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";
@@ -322,6 +326,7 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
                           o.reverse,        table.negativeCases, table.positiveCases, ""};
   const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
   if (!o.save.empty() && saveError.empty()) context.saved = o.save;
+  for (const std::string& note : request.notes) err << "deruvive-plan: note: " << note << "\n";
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
   if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);

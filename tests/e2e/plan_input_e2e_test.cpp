@@ -320,6 +320,12 @@ TEST(PlanInput, RepeatedListValuesAreUsedOnceWithANote) {
   EXPECT_EQ(Count(size.out, "  area  "), 2);
   EXPECT_EQ(Notes(size.err),
             "deruvive-plan: note: --power names 0.8 more than once; it is used once\n");
+  workspace.Write("pilot.csv", Ratings());
+  const PlanOutcome fit = RunPlan(workspace, "fit pilot.csv --tpf-fpf 0.1,0.2,0.10 --format csv");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(Count(fit.out, "tpf,0.1,"), 1) << fit.out;
+  EXPECT_EQ(Notes(fit.err),
+            "deruvive-plan: note: --tpf-fpf names 0.1 more than once; it is used once\n");
   // A refused command line says only what is wrong.
   const PlanOutcome bad = RunPlan(workspace, "power STUDY.DAT --alpha 0.05,0.05 --ratio 0");
   EXPECT_EQ(bad.status, 2);
