@@ -144,6 +144,14 @@ std::string CheckTail(std::streambuf& in, const std::string& name) {
          ": text after the eighth line; an input data file holds exactly 8 lines";
 }
 
+// "STUDY.DAT line 1: " and the fault.
+std::string Named(const std::string& source, const std::string& fault) {
+  std::string message = source;
+  message += ": ";
+  message += fault;
+  return message;
+}
+
 // Reads the eight lines of a saved file into the items; an error text or "".
 std::string ReadDataFile(const std::string& path, Items& items) {
   const std::string name = output::Escaped(path);
@@ -163,8 +171,9 @@ std::string ReadDataFile(const std::string& path, Items& items) {
       if (line == 1) return name + " is empty; an input data file holds 8 lines";
       return name + " ends at line " + std::to_string(line - 1) + "; it needs 8 lines";
     }
-    if (read == LineRead::kFault) return source + ": " + fault;
-    if (fault = UnreadableCharacter(text, line); !fault.empty()) return source + ": " + fault;
+    if (read == LineRead::kFault) return Named(source, fault);
+    fault = UnreadableCharacter(text, line);
+    if (!fault.empty()) return Named(source, fault);
     items.item[line] = {source, Words(text, ' '), true};
   }
   return CheckTail(buffer, name);

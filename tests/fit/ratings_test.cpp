@@ -77,7 +77,7 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
       {std::string({'0', '\0', ',', '\0', '1', '\0'}), "line 1: a NUL byte",
        "UTF-16 without a byte-order mark"},
       {"\xFF\xFE"
-       "0\0",
+       "0",
        "the file is UTF-16 text (it begins with the byte-order mark 0xFF "
        "0xFE)",
        "UTF-16"},
