@@ -20,6 +20,9 @@ std::string Padded(const std::string& text, std::size_t width);
 // The same as a column of a table: a text as wide as the column, or wider,
 // still gets one blank before it, so that it never runs into its neighbour.
 std::string Column(const std::string& text, std::size_t width);
+// `text` in lines of at most `width` columns, broken at blanks, each ending
+// in a newline.
+std::string Wrapped(const std::string& text, std::size_t width);
 // The decimal a float parameter was typed as, as a double (0.3f gives 0.3).
 double Tidy(float value);
 // fpf(2..K) of one condition, each as typed.

@@ -54,8 +54,12 @@ Prepared PrepareRequest(const Options& o, bool withTargets);
 // Writes each note of `prepared` as a line of `err`.
 void WriteNotes(const Prepared& prepared, std::ostream& err);
 
-// Loss of significance and failed bivariate normal probabilities, as sentences.
-std::vector<std::string> Warnings(const Evaluation& e);
+// Failed bivariate normal probabilities, and, when `methods` include the
+// approximate one, what a loss of significance in the report's inversion (or
+// a covariance block that is not positive definite) means for its numbers,
+// as sentences.
+std::vector<std::string> Warnings(const Evaluation& e,
+                                  const std::vector<planning::Method>& methods);
 
 // Assumed values that are valid but seldom what a study means, one sentence
 // each with the value: a ratio below 0.1 or above 10, an area under a curve
@@ -63,7 +67,8 @@ std::vector<std::string> Warnings(const Evaluation& e);
 std::vector<std::string> ImplausibleInputs(const Evaluation& e);
 
 // ImplausibleInputs, then Warnings: everything a result should carry.
-std::vector<std::string> StudyWarnings(const Evaluation& e);
+std::vector<std::string> StudyWarnings(const Evaluation& e,
+                                       const std::vector<planning::Method>& methods);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

@@ -39,7 +39,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
                               o.study.file,
                               study.parameters,
                               prepared.request,
-                              StudyWarnings(evaluation)};
+                              StudyWarnings(evaluation, prepared.request.methods)};
   if (prepared.format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }

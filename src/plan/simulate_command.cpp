@@ -159,8 +159,11 @@ simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameter
                                                   const SimulateOptions& o, std::uint64_t seed) {
   simulation::SimulationRequest request;
   request.model = planning::ExactParameters(parameters);
+  // The studies are drawn with the exact method's counts, from the ratio as
+  // typed, as the model they are drawn from holds the typed values.
   for (const int n : plan.negativeCases) {
-    request.sizes.push_back({n, planning::PositiveCases(parameters, n)});
+    request.sizes.push_back(
+        {n, planning::StudyOf(parameters, planning::Method::kExact, n).positiveCases});
   }
   for (const planning::TestChoice& test : plan.tests) {
     request.tests.push_back({PlanTestOf(test.kind), planning::TypedValue(test.fpf)});
@@ -222,13 +225,14 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   planning::PlanRequest& plan = prepared.request;
   plan.methods = {planning::Method::kApprox, planning::Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
-                                       study.parameters, plan, StudyWarnings(evaluation)},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study.parameters, plan,
+       StudyWarnings(evaluation, plan.methods)},
+      seed,
+      o.replicates,
+      o.identicalCurves,
+      {},
+      {}};
   if (prepared.format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";

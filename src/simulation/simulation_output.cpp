@@ -1,5 +1,6 @@
 #include "simulation/simulation_output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -84,11 +85,13 @@ std::string OutcomeList(const SizeTally& size) {
   return list;
 }
 
-// Each size's studies, those fitted, and why the others were not; MEAN STEPS
-// is over the fits that converged.
+// Each size's studies, those in which an empty category was merged, those
+// fitted, and why the others were not; MEAN STEPS is over the fits that
+// converged.
 void WriteFitTable(std::ostream& out, const SimulationReport& r) {
   out << "\nFITS OF THE SIMULATED STUDIES\n"
-         " NEGATIVE  POSITIVE   STUDIES    FITTED  NOT FITTED  MEAN STEPS  WHY NOT FITTED\n";
+         " NEGATIVE  POSITIVE   STUDIES    MERGED    FITTED  NOT FITTED  MEAN STEPS  WHY NOT "
+         "FITTED\n";
   for (std::size_t s = 0; s < r.sizes.size(); ++s) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
@@ -96,6 +99,7 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
     std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
                        output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
                        output::Padded(std::to_string(size.studies), 10) +
+                       output::Padded(std::to_string(size.merged), 10) +
                        output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
                        output::Padded(std::to_string(NotFitted(size)), 12) +
                        output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
@@ -165,6 +169,31 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   }
 }
 
+// The sizes at which the approximate prediction is for another count of
+// positive cases than the simulated studies have.
+void WriteApproxCountNote(std::ostream& out, const std::vector<SimulatedRow>& rows) {
+  std::vector<int> noted;  // negative cases, each size once (rows repeat them per test and alpha)
+  std::string sizes;
+  for (const SimulatedRow& row : rows) {
+    if (row.approxPositiveCases == row.positiveCases ||
+        std::find(noted.begin(), noted.end(), row.negativeCases) != noted.end()) {
+      continue;
+    }
+    noted.push_back(row.negativeCases);
+    sizes += (sizes.empty() ? "" : ", ") + std::to_string(row.approxPositiveCases) +
+             " rather than " + std::to_string(row.positiveCases) + " at " +
+             std::to_string(row.negativeCases) + " negative cases";
+  }
+  if (sizes.empty()) return;
+  out << "\n"
+      << output::Wrapped(
+             "APPROX is the report's arithmetic, whose count of positive cases comes "
+             "from the ratio held as a 32-bit float, just below the ratio typed: it "
+             "predicts the power of a study with " +
+                 sizes + ". EXACT and the simulated studies use the ratio as typed.",
+             79);
+}
+
 bool SameTest(const SimulatedRow& a, const SimulatedRow& b) {
   return a.test.kind == b.test.kind && a.test.fpf == b.test.fpf;
 }
@@ -187,7 +216,9 @@ void WriteText(std::ostream& out, const SimulationReport& r,
   out << "\nS.E.: the Monte Carlo standard error sqrt(p (1 - p) / n) of a simulated power p\n"
          "from n studies. UNTESTED: studies that were not fitted, or whose statistic could\n"
          "not be computed; ALL STUDIES counts them as not rejecting, TESTED ONLY leaves\n"
-         "them out.\n";
+         "them out. MERGED: studies in which no case used some category, fitted with that\n"
+         "category merged with its neighbour.\n";
+  WriteApproxCountNote(out, rows);
   if (!r.result.complete) out << "\n" << PartialNote(r) << "\n";
 }
 
@@ -202,7 +233,8 @@ std::string CsvPower(double power, Method method) {
 }
 
 void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
-  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_power,exact_power,"
+  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
+         "approx_power,exact_power,"
          "studies,not_fitted,not_tested,simulated_power,simulated_se,tested_power,tested_se,"
          "complete\r\n";
   for (const SimulatedRow& row : rows) {
@@ -214,7 +246,8 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
                 : "NA")
         << ',' << planning::Name(row.sidedness) << ','
         << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ','
-        << row.positiveCases << ',' << CsvPower(row.approxPower, Method::kApprox) << ','
+        << row.positiveCases << ',' << row.approxPositiveCases << ','
+        << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvNumber(all.value) << ','
         << CsvNumber(all.standardError) << ',' << CsvNumber(tested.value) << ','
@@ -237,6 +270,7 @@ nlohmann::json FitsJson(const SimulationReport& r) {
                     {"positiveCases", r.sizes[s].positiveCases},
                     {"studies", size.studies},
                     {"complete", size.studies == r.replicates},
+                    {"merged", size.merged},
                     {"notFitted", NotFitted(size)},
                     {"outcomes", outcomes},
                     {"meanIterations", JsonNumber(MeanIterations(size))}});
@@ -256,6 +290,7 @@ nlohmann::json RowJson(const SimulatedRow& row) {
           {"positiveCases", row.positiveCases},
           {"predicted",
            {{"approx", JsonPower(row.approxPower, Method::kApprox)},
+            {"approxPositiveCases", row.approxPositiveCases},
             {"exact", JsonPower(row.exactPower, Method::kExact)}}},
           {"studies", row.studies},
           {"notFitted", row.notFitted},
@@ -312,8 +347,11 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
         row.sidedness = sidedness;
         row.alpha = request.alphas[a];
         row.negativeCases = request.negativeCases[s];
+        const RunParameters& parameters = model.evaluation().parameters;
         row.positiveCases =
-            planning::PositiveCases(model.evaluation().parameters, row.negativeCases);
+            planning::StudyOf(parameters, Method::kExact, row.negativeCases).positiveCases;
+        row.approxPositiveCases =
+            planning::StudyOf(parameters, Method::kApprox, row.negativeCases).positiveCases;
         row.approxPower =
             model.Power(Method::kApprox, test, sidedness, row.negativeCases, row.alpha);
         row.exactPower = model.Power(Method::kExact, test, sidedness, row.negativeCases, row.alpha);
