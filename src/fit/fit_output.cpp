@@ -67,8 +67,9 @@ std::string ScaleText(const Scale& s) {
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << c.source << "): " << c.negativeCases + c.positiveCases << " cases, "
-      << c.negativeCases << " actually negative and " << c.positiveCases << " actually positive\n";
+  out << "RATINGS (" << output::Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
+      << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
+      << " actually positive\n";
   out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
   out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
                     : "(higher ratings mean more likely actually positive)\n");
@@ -123,8 +124,8 @@ void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSumma
   for (const double f : s.fpfY) out << ' ' << Fixed(f, 5);
   out << "\n  RATIO OF ACTUALLY POSITIVE TO ACTUALLY NEGATIVE CASES: " << Fixed(s.ratio, 5) << "\n";
   if (!c.saved.empty()) {
-    out << "\nSaved as the input data file " << c.saved << ": deruvive-plan size " << c.saved
-        << " gives the study size.\n";
+    out << "\nSaved as the input data file " << output::Escaped(c.saved) << ": deruvive-plan size "
+        << output::Escaped(c.saved) << " gives the study size.\n";
   }
 }
 

@@ -60,8 +60,9 @@ std::string Quoted(std::string_view text) {
 std::string ReadCase(std::string_view line, RatedCase& c) {
   const std::vector<std::string_view> fields = Fields(line);
   if (fields.size() != static_cast<std::size_t>(kFields)) {
+    const bool tabs = fields.size() == 1 && line.find('\t') != std::string_view::npos;
     return "needs 3 comma-separated fields (truth, rating X, rating Y), not " +
-           std::to_string(fields.size());
+           std::to_string(fields.size()) + (tabs ? ": its fields are separated by tabs" : "");
   }
   if (fields[0] == "0" || fields[0] == "1") {
     c.truth = fields[0] == "1" ? 1 : 0;
@@ -93,22 +94,62 @@ bool HeaderLine(std::string_view line) {
   return !WholeNumber(Fields(line).front(), ignored);
 }
 
-bool NextLine(std::istream& in, std::string& line, bool& tooLong) {
+std::string Hex(unsigned char code) {
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[code / 16] + kDigits[code % 16];
+}
+
+enum class LineRead { kLine, kEnd, kFault };
+
+// The next line into `line`, without its line end: LF, CR LF, or a CR alone
+// (the line end of old Mac files, as spreadsheets still write them). Reading
+// stops at the first byte that makes the line no line of CSV text (a NUL or
+// another control character than the tab) or passes kLongestLine; `fault`
+// then says which, so that no file, /dev/zero included, is read for ever.
+LineRead NextLine(std::istream& in, std::string& line, std::string& fault) {
   line.clear();
-  tooLong = false;
-  char c = 0;
+  std::streambuf& buffer = *in.rdbuf();
+  using Traits = std::streambuf::traits_type;
   bool any = false;
-  while (in.get(c)) {
+  for (;;) {
+    const Traits::int_type next = buffer.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) return any ? LineRead::kLine : LineRead::kEnd;
     any = true;
-    if (c == '\n') break;
-    if (line.size() < kLongestLine) {
-      line.push_back(c);
-    } else {
-      tooLong = true;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') return LineRead::kLine;
+    if (c == '\r') {
+      if (Traits::eq_int_type(buffer.sgetc(), Traits::to_int_type('\n'))) buffer.sbumpc();
+      return LineRead::kLine;
     }
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 0) {
+      fault =
+          "a NUL byte (character code 0): the file is not plain text (a UTF-16 file holds one in "
+          "every other byte); save it as CSV text";
+      return LineRead::kFault;
+    }
+    if ((code < 0x20 && c != '\t') || code == 0x7F) {
+      fault = "the control character " + Hex(code) + ", which no line of CSV text holds";
+      return LineRead::kFault;
+    }
+    if (line.size() >= kLongestLine) {
+      fault = "longer than " + std::to_string(kLongestLine) + " characters";
+      return LineRead::kFault;
+    }
+    line.push_back(c);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+}
+
+// The start of the first line: a UTF-8 byte-order mark, as spreadsheets write
+// it, is dropped; a UTF-16 one is an error text.
+std::string DropByteOrderMark(std::string& line) {
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0) {
+    return "the file is UTF-16 text (it begins with the byte-order mark " +
+           Hex(static_cast<unsigned char>(line[0])) + " " +
+           Hex(static_cast<unsigned char>(line[1])) + "); save it as UTF-8 or ASCII CSV";
+  }
+  return "";
 }
 
 // ---- tabulation --------------------------------------------------------------
@@ -299,13 +340,21 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
 RatingsFile ReadRatings(std::istream& in) {
   RatingsFile file;
   std::string line;
-  bool tooLong = false;
-  for (int number = 1; NextLine(in, line, tooLong); ++number) {
-    if (Blank(line)) continue;
-    if (tooLong) {
-      file.error = "line " + std::to_string(number) + ": longer than 4096 characters";
+  std::string fault;
+  for (int number = 1;; ++number) {
+    const LineRead read = NextLine(in, line, fault);
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kFault) {
+      file.error = "line " + std::to_string(number) + ": " + fault;
       return file;
     }
+    if (number == 1) {
+      if (std::string utf16 = DropByteOrderMark(line); !utf16.empty()) {
+        file.error = utf16;
+        return file;
+      }
+    }
+    if (Blank(line)) continue;
     if (number == 1 && HeaderLine(line)) {
       file.header = true;
       continue;

@@ -1,5 +1,6 @@
 #include "output/plan_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,10 @@ std::string Shortest(double value, Method method) {
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+  return Padded(" " + text, width);
 }
 
 std::string Wrapped(const std::string& text, std::size_t width) {
@@ -164,8 +169,40 @@ void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t c
   out << "\n  " << text.substr(at + member.size());
 }
 
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        if (code < 0x20 || code == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+          escaped += hex;
+        } else {
+          escaped += c;
+        }
+    }
+  }
+  return escaped;
+}
+
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
-  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
+  out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
+      << StudyLine(c) << "\n";
   out << "FPFS X:";
   for (const double f : StudyFpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
   out << "   FPFS Y:";
@@ -335,7 +372,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   out << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
   for (const double alpha : c.request.alphas) {
-    for (std::size_t m = 0; m < methods.size(); ++m) out << Padded(Decimal(alpha), 9);
+    for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
   out << "\n      CASES";
   for (std::size_t k = 0; k < countColumns; ++k) {
@@ -493,12 +530,13 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);
-    line.resize(23, ' ');
+    // A long TPF label is never cut: it pushes the row's other columns right.
+    line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
     std::string alt = planning::Name(r.sidedness);
     alt.resize(13, ' ');
     std::string method = planning::Name(r.method);
     method.resize(6, ' ');
-    line += alt + method + Padded(Decimal(r.alpha), 7) + Padded(Decimal(r.target), 8);
+    line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
         line += Padded(std::to_string(r.result.negativeCases), 11) +

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/plan_output.h"
@@ -18,6 +19,9 @@ namespace deruvive::output {
 std::string Shortest(double value, planning::Method method);
 // `text` right-aligned in `width` columns.
 std::string Padded(const std::string& text, std::size_t width);
+// The same as a column of a table: a text as wide as the column, or wider,
+// still gets one blank before it, so that it never runs into its neighbour.
+std::string Column(const std::string& text, std::size_t width);
 // `text` in lines of at most `width` columns, broken at blanks, each ending
 // in a newline.
 std::string Wrapped(const std::string& text, std::size_t width);
@@ -29,6 +33,10 @@ std::vector<double> StudyFpfs(const FpfArray& fpf, int categories);
 std::string TestTitle(const planning::TestChoice& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
 std::string SidednessTitle(planning::Sidedness sidedness);
+// `text` with its control characters and backslashes written as C escapes
+// (\n, \t, \r, \\, \x01), so that a file name shows on one line as
+// what it is; every other byte as it stands.
+std::string Escaped(std::string_view text);
 // The STUDY lines at the head of every text result.
 void WriteStudyHeading(std::ostream& out, const PlanContext& context);
 // The "inputs" object of every JSON result.

@@ -65,10 +65,15 @@ struct Prepared {
   planning::PlanRequest request;
   output::Format format = output::Format::kText;
   std::string error;
+  // Repeated values dropped from the lists, for standard error.
+  std::vector<std::string> notes;
 };
 
 // The request of the options, or the message that names the flag at fault.
 Prepared PrepareRequest(const Options& o, bool withTargets);
+
+// Writes each note of `prepared` as a line of `err`.
+void WriteNotes(const Prepared& prepared, std::ostream& err);
 
 // Failed bivariate normal probabilities, and, when `methods` include the
 // approximate one, what a loss of significance in the report's inversion (or
@@ -76,6 +81,15 @@ Prepared PrepareRequest(const Options& o, bool withTargets);
 // as sentences.
 std::vector<std::string> Warnings(const Evaluation& e,
                                   const std::vector<planning::Method>& methods);
+
+// Assumed values that are valid but seldom what a study means, one sentence
+// each with the value: a ratio below 0.1 or above 10, an area under a curve
+// below .5, a correlation above 0.95 in magnitude.
+std::vector<std::string> ImplausibleInputs(const Evaluation& e);
+
+// ImplausibleInputs, then Warnings: everything a result should carry.
+std::vector<std::string> StudyWarnings(const Evaluation& e,
+                                       const std::vector<planning::Method>& methods);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

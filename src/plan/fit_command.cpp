@@ -1,6 +1,8 @@
 // deruvive-plan fit: the maximum-likelihood fit of the rating model to the
 // ratings of a pilot study, and the input data file of the fitted model.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -17,8 +19,10 @@
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
+#include "plan/option_checks.h"
 #include "run/data_file.h"
 
 #ifndef DERUVIVE_VERSION
@@ -62,34 +66,50 @@ From a pilot file to a study size:
   deruvive-plan size STUDY.DAT --power 0.8
   deruvive-plan power STUDY.DAT --plot power.svg
 
-Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input.)";
+Lines end in LF, CR LF or CR; a UTF-8 byte-order mark is skipped. Option
+values are written with digits, an optional leading minus sign and at most
+one decimal point (no plus sign, no exponent); counts are digits only.
+Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input;
+a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
 
 void AddFitOptions(CLI::App& app, FitFlags& o) {
   app.add_option("RATINGS", o.ratings, "CSV file of truth,rating X,rating Y, one case a line")
-      ->required();
+      ->required()
+      ->check(NonEmpty());
   app.add_option("--categories-x", o.categoriesX,
-                 "number of categories of X, 3 to 10 (default: the largest rating seen)");
-  app.add_option("--categories-y", o.categoriesY, "the same for Y");
+                 "number of categories of X, 3 to 10 (default: the largest rating seen)")
+      ->transform(WholeNumberIn(3, 10));
+  app.add_option("--categories-y", o.categoriesY, "the same for Y")
+      ->transform(WholeNumberIn(3, 10));
   app.add_flag("--reverse", o.reverse,
                "the ratings run the other way: rating 1 is the most likely actually positive");
   app.add_option("--merge-x", o.mergeX,
                  "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
       ->expected(1)
       ->allow_extra_args(false)
-      ->take_all();
+      ->take_all()
+      ->check(NonEmpty());
   app.add_option("--merge-y", o.mergeY, "the same for Y")
       ->expected(1)
       ->allow_extra_args(false)
-      ->take_all();
-  app.add_option("--tpf-fpf", o.tpfFpfs, "FPFs at which the TPF test compares the fitted curves")
-      ->capture_default_str();
-  app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
+      ->take_all()
+      ->check(NonEmpty());
+  app.add_option("--tpf-fpf", o.tpfFpfs,
+                 "FPFs at which the TPF test compares the fitted curves, each from 0.000001 to "
+                 "below 1")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--format", o.format, "text, csv or json")
+      ->capture_default_str()
+      ->check(NonEmpty());
   app.add_option("--save", o.save,
                  "write the fitted model as an input data file (8 lines) that deruvive and "
-                 "deruvive-plan power|size read");
+                 "deruvive-plan power|size read")
+      ->check(NonEmpty());
   app.add_flag("--force", o.force, "let --save replace an existing file");
-  app.add_option("--max-iterations", o.maxIterations, "iteration limit of the fit")
-      ->capture_default_str();
+  app.add_option("--max-iterations", o.maxIterations, "iteration limit of the fit, 1 to 1000000")
+      ->capture_default_str()
+      ->transform(WholeNumberIn(1, 1000000));
 }
 
 // --- the options --------------------------------------------------------------
@@ -103,6 +123,7 @@ struct Request {
   std::vector<double> tpfFpfs;
   output::Format format = output::Format::kText;
   std::string error;
+  std::vector<std::string> notes;  // repeated FPFs dropped
 };
 
 std::string CheckCategories(int k, const char* flag) {
@@ -145,9 +166,12 @@ Request Prepare(const FitFlags& o) {
   if (r.error.empty()) r.error = ParseMerges(o.mergeX, "--merge-x", r.table.mergeX);
   if (r.error.empty()) r.error = ParseMerges(o.mergeY, "--merge-y", r.table.mergeY);
   if (r.error.empty()) {
-    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF");
+    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF", kTestLevels);
     r.error = fpfs.error.empty() ? "" : "--tpf-fpf: " + fpfs.error;
     r.tpfFpfs = fpfs.values;
+    DropRepeats(
+        r.tpfFpfs, "--tpf-fpf", [](double f) { return f; },
+        [](double f) { return output::Shortest(f, planning::Method::kExact); }, r.notes);
   }
   if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
   if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";
@@ -173,13 +197,14 @@ bool AppendSaved(std::string& line, double value, int width, ValueRange range, f
   return true;
 }
 
-bool PairLine(double first, double second, ValueRange range, std::string& line) {
+bool PairLine(double first, double second, ValueRange firstRange, ValueRange secondRange,
+              std::string& line) {
   float unordered = -std::numeric_limits<float>::infinity();
   line = "  ";
-  if (!AppendSaved(line, first, kPairField, range, unordered)) return false;
+  if (!AppendSaved(line, first, kPairField, firstRange, unordered)) return false;
   line += "  ";
   unordered = -std::numeric_limits<float>::infinity();
-  return AppendSaved(line, second, kPairField, range, unordered);
+  return AppendSaved(line, second, kPairField, secondRange, unordered);
 }
 
 bool FpfLine(const std::vector<double>& fpfs, std::string& line) {
@@ -197,11 +222,13 @@ std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std
   const exact::ModelParameters& e = f.estimates;
   std::vector<std::string> lines(8);
   float unordered = -std::numeric_limits<float>::infinity();
-  if (!PairLine(e.aX, e.bX, ValueRange::kAny, lines[0]) ||
-      !PairLine(e.aY, e.bY, ValueRange::kAny, lines[1])) {
+  // A 'B' that would be saved as 0 would not read back.
+  if (!PairLine(e.aX, e.bX, ValueRange::kAny, ValueRange::kCurveB, lines[0]) ||
+      !PairLine(e.aY, e.bY, ValueRange::kAny, ValueRange::kCurveB, lines[1])) {
     return "the fitted A and B cannot be written to the input data file";
   }
-  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, lines[2])) {
+  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, ValueRange::kCorrelation,
+                lines[2])) {
     return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
   }
   lines[3] = "  ";
@@ -308,10 +335,18 @@ Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitS
 int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
   if (!request.error.empty()) return Fail(err, request.error, kBadInput);
+  const std::string name = output::Escaped(o.ratings);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(o.ratings, ignored)) {
+    return Fail(err, name + " is a folder, not a ratings file", kBadInput);
+  }
   std::ifstream in(o.ratings, std::ios::binary);
-  if (!in) return Fail(err, "cannot open the ratings file " + o.ratings, kBadInput);
+  if (!in) {
+    return Fail(err, "cannot open the ratings file " + name + ": " + std::strerror(errno),
+                kBadInput);
+  }
   const fit::RatingsFile file = fit::ReadRatings(in);
-  if (!file.ok()) return Fail(err, o.ratings + " " + file.error, kBadInput);
+  if (!file.ok()) return Fail(err, name + " " + file.error, kBadInput);
   const fit::RatingsTable table = fit::TabulateRatings(file.cases, request.table);
   if (!table.ok()) {
     return Fail(err, table.error,
@@ -334,6 +369,7 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   // Another run took the name since it was checked: refused as that check refuses it.
   if (saved.taken) return Fail(err, "--save: " + ExistsMessage(o.save), kBadInput);
   if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
+  for (const std::string& note : request.notes) err << "deruvive-plan: note: " << note << "\n";
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
   if (!saved.error.empty()) return Fail(err, "--save: " + saved.error, kNoResult);

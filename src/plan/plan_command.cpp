@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plan/command_options.h"
+#include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 
 #ifndef DERUVIVE_VERSION
@@ -35,6 +36,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
     return kBadInput;
   }
   const StudyInput study = ReadStudy(o.study);
+  if (study.ok()) WriteNotes(prepared, err);
   if (!study.ok()) {
     err << "deruvive-plan: " << study.error << "\n";
     return kBadInput;
@@ -50,7 +52,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
                               o.study.file,
                               study.parameters,
                               prepared.request,
-                              Warnings(evaluation, prepared.request.methods)};
+                              StudyWarnings(evaluation, prepared.request.methods)};
   if (prepared.format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }
@@ -100,21 +102,26 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
       app.add_subcommand("power", "power of the tests for any study sizes and alpha levels");
   AddStudyOptions(*powerCommand, power);
   AddGridOptions(*powerCommand, power);
-  powerCommand->add_option("--sizes", power.sizes,
-                           "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                           "(default: the report's twelve, 25 to 500)");
+  powerCommand
+      ->add_option("--sizes", power.sizes,
+                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
+                   "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
   powerCommand
       ->add_option("--power", power.targets,
                    "target powers, dashed in the plot with the smallest size that "
                    "reaches each marked")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(NonEmpty());
   powerCommand->footer(kFooter);
   CLI::App* sizeCommand =
       app.add_subcommand("size", "the smallest study whose power reaches a target");
   AddStudyOptions(*sizeCommand, size);
   AddGridOptions(*sizeCommand, size);
-  sizeCommand->add_option("--power", size.targets, "target powers, each in (0, 1)")
-      ->capture_default_str();
+  sizeCommand
+      ->add_option("--power", size.targets, "target powers, each above 0 and at most 0.999999")
+      ->capture_default_str()
+      ->check(NonEmpty());
   sizeCommand->footer(kFooter);
   const Subcommand fit = AddFitCommand(app);
   const Subcommand simulate = AddSimulateCommand(app);
@@ -130,7 +137,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out << "deruvive-plan " << DERUVIVE_VERSION << "\n";
     return Finish(out, err);
   } catch (const CLI::ParseError& e) {
-    err << "deruvive-plan: " << e.what() << "\nRun 'deruvive-plan --help' for the options.\n";
+    err << "deruvive-plan: " << ParseErrorMessage(e, app) << "\n";
     return kBadInput;
   }
   try {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "plan/command_options.h"
+#include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "planning/exact_parameters.h"
 #include "simulation/simulation.h"
@@ -44,9 +45,11 @@ Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point.
+them: digits, an optional leading minus sign, at most one decimal point
+(no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
-signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.)";
+signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
+a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
 constexpr int kMostReplicates = 10000000;
 constexpr int kMostThreads = 1024;
 
@@ -258,6 +261,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: " << study.error << "\n";
     return kBadInput;
   }
+  WriteNotes(prepared, err);
   if (o.identicalCurves) {
     study.parameters.aY = study.parameters.aX;
     study.parameters.bY = study.parameters.bX;
@@ -270,13 +274,14 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   planning::PlanRequest& plan = prepared.request;
   plan.methods = {planning::Method::kApprox, planning::Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
-                                       study.parameters, plan, Warnings(evaluation, plan.methods)},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study.parameters, plan,
+       StudyWarnings(evaluation, plan.methods)},
+      seed,
+      o.replicates,
+      o.identicalCurves,
+      {},
+      {}};
   if (prepared.format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
@@ -319,16 +324,20 @@ Subcommand AddSimulateCommand(CLI::App& command) {
   app->remove_option(app->get_option("--method"));  // both predictions are always shown
   app->add_option("--sizes", options->grid.sizes,
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                  "(default: the report's twelve, 25 to 500)");
-  app->add_option("--replicates", options->replicates, "simulated studies per size")
-      ->check(CLI::Range(1, kMostReplicates))
+                  "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
+  app->add_option("--replicates", options->replicates,
+                  "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
+      ->transform(WholeNumberIn(1, kMostReplicates))
       ->capture_default_str();
   app->add_option("--seed", options->seed,
                   "seed of the random streams: the same seed gives the same studies on any "
                   "number of threads")
-      ->capture_default_str();
-  app->add_option("--threads", options->threads, "worker threads (default: every core)")
-      ->check(CLI::Range(1, kMostThreads));
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app->add_option("--threads", options->threads,
+                  "worker threads, 1 to " + std::to_string(kMostThreads) + " (default: every core)")
+      ->transform(WholeNumberIn(1, kMostThreads));
   app->add_flag("--null", options->identicalCurves,
                 "give Y the curve of X, so that the simulated power is the size of each test");
   app->footer(kSimulateFooter);

@@ -166,7 +166,7 @@ void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
                                            IntervalField(tested)};
   std::string line;
   for (std::size_t c = 0; c < fields.size(); ++c)
-    line += output::Padded(fields[c], kColumnWidths[c]);
+    line += output::Column(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }

@@ -435,7 +435,7 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
       {"a rating beyond the categories", pilot, "--categories-y 3", 2,
        "the rating of Y, 4, is beyond the 3 categories of --categories-y"},
       {"categories out of range", pilot, "--categories-x 11", 2,
-       "--categories-x: 11 is not 3 to 10 categories"},
+       "--categories-x: '11' is not a whole number from 3 to 10"},
       {"a bad merge", pilot, "--merge-x 1,3", 2, "--merge-x: '1,3' is not a run"},
       {"a bad format", pilot, "--format xml", 2, "--format: 'xml' is not a format"},
       {"one truth class", "0,1,1\n0,2,2\n0,3,3\n", "", 1, "every case is actually negative"},
@@ -462,7 +462,9 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
   Workspace w;
   const PlanOutcome missing = RunPlan(w, "fit absent.csv");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "deruvive-plan: fit: cannot open the ratings file absent.csv\n");
+  EXPECT_EQ(missing.err,
+            "deruvive-plan: fit: cannot open the ratings file absent.csv: No such file or "
+            "directory\n");
 }
 
 }  // namespace

@@ -25,8 +25,22 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
     bool header;
     std::vector<std::array<int, 4>> cases;  // truth, X, Y, line
   };
-  const std::array<Row, 6> rows{{
+  const std::array<Row, 10> rows{{
       {"plain", "0,1,2\n1,3,3\n", false, {{0, 1, 2, 1}, {1, 3, 3, 2}}},
+      // Spreadsheets still write CR alone at the line ends, and a UTF-8
+      // byte-order mark at the start, which would otherwise make the first
+      // case a header.
+      {"CR line ends", "truth,x,y\r0,1,2\r\r1,3,3\r", true, {{0, 1, 2, 2}, {1, 3, 3, 4}}},
+      {"CR, LF and CR LF mixed",
+       "0,1,2\r1,3,3\n0,2,2\r\n1,1,1",
+       false,
+       {{0, 1, 2, 1}, {1, 3, 3, 2}, {0, 2, 2, 3}, {1, 1, 1, 4}}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "0,1,2\n1,3,3\n",
+       false,
+       {{0, 1, 2, 1}, {1, 3, 3, 2}}},
+      {"byte-order mark and header", "\xEF\xBB\xBFtruth,x,y\n1,3,3\n", true, {{1, 3, 3, 2}}},
       {"header", "truth,x,y\n0,1,2\n", true, {{0, 1, 2, 2}}},
       {"quoted header and fields",
        "\"truth\",\"x\",\"y\"\n\"1\",\"4\",\"2\"\n",
@@ -56,8 +70,24 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
 }
 
 TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
-  const std::array<std::array<const char*, 3>, 10> rows{{
+  const std::array<std::array<std::string, 3>, 15> rows{{
       {"0,1,2\n0,1\n", "line 2: needs 3 comma-separated fields", "two fields"},
+      {"0,1,2\n1,3" + std::string(1, '\0') + ",3\n",
+       "line 2: a NUL byte (character code 0): the file is not plain text", "a NUL byte"},
+      {std::string({'0', '\0', ',', '\0', '1', '\0'}), "line 1: a NUL byte",
+       "UTF-16 without a byte-order mark"},
+      {"\xFF\xFE"
+       "0",
+       "the file is UTF-16 text (it begins with the byte-order mark 0xFF "
+       "0xFE)",
+       "UTF-16"},
+      {"0,1,2\n1,\x01"
+       "3,3\n",
+       "line 2: the control character 0x01", "a control character"},
+      {"0,1,2\n1\t3\t3\n",
+       "line 2: needs 3 comma-separated fields (truth, rating X, rating Y), "
+       "not 1: its fields are separated by tabs",
+       "tab-separated"},
       {"0,1,2,3\n", "line 1: needs 3 comma-separated fields (truth, rating X, rating Y), not 4",
        "four fields"},
       {"truth,x,y\n2,1,1\n", "line 2: the truth must be 0 (actually negative) or 1", "truth 2"},
@@ -81,6 +111,31 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
 TEST(ReadRatings, RefusesAnOverlongLine) {
   const RatingsFile file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
   EXPECT_EQ(file.error, "line 2: longer than 4096 characters");
+}
+
+// A source of blanks without end, as /dev/zero is one of NUL bytes.
+class EndlessBlanks : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    chunk_.fill(' ');
+    handedOut_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(' ');
+  }
+
+ public:
+  std::size_t handedOut_ = 0;
+
+ private:
+  std::array<char, 1024> chunk_{};
+};
+
+TEST(ReadRatings, StopsReadingALineWithoutEndAtItsLimit) {
+  EndlessBlanks source;
+  std::istream in(&source);
+  const RatingsFile file = ReadRatings(in);
+  EXPECT_EQ(file.error, "line 1: longer than 4096 characters");
+  EXPECT_LE(source.handedOut_, 4096u + 1024u);
 }
 
 // Cases from "truth x y" triples.
