@@ -63,7 +63,7 @@ void DropRepeats(std::vector<T>& values, const char* flag, Key key, Name name,
                  std::vector<std::string>& notes) {
   using KeyType = decltype(key(values.front()));
   std::set<KeyType> seen;
-  std::set<KeyType> noted;
+  std::set<std::string> noted;
   std::vector<T> kept;
   kept.reserve(values.size());
   for (const T& value : values) {
@@ -72,9 +72,9 @@ void DropRepeats(std::vector<T>& values, const char* flag, Key key, Name name,
       kept.push_back(value);
       continue;
     }
-    if (!noted.insert(k).second) continue;
-    notes.push_back(std::string(flag) + " names " + name(value) +
-                    " more than once; it is used once");
+    const std::string text = name(value);
+    if (!noted.insert(text).second) continue;
+    notes.push_back(std::string(flag) + " names " + text + " more than once; it is used once");
   }
   values = std::move(kept);
 }
