@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "numeric/fixed_field.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
 #include "run/data_file.h"
 
 #ifndef DERUVIVE_VERSION
@@ -268,6 +270,52 @@ std::string SaveStudy(const FitFlags& o, const fit::FitResult& result,
   return error;
 }
 
+// The fitted study as the simulate command takes it: the saved file, or the
+// values the file would hold, as flags.
+std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
+                                          const fit::FitSummary& summary,
+                                          const std::string& saved) {
+  if (!saved.empty()) return {saved};
+  std::string text;
+  if (!StudyFileText(result, summary, text).empty()) return {};
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string joined;
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
+    lines.push_back(joined);
+  }
+  return {"--x", lines[0], "--y", lines[1], "--r", lines[2], "--ratio", lines[3],
+          "--fpf-x", lines[5], "--fpf-y", lines[7]};
+}
+
+// The large-sample check of the fitted model at the pilot's own numbers of cases.
+PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
+                        const fit::FitResult& result, const fit::FitSummary& summary,
+                        const std::string& saved) {
+  PilotCheck pilot;
+  pilot.verdict = planning::CheckLargeSample(result.estimates, table.negativeCases,
+                                             table.positiveCases);
+  pilot.negativeCases = table.negativeCases;
+  pilot.positiveCases = table.positiveCases;
+  const exact::CellCounts& c = table.counts;
+  const bool byX = pilot.verdict.emptyCondition == planning::Condition::kX;
+  const int k = pilot.verdict.emptyCategoryIndex;
+  double observed = 0;
+  for (int other = 0; other < (byX ? c.categoriesY : c.categoriesX); ++other) {
+    observed += byX ? c.negative[k][other] + c.positive[k][other]
+                    : c.negative[other][k] + c.positive[other][k];
+  }
+  pilot.observedInEmptiest = static_cast<int>(observed);
+  pilot.rNegative = result.estimates.rNegative;
+  pilot.rPositive = result.estimates.rPositive;
+  pilot.study = FittedStudyWords(result, summary, saved);
+  pilot.testWords = {"--tests", "bivariate,area,tpf"};
+  if (o.tpfFpfs != FitFlags{}.tpfFpfs) pilot.testWords.insert(pilot.testWords.end(), {"--tpf-fpf", o.tpfFpfs});
+  return pilot;
+}
+
 int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
   if (!request.error.empty()) return Fail(err, request.error, kBadInput);
@@ -288,9 +336,13 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
   fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
-                          o.reverse,        table.negativeCases, table.positiveCases, ""};
+                          o.reverse,        table.negativeCases, table.positiveCases, "", {}};
   const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
   if (!o.save.empty() && saveError.empty()) context.saved = o.save;
+  if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {
+    context.warnings.push_back(*w);
+    if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
+  }
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
   if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);

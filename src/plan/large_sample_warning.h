@@ -1,0 +1,43 @@
+// The warning that a printed size is too small for the large-sample power
+// formulas, or that a pilot is too thin for them, with the `deruvive-plan
+// simulate` command that checks the prediction (planning/asymptotic_check.h
+// gives the rule).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "planning/asymptotic_check.h"
+#include "plan/command_options.h"
+
+namespace deruvive::plan {
+
+// The warning for the sizes of `negativeCases` at which the prediction of
+// `parameters` may be optimistic, or nothing when there is none. `study` and
+// `grid` are the options as typed, echoed in the simulate command.
+std::optional<std::string> SmallStudyWarning(const Options& grid,
+                                             const RunParameters& parameters,
+                                             const std::vector<int>& negativeCases);
+
+// What a thin pilot's warning says: the verdict at the pilot's own numbers of
+// cases, the pilot's observed count in the category the verdict names and its
+// fitted correlations, and the study's words for the simulate command (the
+// saved file, or its values as flags).
+struct PilotCheck {
+  planning::LargeSampleVerdict verdict;
+  int negativeCases = 0, positiveCases = 0;
+  int observedInEmptiest = 0;  // cases of both kinds in the category the verdict names
+  double rNegative = 0, rPositive = 0;
+  std::vector<std::string> study;     // e.g. {"STUDY.DAT"} or {"--x", "1.2,0.8", ...}
+  std::vector<std::string> testWords; // e.g. {"--tpf-fpf", "0.1"}, or none
+};
+
+std::optional<std::string> ThinPilotWarning(const PilotCheck& pilot);
+
+// `word` as a POSIX shell reads it back: bare when it holds only safe
+// characters, else in single quotes, or in $'...' with \xHH escapes when it
+// holds control characters.
+std::string ShellWord(const std::string& word);
+
+}  // namespace deruvive::plan

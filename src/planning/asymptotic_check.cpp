@@ -1,0 +1,165 @@
+#include "planning/asymptotic_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "exact/cell_model.h"
+#include "exact/likelihood.h"
+#include "exact/linear_algebra.h"
+#include "planning/exact_parameters.h"
+#include "planning/planning.h"
+
+namespace deruvive::planning {
+namespace {
+
+using Margin = std::array<double, exact::kMaxCategories>;
+
+// The category probabilities of one condition for one kind of case.
+struct Margins {
+  Margin negativeX{}, positiveX{}, negativeY{}, positiveY{};
+};
+
+Margins MarginsOf(const exact::CellModel& cells) {
+  Margins m;
+  for (int i = 0; i < cells.categoriesX; ++i) {
+    for (int j = 0; j < cells.categoriesY; ++j) {
+      const double p0 = cells.negative[i][j].probability;
+      const double p1 = cells.positive[i][j].probability;
+      m.negativeX[i] += p0;
+      m.negativeY[j] += p0;
+      m.positiveX[i] += p1;
+      m.positiveY[j] += p1;
+    }
+  }
+  return m;
+}
+
+// (1 - p)^n, the chance that none of n cases falls where each falls with p.
+double NoneIn(double p, int n) {
+  return std::pow(std::max(0.0, 1.0 - p), n);
+}
+
+// The empty-category and short-scale parts of one condition.
+void AddCategoryMisses(const Margin& negative, const Margin& positive, int categories,
+                       Condition condition, int n0, int n1, LargeSampleVerdict& v) {
+  for (int k = 0; k < categories; ++k) {
+    const double empty = NoneIn(negative[k], n0) * NoneIn(positive[k], n1);
+    v.emptyCategory += empty;
+    if (empty > v.likeliestEmpty) {
+      v.likeliestEmpty = empty;
+      v.emptyCondition = condition;
+      v.emptyCategoryIndex = k;
+    }
+    if (categories == exact::kMinCategories) {
+      v.shortScaleMiss += NoneIn(negative[k], n0) + NoneIn(positive[k], n1);
+    }
+  }
+}
+
+// The total probability of the heaviest chain of cells that X and Y order
+// alike (sign +1: I <= I' with J <= J'; sign -1: with J >= J'), by the
+// recursion best(I, J) = p(I, J) + the heaviest chain ending at or before
+// (I - 1, J) or (I, J - 1).
+double HeaviestChain(const exact::CellGrid& grid, int categoriesX, int categoriesY, int sign) {
+  std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories> upTo{};
+  for (int i = 0; i < categoriesX; ++i) {
+    for (int j = 0; j < categoriesY; ++j) {
+      const int column = sign > 0 ? j : categoriesY - 1 - j;
+      const double before = std::max(i > 0 ? upTo[i - 1][j] : 0.0, j > 0 ? upTo[i][j - 1] : 0.0);
+      upTo[i][j] = std::max(before, grid[i][column].probability + before);
+    }
+  }
+  return upTo[categoriesX - 1][categoriesY - 1];
+}
+
+void AddCorrelationAtBound(const exact::CellGrid& grid, const exact::CellModel& cells,
+                           CaseKind kind, int cases, LargeSampleVerdict& v) {
+  for (const int sign : {1, -1}) {
+    const double chance =
+        std::pow(HeaviestChain(grid, cells.categoriesX, cells.categoriesY, sign), cases);
+    v.correlationAtBound += chance;
+    if (chance > v.likeliestCorrelation) {
+      v.likeliestCorrelation = chance;
+      v.correlationKind = kind;
+      v.correlationSign = sign;
+    }
+  }
+}
+
+// SE(B) / B of X and Y from the study's information; false when it is not
+// positive definite.
+bool AddBRelativeErrors(const exact::ModelParameters& model, const exact::CellModel& cells, int n0,
+                        int n1, LargeSampleVerdict& v) {
+  const exact::InformationPair perCase = exact::ExpectedInformationPerCase(cells);
+  if (perCase.status != exact::Status::kOk) return false;
+  const exact::CholeskyFactor factor =
+      exact::FactorSymmetric(exact::StudyInformation(perCase, n0, n1));
+  if (factor.status != exact::Status::kOk) return false;
+  for (const Condition condition : {Condition::kX, Condition::kY}) {
+    const int index = condition == Condition::kX ? exact::kIndexBX : exact::kIndexBY;
+    exact::Vector unit = exact::ZeroVector(cells.parameterCount);
+    unit[index] = 1.0;
+    const double variance = exact::SolveFactored(factor, unit)[index];
+    const double b = condition == Condition::kX ? model.bX : model.bY;
+    const double relative = std::sqrt(variance) / b;
+    if (!std::isfinite(relative)) return false;
+    if (relative > v.bRelativeError) {
+      v.bRelativeError = relative;
+      v.bCondition = condition;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
+                                    int positiveCases) {
+  LargeSampleVerdict v;
+  const exact::CellModel cells = exact::ComputeCellModel(model);
+  if (cells.status != exact::Status::kOk || negativeCases < 1 || positiveCases < 1) return v;
+  const Margins m = MarginsOf(cells);
+  AddCategoryMisses(m.negativeX, m.positiveX, cells.categoriesX, Condition::kX, negativeCases,
+                    positiveCases, v);
+  AddCategoryMisses(m.negativeY, m.positiveY, cells.categoriesY, Condition::kY, negativeCases,
+                    positiveCases, v);
+  AddCorrelationAtBound(cells.negative, cells, CaseKind::kNegative, negativeCases, v);
+  AddCorrelationAtBound(cells.positive, cells, CaseKind::kPositive, positiveCases, v);
+  if (!AddBRelativeErrors(model, cells, negativeCases, positiveCases, v)) return LargeSampleVerdict{};
+  v.checked = true;
+  v.unusable = v.emptyCategory + v.shortScaleMiss + v.correlationAtBound;
+  v.optimistic = v.unusable >= kMostUnusableStudies || v.bRelativeError > kLargestBRelativeError;
+  return v;
+}
+
+OptimisticSizes FindOptimisticSizes(const RunParameters& parameters,
+                                    const std::vector<int>& negativeCases) {
+  std::vector<int> sizes = negativeCases;
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  const exact::ModelParameters model = ExactParameters(parameters);
+  const auto verdictAt = [&](int n) {
+    return CheckLargeSample(model, n, PositiveCases(parameters, n));
+  };
+  // sizes[0, trusted) are flagged, sizes[trusted, end) not.
+  std::size_t flagged = 0;
+  std::size_t trusted = sizes.size();
+  OptimisticSizes result;
+  while (flagged < trusted) {
+    const std::size_t middle = flagged + (trusted - flagged) / 2;
+    const LargeSampleVerdict v = verdictAt(sizes[middle]);
+    if (v.optimistic) {
+      flagged = middle + 1;
+      result.largest = v;
+      result.largestPositiveCases = PositiveCases(parameters, sizes[middle]);
+    } else {
+      trusted = middle;
+    }
+  }
+  // The last flagged middle was sizes[trusted - 1], the largest flagged size.
+  result.negativeCases.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(trusted));
+  return result;
+}
+
+}  // namespace deruvive::planning

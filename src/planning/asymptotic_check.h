@@ -1,0 +1,131 @@
+// Whether the large-sample prediction of power holds at a study size: the
+// power and size formulas take the maximum-likelihood estimates to be normal
+// with the covariance of the expected information, which needs enough cases
+// in every category of each truth class. A verdict for one size of one model:
+// values in, a verdict out, nothing printed, reentrant.
+//
+// Method. Two ways in which a small study falls short of the prediction are
+// estimated from the cell probabilities p0 (actually negative) and p1
+// (actually positive) at the study's N0 and N1 cases:
+//
+// 1. Studies that the fit cannot use. A simulated study that gives no fit
+//    counts as not rejecting, so a fraction u of them lowers the power by
+//    about u times the power. u is estimated as the sum of
+//    - an empty category: for each category of X and of Y, the chance that no
+//      case of either kind falls in it, (1 - p0)^N0 (1 - p1)^N1 (its
+//      cutoffs then cannot be estimated);
+//    - a short scale: on a condition with 3 categories, the chance that one
+//      kind of case misses one of them, (1 - p)^N for each kind and category
+//      (its two cutoffs then leave the curve with no interior maximum);
+//    - a correlation at +-1: the chance that every case of one kind falls on
+//      one chain of cells that X and Y order alike (no two cases that the two
+//      conditions rank in opposite orders, or, for a negative correlation, in
+//      the same order); the likelihood then rises all the way to r = +1 (-1).
+//      The chance is taken as m^N for the heaviest such chain, of total cell
+//      probability m (found by a longest-path recursion over the table), a
+//      lower bound that simulation shows to be close: 0.156 against 0.149 of
+//      studies not fitted for r = 0.98 on 5 x 5 categories at 100 + 100.
+//    These are the three ways of failing that a simulation shows to be
+//    inherent in the data rather than in the fitting; their sum matched the
+//    fraction of simulated studies not fitted to within 0.01 to 0.03 where
+//    they were the cause (10 x 10 at 35 + 35: 0.076 against 0.079; 3 x 3 at
+//    50 + 50: 0.032 against 0.033; r = 0.99 at 250 + 250: 0.083 against 0.085).
+// 2. Estimates far from normal. The estimate of B is the least normal of the
+//    curve parameters at small sizes (it is a ratio of spreads, skewed when
+//    imprecise), and the bivariate and TPF tests rest on it; its relative
+//    standard error SE(B) / B, the standard error of log B, is taken from
+//    the inverse expected information for the N0 and N1 cases.
+//
+// Rule: the prediction may be optimistic when u is 0.04 or more (a power of
+// .8 lowered by .03 or more, the agreement the simulations show from 100 +
+// 100 cases on for ordinary studies) or when SE(B) / B exceeds 0.32 for X or
+// Y. Calibrated on predicted against simulated power (deruvive-plan simulate,
+// 2000 studies a size, seed 1, alpha .05, the approximate method) for 20
+// studies of 3 to 10 categories, spread and thin FPFs, correlations up to
+// 0.99 and ratios 0.3 to 3, each at sizes of 12 to 400 negative cases with
+// Y's curve set so that the bivariate test has a predicted power of .8 there,
+// and checked on 90 studies drawn at random. Among them (predicted / simulated
+// power of the bivariate test, u, SE(B) / B):
+//
+//   study                               cases     power         u     SE/B  flagged
+//   5 x 5, FPFs .05 .2 .4 .7            100+100   .800 / .781   0.000  0.18  no
+//                                        35+35    .800 / .792   0.000  0.30  no
+//                                        20+20    .800 / .707   0.045  0.40  yes
+//   10 x 10, FPFs .05 to .8              50+50    .800 / .791   0.010  0.24  no
+//                                        35+35    .800 / .736   0.076  0.28  yes
+//                                        12+12    .800 / .019   2.7    0.49  yes
+//   5 x 5, thin ends (FPF .005)         350+350   (agrees)      0.000  0.09  no
+//                                        35+35    .800 / .674   0.118  0.32  yes
+//   thin pilot, FPF .004 .003, r .965    35+35    .808 / .545   0.25   0.29  yes
+//   4 x 3 (examples/STUDY1.DAT)          50+50    .311 / .225   0.002  0.33  yes
+//   3 x 3, FPFs .2 .5                    75+75    .800 / .772   0.006  0.31  no
+//                                        50+50    .800 / .718   0.032  0.38  yes
+//   5 x 5, r .98                        150+150   .890 / .879   0.040  0.14  yes
+//                                       100+100   .800 / .679   0.156  0.18  yes
+//
+// What the rule does not see: a curve whose slope rests on the few cases of
+// one kind in a thin end category when the other categories are bunched
+// together, or studies that the fit gives up on for other reasons; there a
+// simulation can still fall short of a prediction the rule passes.
+//
+// Special values: a model that cannot be evaluated, or whose information at
+// the size is not positive definite (its power is not computable either),
+// gives a verdict with `checked` false and `optimistic` false.
+#pragma once
+
+#include <vector>
+
+#include "exact/model.h"
+#include "records/run_parameters.h"
+
+namespace deruvive::planning {
+
+enum class CaseKind { kNegative, kPositive };
+enum class Condition { kX, kY };
+
+inline constexpr double kMostUnusableStudies = 0.04;
+inline constexpr double kLargestBRelativeError = 0.32;
+
+struct LargeSampleVerdict {
+  bool checked = false;
+  bool optimistic = false;  // the prediction may be optimistic at this size
+  // The estimated fraction of studies the fit cannot use, and its parts.
+  double unusable = 0;
+  double emptyCategory = 0;
+  double shortScaleMiss = 0;
+  double correlationAtBound = 0;
+  // The category most likely to be empty (0-based), its condition and chance.
+  Condition emptyCondition = Condition::kX;
+  int emptyCategoryIndex = 0;
+  double likeliestEmpty = 0;
+  // The kind of case whose correlation most likely runs to a bound, the
+  // bound's sign and the chance.
+  CaseKind correlationKind = CaseKind::kNegative;
+  int correlationSign = 1;
+  double likeliestCorrelation = 0;
+  // The larger of SE(B) / B of X and of Y, and its condition.
+  double bRelativeError = 0;
+  Condition bCondition = Condition::kX;
+};
+
+// The verdict for a study of `negativeCases` and `positiveCases` cases from
+// `model`.
+LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
+                                    int positiveCases);
+
+// The sizes among `negativeCases` (with the positive cases of the parameters'
+// ratio) at which the prediction may be optimistic, in increasing order, and
+// the verdict at the largest of them. Every part of the verdict falls as the
+// cases grow (more cases of both kinds fill every category, and the
+// information only grows), so the flagged sizes are those up to a limit,
+// found by bisection over the sorted sizes.
+struct OptimisticSizes {
+  std::vector<int> negativeCases;
+  int largestPositiveCases = 0;
+  LargeSampleVerdict largest;
+};
+
+OptimisticSizes FindOptimisticSizes(const RunParameters& parameters,
+                                    const std::vector<int>& negativeCases);
+
+}  // namespace deruvive::planning
