@@ -5,8 +5,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -286,8 +286,8 @@ std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
     for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
     lines.push_back(joined);
   }
-  return {"--x", lines[0], "--y", lines[1], "--r", lines[2], "--ratio", lines[3],
-          "--fpf-x", lines[5], "--fpf-y", lines[7]};
+  return {"--x",     lines[0], "--y",     lines[1], "--r",     lines[2],
+          "--ratio", lines[3], "--fpf-x", lines[5], "--fpf-y", lines[7]};
 }
 
 // The large-sample check of the fitted model at the pilot's own numbers of cases.
@@ -295,8 +295,8 @@ PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
                         const fit::FitResult& result, const fit::FitSummary& summary,
                         const std::string& saved) {
   PilotCheck pilot;
-  pilot.verdict = planning::CheckLargeSample(result.estimates, table.negativeCases,
-                                             table.positiveCases);
+  pilot.verdict =
+      planning::CheckLargeSample(result.estimates, table.negativeCases, table.positiveCases);
   pilot.negativeCases = table.negativeCases;
   pilot.positiveCases = table.positiveCases;
   const exact::CellCounts& c = table.counts;
@@ -312,7 +312,8 @@ PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
   pilot.rPositive = result.estimates.rPositive;
   pilot.study = FittedStudyWords(result, summary, saved);
   pilot.testWords = {"--tests", "bivariate,area,tpf"};
-  if (o.tpfFpfs != FitFlags{}.tpfFpfs) pilot.testWords.insert(pilot.testWords.end(), {"--tpf-fpf", o.tpfFpfs});
+  if (o.tpfFpfs != FitFlags{}.tpfFpfs)
+    pilot.testWords.insert(pilot.testWords.end(), {"--tpf-fpf", o.tpfFpfs});
   return pilot;
 }
 
@@ -335,8 +336,9 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     return Fail(err, FitFailure(o, result), kNoResult);
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
-  fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
-                          o.reverse,        table.negativeCases, table.positiveCases, "", {}};
+  fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
+                          table.scaleY,        o.reverse, table.negativeCases,
+                          table.positiveCases, "",        {}};
   const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
   if (!o.save.empty() && saveError.empty()) context.saved = o.save;
   if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {

@@ -57,8 +57,8 @@ std::string Cause(const LargeSampleVerdict& v) {
 std::string Reasons(const LargeSampleVerdict& v, const std::string& studies) {
   std::string text;
   if (v.unusable >= planning::kMostUnusableStudies) {
-    text = (v.unusable >= kNearlyAll ? "nearly all " + studies : "about " + Percent(v.unusable) +
-                                                                     " of " + studies) +
+    text = (v.unusable >= kNearlyAll ? "nearly all " + studies
+                                     : "about " + Percent(v.unusable) + " of " + studies) +
            " could not be fitted (" + Cause(v) + ")";
   }
   if (v.bRelativeError > planning::kLargestBRelativeError) {
@@ -90,8 +90,7 @@ std::string Joined(const std::vector<int>& sizes) {
   return text;
 }
 
-std::string SimulateCommand(const std::vector<std::string>& study,
-                            const std::vector<int>& sizes,
+std::string SimulateCommand(const std::vector<std::string>& study, const std::vector<int>& sizes,
                             const std::vector<std::string>& testWords) {
   std::string command = "deruvive-plan simulate";
   for (const std::string& word : study) command += " " + ShellWord(word);
@@ -122,8 +121,8 @@ std::vector<std::string> StudyWords(const StudyFlags& s) {
 std::vector<std::string> TestWords(const Options& o) {
   const Options defaults;
   std::vector<std::string> words{"--tests", o.tests};
-  const bool withTpf = o.tests.find("tpf") != std::string::npos ||
-                       o.tests.find("all") != std::string::npos;
+  const bool withTpf =
+      o.tests.find("tpf") != std::string::npos || o.tests.find("all") != std::string::npos;
   if (withTpf && o.tpfFpfs != defaults.tpfFpfs) words.insert(words.end(), {"--tpf-fpf", o.tpfFpfs});
   if (o.alphas != defaults.alphas) words.insert(words.end(), {"--alpha", o.alphas});
   if (o.alternative != defaults.alternative) {
@@ -167,23 +166,21 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-std::optional<std::string> SmallStudyWarning(const Options& grid,
-                                             const RunParameters& parameters,
+std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
                                              const std::vector<int>& negativeCases) {
   const planning::OptimisticSizes flagged =
       planning::FindOptimisticSizes(parameters, negativeCases);
   if (flagged.negativeCases.empty()) return std::nullopt;
   const int largest = flagged.negativeCases.back();
   const bool one = flagged.negativeCases.size() == 1;
-  std::string text = one ? "the predicted power at " + std::to_string(largest) +
-                               " actually negative and " +
-                               std::to_string(flagged.largestPositiveCases) +
-                               " actually positive cases may be optimistic: "
-                         : "the predicted powers at " + SizeList(flagged.negativeCases) +
-                               " actually negative cases may be optimistic: at " +
-                               std::to_string(largest) + " (with " +
-                               std::to_string(flagged.largestPositiveCases) +
-                               " actually positive), the largest of them, ";
+  std::string text =
+      one ? "the predicted power at " + std::to_string(largest) + " actually negative and " +
+                std::to_string(flagged.largestPositiveCases) +
+                " actually positive cases may be optimistic: "
+          : "the predicted powers at " + SizeList(flagged.negativeCases) +
+                " actually negative cases may be optimistic: at " + std::to_string(largest) +
+                " (with " + std::to_string(flagged.largestPositiveCases) +
+                " actually positive), the largest of them, ";
   text += Reasons(flagged.largest, "such studies");
   text += "; check by simulation: " +
           SimulateCommand(StudyWords(grid.study), flagged.negativeCases, TestWords(grid));
@@ -199,19 +196,19 @@ std::optional<std::string> ThinPilotWarning(const PilotCheck& pilot) {
   text += Reasons(v, "studies of its size");
   if (v.unusable >= planning::kMostUnusableStudies) {
     if (v.correlationAtBound >= v.emptyCategory && v.correlationAtBound >= v.shortScaleMiss) {
-      text += "; the fitted correlation of the " + std::string(Kind(v.correlationKind)) +
-              " cases is " +
-              Correlation(v.correlationKind == CaseKind::kNegative ? pilot.rNegative
-                                                                   : pilot.rPositive);
+      text +=
+          "; the fitted correlation of the " + std::string(Kind(v.correlationKind)) + " cases is " +
+          Correlation(v.correlationKind == CaseKind::kNegative ? pilot.rNegative : pilot.rPositive);
     } else if (v.emptyCategory >= v.shortScaleMiss) {
       text += "; category " + std::to_string(v.emptyCategoryIndex + 1) + " of " +
               Name(v.emptyCondition) + " holds " + std::to_string(pilot.observedInEmptiest) +
               (pilot.observedInEmptiest == 1 ? " case" : " cases") + " of the pilot";
     }
   }
-  text += ". The fit's standard errors, intervals and tests, and the power of plans made from "
-          "it, may be optimistic; check by simulation: " +
-          SimulateCommand(pilot.study, {pilot.negativeCases}, pilot.testWords);
+  text +=
+      ". The fit's standard errors, intervals and tests, and the power of plans made from "
+      "it, may be optimistic; check by simulation: " +
+      SimulateCommand(pilot.study, {pilot.negativeCases}, pilot.testWords);
   return text;
 }
 

@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "planning/asymptotic_check.h"
 #include "plan/command_options.h"
+#include "planning/asymptotic_check.h"
 
 namespace deruvive::plan {
 
 // The warning for the sizes of `negativeCases` at which the prediction of
 // `parameters` may be optimistic, or nothing when there is none. `study` and
 // `grid` are the options as typed, echoed in the simulate command.
-std::optional<std::string> SmallStudyWarning(const Options& grid,
-                                             const RunParameters& parameters,
+std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
                                              const std::vector<int>& negativeCases);
 
 // What a thin pilot's warning says: the verdict at the pilot's own numbers of
@@ -29,8 +28,8 @@ struct PilotCheck {
   int negativeCases = 0, positiveCases = 0;
   int observedInEmptiest = 0;  // cases of both kinds in the category the verdict names
   double rNegative = 0, rPositive = 0;
-  std::vector<std::string> study;     // e.g. {"STUDY.DAT"} or {"--x", "1.2,0.8", ...}
-  std::vector<std::string> testWords; // e.g. {"--tpf-fpf", "0.1"}, or none
+  std::vector<std::string> study;      // e.g. {"STUDY.DAT"} or {"--x", "1.2,0.8", ...}
+  std::vector<std::string> testWords;  // e.g. {"--tpf-fpf", "0.1"}, or none
 };
 
 std::optional<std::string> ThinPilotWarning(const PilotCheck& pilot);

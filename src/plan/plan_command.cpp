@@ -58,8 +58,9 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
   const planning::PowerModel model(evaluation, withExact);
   std::vector<planning::SizeRow> sizeRows;
   if (sizeCommand) sizeRows = planning::SizeGrid(model, prepared.request);
-  if (const auto w = SmallStudyWarning(
-          o, study.parameters, sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
+  if (const auto w =
+          SmallStudyWarning(o, study.parameters,
+                            sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
     context.warnings.push_back(*w);
   }
   if (prepared.format != output::Format::kJson) {

@@ -126,7 +126,8 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
                     positiveCases, v);
   AddCorrelationAtBound(cells.negative, cells, CaseKind::kNegative, negativeCases, v);
   AddCorrelationAtBound(cells.positive, cells, CaseKind::kPositive, positiveCases, v);
-  if (!AddBRelativeErrors(model, cells, negativeCases, positiveCases, v)) return LargeSampleVerdict{};
+  if (!AddBRelativeErrors(model, cells, negativeCases, positiveCases, v))
+    return LargeSampleVerdict{};
   v.checked = true;
   v.unusable = v.emptyCategory + v.shortScaleMiss + v.correlationAtBound;
   v.optimistic = v.unusable >= kMostUnusableStudies || v.bRelativeError > kLargestBRelativeError;

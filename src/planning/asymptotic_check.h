@@ -42,31 +42,44 @@
 // Y. Calibrated on predicted against simulated power (deruvive-plan simulate,
 // 2000 studies a size, seed 1, alpha .05, the approximate method) for 20
 // studies of 3 to 10 categories, spread and thin FPFs, correlations up to
-// 0.99 and ratios 0.3 to 3, each at sizes of 12 to 400 negative cases with
-// Y's curve set so that the bivariate test has a predicted power of .8 there,
-// and checked on 90 studies drawn at random. Among them (predicted / simulated
-// power of the bivariate test, u, SE(B) / B):
+// 0.99 and ratios 0.3 to 3, at sizes of 12 to 400 negative cases with Y's
+// curve set so that the bivariate test has a predicted power of .8 (and, for
+// 9 of them, .5) there; then checked on 170 studies drawn at random. Among
+// them (predicted / simulated power of the bivariate test, u, SE(B) / B):
 //
-//   study                               cases     power         u     SE/B  flagged
-//   5 x 5, FPFs .05 .2 .4 .7            100+100   .800 / .781   0.000  0.18  no
-//                                        35+35    .800 / .792   0.000  0.30  no
-//                                        20+20    .800 / .707   0.045  0.40  yes
-//   10 x 10, FPFs .05 to .8              50+50    .800 / .791   0.010  0.24  no
-//                                        35+35    .800 / .736   0.076  0.28  yes
-//                                        12+12    .800 / .019   2.7    0.49  yes
-//   5 x 5, thin ends (FPF .005)         350+350   (agrees)      0.000  0.09  no
-//                                        35+35    .800 / .674   0.118  0.32  yes
-//   thin pilot, FPF .004 .003, r .965    35+35    .808 / .545   0.25   0.29  yes
-//   4 x 3 (examples/STUDY1.DAT)          50+50    .311 / .225   0.002  0.33  yes
-//   3 x 3, FPFs .2 .5                    75+75    .800 / .772   0.006  0.31  no
-//                                        50+50    .800 / .718   0.032  0.38  yes
-//   5 x 5, r .98                        150+150   .890 / .879   0.040  0.14  yes
-//                                       100+100   .800 / .679   0.156  0.18  yes
+//   study                              cases     power         u      SE/B  flagged
+//   5 x 5, FPFs .05 .2 .4 .7           100+100   .800 / .781   0.000  0.18  no
+//                                       35+35    .800 / .792   0.000  0.30  no
+//                                       20+20    .800 / .707   0.045  0.40  yes
+//   10 x 10, FPFs .05 to .8             50+50    .800 / .791   0.010  0.24  no
+//                                       35+35    .800 / .736   0.076  0.28  yes
+//                                       12+12    .800 / .019   2.7    0.49  yes
+//   5 x 5, thin ends (FPFs .005 .05)   350+350   .800 / .801   0.000  0.10  no
+//                                       35+35    .800 / .674   0.118  0.32  yes
+//   thin pilot (FPFs .004, .003; r      350+350   .999 / .997   0.000  0.09  no
+//     .85 and .965)                     35+35    .808 / .545   0.26   0.29  yes
+//   4 x 3 (examples/STUDY1.DAT)        100+100   .583 / .576   0.000  0.23  no
+//                                       50+50    .311 / .225   0.002  0.33  yes
+//   3 x 3, FPFs .2 .5                   75+75    .800 / .772   0.006  0.31  no
+//                                       50+50    .800 / .718   0.032  0.37  yes
+//   5 x 5, r .98                       150+150   .890 / .879   0.040  0.14  yes
+//                                      100+100   .800 / .679   0.156  0.18  yes
 //
-// What the rule does not see: a curve whose slope rests on the few cases of
-// one kind in a thin end category when the other categories are bunched
-// together, or studies that the fit gives up on for other reasons; there a
-// simulation can still fall short of a prediction the rule passes.
+// (examples/STUDY1.DAT from 10000 studies a size.) A size counts as short
+// when simulation fell below the prediction of any of the three tests by
+// more than .05, as sound when it came within .03. Of the structured
+// studies' 83 short sizes the rule flagged 80 (missed: three at a power of
+// .5, with u of .02 to .03 or SE/B of .29 to .32, each short by about .08),
+// and 2 of their 112 sound ones; of the random studies' 358 short sizes it
+// flagged 312, and 2 of their 92 sound ones.
+//
+// What the rule does not see (the 46 random sizes it missed): a curve whose
+// slope rests on the few cases of one kind in a thin end category when the
+// other cutoffs are bunched together (a top FPF of .005 and the next at .4,
+// say), where the estimates stay skewed up to several hundred cases; and
+// studies that the fit gives up on for other reasons (a class that leaves
+// an end category empty, on a strong curve); there simulation can fall
+// short of a prediction that the rule passes.
 //
 // Special values: a model that cannot be evaluated, or whose information at
 // the size is not positive definite (its power is not computable either),

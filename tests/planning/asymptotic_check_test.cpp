@@ -47,8 +47,8 @@ struct SimulatedCase {
 };
 
 TEST(LargeSampleCheck, FlagsTheSizesWhereSimulationFellShortAndNoOthers) {
-  const exact::ModelParameters thinPilot = Model(1.8, 1.07, 0.98, 0.78, 0.85, 0.965,
-                                                 {0.004, 0.07, 0.24, 0.53}, {0.003, 0.06, 0.24, 0.59});
+  const exact::ModelParameters thinPilot = Model(
+      1.8, 1.07, 0.98, 0.78, 0.85, 0.965, {0.004, 0.07, 0.24, 0.53}, {0.003, 0.06, 0.24, 0.59});
   const exact::ModelParameters thinEnds =
       Model(2.0, 1.0, 1.1425, 1.0, 0.5, 0.5, kThinEnds5, kThinEnds5);
   const exact::ModelParameters study1 =
@@ -199,14 +199,15 @@ TEST(LargeSampleCheck, RelativeErrorOfBIsFromTheInformationOfTheStudy) {
     exact::Vector up = theta, down = theta;
     up[l] += kStep;
     down[l] -= kStep;
-    const exact::Vector above = exact::Score(
-        exact::ComputeCellModel(exact::FromParameterVector(up, 5, 3)), expected);
-    const exact::Vector below = exact::Score(
-        exact::ComputeCellModel(exact::FromParameterVector(down, 5, 3)), expected);
+    const exact::Vector above =
+        exact::Score(exact::ComputeCellModel(exact::FromParameterVector(up, 5, 3)), expected);
+    const exact::Vector below =
+        exact::Score(exact::ComputeCellModel(exact::FromParameterVector(down, 5, 3)), expected);
     for (int k = 0; k < theta.size; ++k) information(k, l) = -(above[k] - below[k]) / (2 * kStep);
   }
   for (int k = 0; k < theta.size; ++k) {
-    for (int l = 0; l < k; ++l) information(k, l) = information(l, k) = (information(k, l) + information(l, k)) / 2;
+    for (int l = 0; l < k; ++l)
+      information(k, l) = information(l, k) = (information(k, l) + information(l, k)) / 2;
   }
   const exact::InversionResult inverse = exact::InvertSymmetric(information);
   ASSERT_EQ(inverse.status, exact::Status::kOk);
@@ -222,8 +223,8 @@ TEST(LargeSampleCheck, NoVerdictWithoutCasesOfBothKindsOrForAnInvalidModel) {
   const exact::ModelParameters model = Model(1.5, 0.8, 1.2, 1.1, 0.3, 0.5, kSpread5, kSpread5);
   exact::ModelParameters invalid = model;
   invalid.bX = -1.0;
-  for (const auto& [m, n0, n1] : {std::tuple{model, 50, 0}, std::tuple{model, 0, 50},
-                                  std::tuple{invalid, 50, 50}}) {
+  for (const auto& [m, n0, n1] :
+       {std::tuple{model, 50, 0}, std::tuple{model, 0, 50}, std::tuple{invalid, 50, 50}}) {
     const LargeSampleVerdict v = CheckLargeSample(m, n0, n1);
     EXPECT_FALSE(v.checked);
     EXPECT_FALSE(v.optimistic);
@@ -232,16 +233,15 @@ TEST(LargeSampleCheck, NoVerdictWithoutCasesOfBothKindsOrForAnInvalidModel) {
 
 TEST(OptimisticSizes, AreTheSizesEachFlaggedOnItsOwn) {
   // The search by bisection against the check of every size.
-  const RunParameters parameters =
-      support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.7f, {0.1f, 0.3f, 0.6f},
-                              {0.2f, 0.5f});
+  const RunParameters parameters = support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.7f,
+                                                           {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f});
   const std::vector<int> sizes{200, 5, 60, 45, 45, 1, 90, 30, 75, 52, 500, 12};
   const OptimisticSizes found = FindOptimisticSizes(parameters, sizes);
   std::vector<int> each;
   for (int n = 1; n <= 500; ++n) {
     const bool listed = std::find(sizes.begin(), sizes.end(), n) != sizes.end();
-    if (listed && CheckLargeSample(ExactParameters(parameters), n, PositiveCases(parameters, n))
-                      .optimistic) {
+    if (listed &&
+        CheckLargeSample(ExactParameters(parameters), n, PositiveCases(parameters, n)).optimistic) {
       each.push_back(n);
     }
   }
