@@ -1,8 +1,12 @@
 #include "exact/exact_plan.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "exact/cell_model.h"
 
@@ -47,12 +51,72 @@ void PrepareCriticalValues(PreparedPlan& plan) {
   }
 }
 
+// A decimal digits x 10^exponent, the digits without leading zeros.
+struct ScaledDecimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+// The shortest decimal that reads back as `value` (finite, >= 0), from its
+// scientific form "d.ddde+xx".
+ScaledDecimal ShortestDecimal(double value) {
+  char text[64];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view form(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = form.find('e');
+  ScaledDecimal decimal;
+  for (const char c : form.substr(0, e)) {
+    if (c != '.') decimal.digits += c;
+  }
+  int power = 0;
+  const std::string_view exponent = form.substr(e + 1);
+  std::from_chars(exponent.data() + (exponent.front() == '+' ? 1 : 0),
+                  exponent.data() + exponent.size(), power);
+  decimal.exponent = power - static_cast<int>(decimal.digits.size() - 1);
+  return decimal;
+}
+
+// The decimal digits of `digits` x `factor`, by long multiplication.
+std::string TimesWhole(const std::string& digits, int factor) {
+  std::string product(digits.size(), '0');
+  std::int64_t carry = 0;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    const std::int64_t term = static_cast<std::int64_t>(digits[i] - '0') * factor + carry;
+    product[i] = static_cast<char>('0' + term % 10);
+    carry = term / 10;
+  }
+  while (carry > 0) {
+    product.insert(product.begin(), static_cast<char>('0' + carry % 10));
+    carry /= 10;
+  }
+  return product;
+}
+
 }  // namespace
 
 int PositiveCases(int negativeCases, double ratio) {
-  const double cases = std::floor(negativeCases * ratio + 0.5);
-  // Outside int (a NaN, negative or huge ratio) the conversion is undefined.
-  if (!(cases >= 0.0 && cases <= static_cast<double>(std::numeric_limits<int>::max()))) return 0;
+  if (negativeCases < 0 || !(ratio >= 0.0) || !std::isfinite(ratio)) return -1;
+  const ScaledDecimal r = ShortestDecimal(ratio);
+  std::string product = TimesWhole(r.digits, negativeCases);
+  // product x 10^exponent: the whole part, and the first digit after the point.
+  int firstFraction = 0;
+  if (r.exponent >= 0) {
+    product.append(static_cast<std::size_t>(r.exponent), '0');
+  } else {
+    const auto fractionDigits = static_cast<std::size_t>(-r.exponent);
+    if (product.size() < fractionDigits) product.insert(0, fractionDigits - product.size(), '0');
+    const std::size_t wholeDigits = product.size() - fractionDigits;
+    firstFraction = product[wholeDigits] - '0';
+    product.resize(wholeDigits);
+  }
+  std::int64_t cases = 0;
+  for (const char digit : product) {
+    cases = cases * 10 + (digit - '0');
+    if (cases > std::numeric_limits<int>::max()) return -1;
+  }
+  if (firstFraction >= 5) ++cases;  // the half rounds up
+  if (cases > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(cases);
 }
 
@@ -95,8 +159,10 @@ std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases) {
     base.fpf = plan.request.tpfFpfs[f];
     AddNormalRows(rows, base, NormalTestAt(plan.tpf[f], s), plan);
   }
-  // A model or a study that gives no covariance overrides every test's status.
-  const Status shared = plan.model.status != Status::kOk ? plan.model.status : covariance.status;
+  // A model or a study that gives no covariance overrides every test's
+  // status; so does a count of positive cases that is not an int.
+  Status shared = plan.model.status != Status::kOk ? plan.model.status : covariance.status;
+  if (base.positiveCases < 0) shared = Status::kInvalidParameters;
   if (shared != Status::kOk) {
     for (PlanRow& row : rows) row.status = shared;
   }

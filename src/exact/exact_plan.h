@@ -3,7 +3,8 @@
 //
 // Method: the cell model and the information per negative and per positive
 // case are computed once (cell_model.h, likelihood.h); a study of N0 negative
-// and N1 = floor(N0 ratio + 0.5) positive cases has information N0 I0 + N1 I1,
+// and N1 = floor(N0 ratio + 0.5) positive cases (the product formed in
+// decimal, see PositiveCases) has information N0 I0 + N1 I1,
 // whose inverse's curve block (one Cholesky factorisation per size) is the
 // large-sample covariance of the estimates of aX, bX, aY, bY. The tests and
 // their power are those of curve_tests.h, at the true parameters.
@@ -11,7 +12,8 @@
 // Special values: an invalid model gives kInvalidParameters and no rows; a
 // size whose information is not positive definite (no positive cases, say)
 // gives rows with kNotPositiveDefinite and NaN effect and power; a degenerate
-// variance gives kDegenerateVariance rows likewise.
+// variance gives kDegenerateVariance rows likewise, and a ratio whose count
+// of positive cases is not an int (PositiveCases -1) kInvalidParameters rows.
 #pragma once
 
 #include <vector>
@@ -73,8 +75,13 @@ struct PlanResult {
   std::vector<PlanRow> rows;
 };
 
-// floor(negativeCases ratio + 0.5); 0 when that is not a non-negative int
-// (a NaN or negative ratio: the caller checks the ratio at its boundary).
+// floor(negativeCases x ratio + 0.5) with the ratio taken as the decimal it
+// was written as: the shortest decimal that reads back as `ratio` (0.7, not
+// the binary double just below it), multiplied exactly, so that a product
+// of exactly one half rounds up (0.7 x 25 = 17.5 gives 18, and 0.036 x 375
+// = 13.5 gives 14 where the double product falls just below 13.5). -1 when
+// the count is not an int: a negative or non-finite ratio or negativeCases
+// (the callers check them at their boundary), or more than INT_MAX cases.
 int PositiveCases(int negativeCases, double ratio);
 PreparedModel PrepareModel(const ModelParameters& model);
 PreparedPlan PreparePlan(const PlanRequest& request);

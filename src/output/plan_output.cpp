@@ -59,6 +59,24 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string result;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      result += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return result + line + "\n";
+}
+
 std::string TestTitle(const TestChoice& test) {
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -157,18 +175,39 @@ std::string CsvPower(double power, Method method) {
   return std::isnan(power) ? "NA" : Shortest(power, method);
 }
 
+// The outcome of a power row: "computed", "too-few-cases" (a study the model
+// cannot describe), "too-many-cases" (more positive cases than an int
+// holds) or "not_computable".
+const char* PowerOutcomeName(const PowerRow& r) {
+  switch (r.fault) {
+    case planning::StudyFault::kNone:
+      break;
+    case planning::StudyFault::kTooManyCases:
+      return "too-many-cases";
+    case planning::StudyFault::kNoNegativeCase:
+    case planning::StudyFault::kNoPositiveCase:
+    case planning::StudyFault::kFewerCasesThanParameters:
+      return "too-few-cases";
+  }
+  return std::isnan(r.power) ? "not_computable" : "computed";
+}
+
+bool CountKnown(const PowerRow& r) {
+  return r.fault != planning::StudyFault::kTooManyCases;
+}
+
 std::string CsvFpf(const TestChoice& test) {
   return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
                                      : "NA";
 }
 
 void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,power\r\n";
+  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
   for (const PowerRow& r : rows) {
     out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
         << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
-        << ',' << r.negativeCases << ',' << r.positiveCases << ',' << CsvPower(r.power, r.method)
-        << "\r\n";
+        << ',' << r.negativeCases << ',' << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA")
+        << ',' << PowerOutcomeName(r) << ',' << CsvPower(r.power, r.method) << "\r\n";
   }
 }
 
@@ -176,8 +215,10 @@ const char* OutcomeName(SizeResult::Outcome outcome) {
   switch (outcome) {
     case SizeResult::Outcome::kFound:
       return "found";
-    case SizeResult::Outcome::kUnreachable:
-      return "unreachable";
+    case SizeResult::Outcome::kNoEffect:
+      return "no-effect";
+    case SizeResult::Outcome::kBeyondLimit:
+      return "beyond-limit";
     case SizeResult::Outcome::kNotComputable:
       return "not_computable";
   }
@@ -200,57 +241,126 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
 
 // --- text -----------------------------------------------------------------------
 
-// One table per test: rows are sizes, columns alphas (and methods).
+// The row of size `s`, alpha `a` and method `m` in the table of the test
+// whose rows begin at `first`.
+const PowerRow& RowAt(const PlanContext& c, const std::vector<PowerRow>& rows, std::size_t first,
+                      std::size_t m, std::size_t a, std::size_t s) {
+  return rows[first + (m * c.request.alphas.size() + a) * c.request.negativeCases.size() + s];
+}
+
+// Whether the methods count the positive cases of some size differently (the
+// approximate one from the 32-bit ratio, the exact one from the decimal).
+bool CountsDiffer(const PlanContext& c, const std::vector<PowerRow>& rows) {
+  if (rows.empty()) return false;
+  for (std::size_t m = 1; m < c.request.methods.size(); ++m) {
+    for (std::size_t s = 0; s < c.request.negativeCases.size(); ++s) {
+      if (RowAt(c, rows, 0, m, 0, s).positiveCases != RowAt(c, rows, 0, 0, 0, s).positiveCases) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Why the two count columns differ, with the first size at which they do.
+std::string CountsNote(const PlanContext& c, const std::vector<PowerRow>& rows) {
+  std::string example;
+  for (std::size_t s = 0; s < c.request.negativeCases.size() && example.empty(); ++s) {
+    const PowerRow& approx = RowAt(c, rows, 0, 0, 0, s);
+    const PowerRow& exact = RowAt(c, rows, 0, 1, 0, s);
+    if (approx.positiveCases == exact.positiveCases) continue;
+    const PowerRow& first = approx.method == Method::kApprox ? approx : exact;
+    const PowerRow& second = approx.method == Method::kApprox ? exact : approx;
+    example = std::to_string(first.negativeCases) + " negative cases give " +
+              std::to_string(first.positiveCases) + " and " + std::to_string(second.positiveCases);
+  }
+  return "POSITIVE (approx) is the report's count, from the ratio held as a 32-bit float, which "
+         "can lie just below the ratio typed; POSITIVE (exact) is the ratio as typed times the "
+         "negative cases, rounded half up: " +
+         example + ".";
+}
+
+std::string CountField(const PowerRow& r) {
+  return CountKnown(r) ? std::to_string(r.positiveCases) : "*****";
+}
+
+// The power as the table prints it: "-" for a study the model cannot
+// describe, asterisks for a power that cannot be computed.
+std::string PowerCell(const PowerRow& r) {
+  return r.fault == planning::StudyFault::kNone ? PowerField(r.power, r.method) : "-";
+}
+
+// One table per test: rows are sizes, columns alphas (and methods); one
+// column of positive cases per method when the methods count them apart.
 void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows,
-                     std::size_t first) {
+                     std::size_t first, bool countsApart) {
   const PowerRow& head = rows[first];
   const auto& methods = c.request.methods;
+  const std::size_t alphas = c.request.alphas.size();
+  const std::size_t countColumns = countsApart ? methods.size() : 1;
   out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << SidednessTitle(head.sidedness)
       << ")\n";
-  out << "  # ACTUALLY  # ACTUALLY    ALPHA LEVEL\n   NEGATIVE    POSITIVE";
+  out << "  # ACTUALLY";
+  for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
+  out << "    ALPHA LEVEL\n   NEGATIVE";
+  for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
   for (const double alpha : c.request.alphas) {
     for (std::size_t m = 0; m < methods.size(); ++m) out << Padded(Decimal(alpha), 9);
   }
-  out << "\n      CASES       CASES";
+  out << "\n      CASES";
+  for (std::size_t k = 0; k < countColumns; ++k) {
+    out << (countsApart ? Padded("(" + std::string(planning::Name(methods[k])) + ")", 12)
+                        : Padded("CASES", 12));
+  }
   if (methods.size() > 1) {
-    for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
+    for (std::size_t a = 0; a < alphas; ++a) {
       for (const Method m : methods) out << Padded(planning::Name(m), 9);
     }
   }
   out << "\n";
-  const std::size_t sizes = c.request.negativeCases.size();
-  const std::size_t perMethodAlpha = sizes;
-  for (std::size_t s = 0; s < sizes; ++s) {
-    const PowerRow& row = rows[first + s];
-    out << Padded(std::to_string(row.negativeCases), 11)
-        << Padded(std::to_string(row.positiveCases), 12);
-    for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
+  for (std::size_t s = 0; s < c.request.negativeCases.size(); ++s) {
+    out << Padded(std::to_string(rows[first + s].negativeCases), 11);
+    for (std::size_t k = 0; k < countColumns; ++k) {
+      out << Padded(CountField(RowAt(c, rows, first, k, 0, s)), 12);
+    }
+    for (std::size_t a = 0; a < alphas; ++a) {
       for (std::size_t m = 0; m < methods.size(); ++m) {
-        const PowerRow& r = rows[first + (m * c.request.alphas.size() + a) * perMethodAlpha + s];
-        out << Padded(PowerField(r.power, r.method), 9);
+        out << Padded(PowerCell(RowAt(c, rows, first, m, a, s)), 9);
       }
     }
     out << "\n";
   }
 }
 
-// `text` in lines of at most `width` columns, broken at blanks.
-std::string Wrapped(const std::string& text, std::size_t width) {
-  std::string result;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      result += line + "\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    at = end + 1;
+// What the marks of the tables mean, for the marks they hold.
+void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows,
+                     bool countsApart) {
+  bool uncomputed = false;
+  bool undescribed = false;
+  bool uncounted = false;
+  for (const PowerRow& r : rows) {
+    uncomputed = uncomputed || (r.fault == planning::StudyFault::kNone && std::isnan(r.power));
+    undescribed = undescribed || (r.fault != planning::StudyFault::kNone && CountKnown(r));
+    uncounted = uncounted || !CountKnown(r);
   }
-  return result + line + "\n";
+  if (uncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
+  if (undescribed || uncounted) out << "\n";
+  if (undescribed) {
+    const std::string parameters = std::to_string(planning::ParameterCount(c.parameters));
+    out << Wrapped(
+        "- : no power, for a study smaller than the model can describe: it needs at "
+        "least one actually negative and one actually positive case, and at least " +
+            parameters + " cases in all (one for each of the model's " + parameters +
+            " parameters)",
+        79);
+  }
+  if (uncounted) {
+    out << Wrapped(
+        "***** positive cases : more than can be counted (2147483647), and no power "
+        "for the study",
+        79);
+  }
+  if (countsApart) out << "\n" << Wrapped(CountsNote(c, rows), 79);
 }
 
 }  // namespace
@@ -279,7 +389,9 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                          {"method", planning::Name(r.method)},
                          {"alpha", r.alpha},
                          {"negativeCases", r.negativeCases},
-                         {"positiveCases", r.positiveCases},
+                         {"positiveCases", CountKnown(r) ? nlohmann::json(r.positiveCases)
+                                                         : nlohmann::json(nullptr)},
+                         {"outcome", PowerOutcomeName(r)},
                          {"power", PowerJson(r.power, r.method)}});
     }
     j["results"] = results;
@@ -289,13 +401,40 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
   WriteStudyHeading(out, c);
   const std::size_t perTest =
       c.request.negativeCases.size() * c.request.alphas.size() * c.request.methods.size();
+  const bool countsApart = CountsDiffer(c, rows);
   for (std::size_t first = 0; first < rows.size(); first += perTest) {
-    WritePowerTable(out, c, rows, first);
+    WritePowerTable(out, c, rows, first, countsApart);
   }
-  bool anyUncomputed = false;
-  for (const PowerRow& r : rows) anyUncomputed = anyUncomputed || std::isnan(r.power);
-  if (anyUncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
+  WritePowerNotes(out, c, rows, countsApart);
 }
+
+namespace {
+
+// What the rows that found no size mean, for those the table holds.
+void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
+  bool noEffect = false;
+  bool beyond = false;
+  for (const SizeRow& r : rows) {
+    noEffect = noEffect || r.result.outcome == SizeResult::Outcome::kNoEffect;
+    beyond = beyond || r.result.outcome == SizeResult::Outcome::kBeyondLimit;
+  }
+  if (!noEffect && !beyond) return;
+  out << "\n";
+  if (noEffect) {
+    out << Wrapped(
+        "No effect: the curves do not differ in the direction the test looks for, so "
+        "its power never rises above its alpha, however many cases are read.",
+        79);
+  }
+  if (beyond) {
+    out << Wrapped(
+        "Beyond the search limit: the power rises with the size, but does not reach "
+        "the target within 1000000 actually negative cases.",
+        79);
+  }
+}
+
+}  // namespace
 
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
                       const std::vector<SizeRow>& rows) {
@@ -340,8 +479,12 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
                 Padded(std::to_string(r.result.positiveCases), 11) +
                 Padded(PowerField(r.result.power, r.method), 7);
         break;
-      case SizeResult::Outcome::kUnreachable:
-        line += "   not reachable: power " + PowerField(r.result.power, r.method) +
+      case SizeResult::Outcome::kNoEffect:
+        line += "   no effect: power " + PowerField(r.result.power, r.method) +
+                " at 1000000 negative cases";
+        break;
+      case SizeResult::Outcome::kBeyondLimit:
+        line += "   beyond the search limit: power " + PowerField(r.result.power, r.method) +
                 " at 1000000 negative cases";
         break;
       case SizeResult::Outcome::kNotComputable:
@@ -350,6 +493,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     }
     out << line << "\n";
   }
+  WriteSizeNotes(out, rows);
   out << "\n" << Wrapped(std::string("Search: ") + kSearchNote + ".", 79);
 }
 

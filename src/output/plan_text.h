@@ -16,6 +16,9 @@ namespace deruvive::output {
 std::string Shortest(double value, planning::Method method);
 // `text` right-aligned in `width` columns.
 std::string Padded(const std::string& text, std::size_t width);
+// `text` in lines of at most `width` columns, broken at blanks, each ending
+// in a newline.
+std::string Wrapped(const std::string& text, std::size_t width);
 // The decimal a float parameter was typed as, as a double (0.3f gives 0.3).
 double Tidy(float value);
 // fpf(2..K) of one condition, each as typed.

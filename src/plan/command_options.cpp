@@ -101,17 +101,44 @@ Prepared PrepareRequest(const Options& o, bool withTargets) {
   return p;
 }
 
-std::vector<std::string> Warnings(const Evaluation& e) {
+namespace {
+
+// What the loss of significance of the report's 32-bit inversion means for
+// the approximate method's numbers, or "" when they are not affected.
+std::string ApproxCovarianceWarning(const Evaluation& e) {
+  const bool positiveDefinite = planning::ApproxCovariancePositiveDefinite(e);
+  const bool lost = e.inversion.status == CoreStatus::kLossOfSignificance;
+  if (positiveDefinite && !lost) return "";
+  std::string warning =
+      lost ? "loss of significance in the inversion of the information matrix at step " +
+                 std::to_string(e.inversion.step + 1) + ": "
+           : "";
+  if (!positiveDefinite) {
+    warning += std::string(lost ? "it" : "the inversion of the information matrix") +
+               " gives a covariance of the curve parameters that is not positive definite, so the "
+               "approximate method gives no power and no size (shown as not computable)";
+  } else {
+    warning +=
+        "the approximate method's powers and sizes, which rest on that inverse in 32-bit "
+        "arithmetic, may be inaccurate";
+  }
+  return warning +
+         "; use --method exact, which inverts each study's information in double precision";
+}
+
+}  // namespace
+
+std::vector<std::string> Warnings(const Evaluation& e,
+                                  const std::vector<planning::Method>& methods) {
   std::vector<std::string> warnings;
   if (e.categoryTables.bivariateNormalFailures > 0) {
     warnings.push_back(std::to_string(e.categoryTables.bivariateNormalFailures) +
                        " bivariate normal probabilities could not be computed (MDBNOR, IER = 129)");
   }
-  if (e.inversion.status == CoreStatus::kLossOfSignificance) {
-    warnings.push_back("loss of significance in the inversion of the information matrix at step " +
-                       std::to_string(e.inversion.step + 1) +
-                       "; powers from a covariance that is not positive definite are shown as "
-                       "not computable");
+  bool approx = false;
+  for (const planning::Method m : methods) approx = approx || m == planning::Method::kApprox;
+  if (const std::string w = ApproxCovarianceWarning(e); approx && !w.empty()) {
+    warnings.push_back(w);
   }
   return warnings;
 }

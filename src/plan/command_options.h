@@ -49,8 +49,12 @@ struct Prepared {
 // The request of the options, or the message that names the flag at fault.
 Prepared PrepareRequest(const Options& o, bool withTargets);
 
-// Loss of significance and failed bivariate normal probabilities, as sentences.
-std::vector<std::string> Warnings(const Evaluation& e);
+// Failed bivariate normal probabilities, and, when `methods` include the
+// approximate one, what a loss of significance in the report's inversion (or
+// a covariance block that is not positive definite) means for its numbers,
+// as sentences.
+std::vector<std::string> Warnings(const Evaluation& e,
+                                  const std::vector<planning::Method>& methods);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

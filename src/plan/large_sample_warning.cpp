@@ -167,9 +167,10 @@ std::string ShellWord(const std::string& word) {
 }
 
 std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
+                                             planning::Method method,
                                              const std::vector<int>& negativeCases) {
   const planning::OptimisticSizes flagged =
-      planning::FindOptimisticSizes(parameters, negativeCases);
+      planning::FindOptimisticSizes(parameters, method, negativeCases);
   if (flagged.negativeCases.empty()) return std::nullopt;
   const int largest = flagged.negativeCases.back();
   const bool one = flagged.negativeCases.size() == 1;

@@ -14,9 +14,11 @@
 namespace deruvive::plan {
 
 // The warning for the sizes of `negativeCases` at which the prediction of
-// `parameters` may be optimistic, or nothing when there is none. `study` and
-// `grid` are the options as typed, echoed in the simulate command.
+// `parameters` may be optimistic, with the positive cases as `method` counts
+// them, or nothing when there is none. `grid` holds the options as typed,
+// echoed in the simulate command.
 std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
+                                             planning::Method method,
                                              const std::vector<int>& negativeCases);
 
 // What a thin pilot's warning says: the verdict at the pilot's own numbers of

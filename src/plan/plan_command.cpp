@@ -50,7 +50,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
                               o.study.file,
                               study.parameters,
                               prepared.request,
-                              Warnings(evaluation)};
+                              Warnings(evaluation, prepared.request.methods)};
   bool withExact = false;
   for (const planning::Method m : prepared.request.methods) {
     withExact = withExact || m == planning::Method::kExact;
@@ -59,7 +59,7 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
   std::vector<planning::SizeRow> sizeRows;
   if (sizeCommand) sizeRows = planning::SizeGrid(model, prepared.request);
   if (const auto w =
-          SmallStudyWarning(o, study.parameters,
+          SmallStudyWarning(o, study.parameters, prepared.request.methods.front(),
                             sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
     context.warnings.push_back(*w);
   }

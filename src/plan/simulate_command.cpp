@@ -156,8 +156,11 @@ simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameter
                                                   const SimulateOptions& o, std::uint64_t seed) {
   simulation::SimulationRequest request;
   request.model = planning::ExactParameters(parameters);
+  // The studies are drawn with the exact method's counts, from the ratio as
+  // typed, as the model they are drawn from holds the typed values.
   for (const int n : plan.negativeCases) {
-    request.sizes.push_back({n, planning::PositiveCases(parameters, n)});
+    request.sizes.push_back(
+        {n, planning::StudyOf(parameters, planning::Method::kExact, n).positiveCases});
   }
   for (const planning::TestChoice& test : plan.tests) {
     request.tests.push_back({PlanTestOf(test.kind), planning::TypedValue(test.fpf)});
@@ -219,7 +222,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   planning::PlanRequest& plan = prepared.request;
   plan.methods = {planning::Method::kApprox, planning::Method::kExact};
   simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
-                                       study.parameters, plan, Warnings(evaluation)},
+                                       study.parameters, plan, Warnings(evaluation, plan.methods)},
                                       seed,
                                       o.replicates,
                                       o.identicalCurves,

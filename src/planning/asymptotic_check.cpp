@@ -134,32 +134,43 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
   return v;
 }
 
-OptimisticSizes FindOptimisticSizes(const RunParameters& parameters,
+OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
                                     const std::vector<int>& negativeCases) {
-  std::vector<int> sizes = negativeCases;
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  const exact::ModelParameters model = ExactParameters(parameters);
-  const auto verdictAt = [&](int n) {
-    return CheckLargeSample(model, n, PositiveCases(parameters, n));
+  // The distinct sizes the model can describe, in increasing order: the
+  // others get no power at all.
+  std::vector<StudySize> sizes;
+  for (const int n : negativeCases) {
+    const StudySize study = StudyOf(parameters, method, n);
+    if (study.fault == StudyFault::kNone) sizes.push_back(study);
+  }
+  const auto byNegatives = [](const StudySize& a, const StudySize& b) {
+    return a.negativeCases < b.negativeCases;
   };
-  // sizes[0, trusted) are flagged, sizes[trusted, end) not.
+  std::sort(sizes.begin(), sizes.end(), byNegatives);
+  sizes.erase(std::unique(sizes.begin(), sizes.end(),
+                          [](const StudySize& a, const StudySize& b) {
+                            return a.negativeCases == b.negativeCases;
+                          }),
+              sizes.end());
+  const exact::ModelParameters model = ExactParameters(parameters);
+  // sizes[0, flagged) are flagged, sizes[trusted, end) are not.
   std::size_t flagged = 0;
   std::size_t trusted = sizes.size();
   OptimisticSizes result;
   while (flagged < trusted) {
     const std::size_t middle = flagged + (trusted - flagged) / 2;
-    const LargeSampleVerdict v = verdictAt(sizes[middle]);
+    const StudySize& study = sizes[middle];
+    const LargeSampleVerdict v = CheckLargeSample(model, study.negativeCases, study.positiveCases);
     if (v.optimistic) {
       flagged = middle + 1;
       result.largest = v;
-      result.largestPositiveCases = PositiveCases(parameters, sizes[middle]);
+      result.largestPositiveCases = study.positiveCases;
     } else {
       trusted = middle;
     }
   }
   // The last flagged middle was sizes[trusted - 1], the largest flagged size.
-  result.negativeCases.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(trusted));
+  for (std::size_t i = 0; i < trusted; ++i) result.negativeCases.push_back(sizes[i].negativeCases);
   return result;
 }
 

@@ -89,6 +89,7 @@
 #include <vector>
 
 #include "exact/model.h"
+#include "planning/planning.h"
 #include "records/run_parameters.h"
 
 namespace deruvive::planning {
@@ -126,19 +127,20 @@ struct LargeSampleVerdict {
 LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
                                     int positiveCases);
 
-// The sizes among `negativeCases` (with the positive cases of the parameters'
-// ratio) at which the prediction may be optimistic, in increasing order, and
-// the verdict at the largest of them. Every part of the verdict falls as the
-// cases grow (more cases of both kinds fill every category, and the
-// information only grows), so the flagged sizes are those up to a limit,
-// found by bisection over the sorted sizes.
+// The sizes among `negativeCases` (with the positive cases that `method`
+// counts at the parameters' ratio) at which the prediction may be
+// optimistic, in increasing order, and the verdict at the largest of them;
+// sizes the model cannot describe (they get no power) are left out. Every
+// part of the verdict falls as the cases grow (more cases of both kinds fill
+// every category, and the information only grows), so the flagged sizes are
+// those up to a limit, found by bisection over the sorted sizes.
 struct OptimisticSizes {
   std::vector<int> negativeCases;
   int largestPositiveCases = 0;
   LargeSampleVerdict largest;
 };
 
-OptimisticSizes FindOptimisticSizes(const RunParameters& parameters,
+OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
                                     const std::vector<int>& negativeCases);
 
 }  // namespace deruvive::planning

@@ -1,6 +1,12 @@
 #include "planning/planning.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "exact/exact_plan.h"
+#include "exact/model.h"
+#include "planning/exact_parameters.h"
 
 namespace deruvive::planning {
 
@@ -56,14 +62,57 @@ std::vector<TestChoice> AllTests() {
   return tests;
 }
 
-int PositiveCases(const RunParameters& parameters, int negativeCases) {
-  return static_cast<int>(MatchingCases(static_cast<float>(negativeCases), parameters.ratio));
+namespace {
+
+// The report's count: the whole part of n x ratio + 0.5, formed in 64-bit
+// from the stored 32-bit ratio (MatchingCases, here without its rounding to
+// float, which changes nothing below 2^24 cases); -1 beyond an int.
+int ReportPositiveCases(int negativeCases, float ratio) {
+  const double cases =
+      std::floor(static_cast<double>(negativeCases) * static_cast<double>(ratio) + 0.5);
+  if (!(cases >= 0.0 && cases <= static_cast<double>(std::numeric_limits<int>::max()))) return -1;
+  return static_cast<int>(cases);
+}
+
+StudyFault FaultOf(const RunParameters& parameters, int negatives, int positives) {
+  if (positives < 0) return StudyFault::kTooManyCases;
+  if (negatives < 1) return StudyFault::kNoNegativeCase;
+  if (positives < 1) return StudyFault::kNoPositiveCase;
+  if (static_cast<std::int64_t>(negatives) + positives < ParameterCount(parameters)) {
+    return StudyFault::kFewerCasesThanParameters;
+  }
+  return StudyFault::kNone;
+}
+
+bool Reaches(double power, double target) {
+  return power >= target;  // false for NaN
+}
+
+}  // namespace
+
+StudySize StudyOf(const RunParameters& parameters, Method method, int negativeCases) {
+  const int positives = method == Method::kApprox
+                            ? ReportPositiveCases(negativeCases, parameters.ratio)
+                            : exact::PositiveCases(negativeCases, TypedValue(parameters.ratio));
+  const StudyFault fault = FaultOf(parameters, negativeCases, positives);
+  return {negativeCases, fault == StudyFault::kTooManyCases ? 0 : positives, fault};
+}
+
+int ParameterCount(const RunParameters& parameters) {
+  return exact::ParameterCount(parameters.categoriesX, parameters.categoriesY);
 }
 
 namespace {
 
-bool Reaches(double power, double target) {
-  return power >= target;  // false for NaN
+// Why no size up to the limit reaches the target, from the power there: no
+// power at all (a covariance that gives none, or a ratio so small that even
+// the largest study has too few positive cases) is not computable.
+SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method,
+                                      const TestChoice& test, Sidedness sidedness,
+                                      double largestPower) {
+  if (std::isnan(largestPower)) return SizeResult::Outcome::kNotComputable;
+  return model.DiffersInTestedDirection(method, test, sidedness) ? SizeResult::Outcome::kBeyondLimit
+                                                                 : SizeResult::Outcome::kNoEffect;
 }
 
 }  // namespace
@@ -77,8 +126,7 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice
   double highPower = power(high);
   while (!Reaches(highPower, target)) {
     if (high >= kLargestSearchedSize) {
-      result.outcome = std::isnan(highPower) ? SizeResult::Outcome::kNotComputable
-                                             : SizeResult::Outcome::kUnreachable;
+      result.outcome = NotReachedOutcome(model, method, test, sidedness, highPower);
       result.power = highPower;
       return result;
     }
@@ -98,7 +146,7 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice
   }
   result.outcome = SizeResult::Outcome::kFound;
   result.negativeCases = high;
-  result.positiveCases = PositiveCases(model.evaluation().parameters, high);
+  result.positiveCases = StudyOf(model.evaluation().parameters, method, high).positiveCases;
   result.power = highPower;
   return result;
 }
@@ -121,6 +169,7 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& requ
       const int n = request.negativeCases[s];
       const std::vector<double> powers =
           model.PowersAt(request.methods[m], request.tests, request.sidedness, n, request.alphas);
+      const StudySize study = StudyOf(p, request.methods[m], n);
       for (std::size_t t = 0; t < tests; ++t) {
         const TestChoice& test = request.tests[t];
         for (std::size_t a = 0; a < alphas; ++a) {
@@ -130,7 +179,8 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& requ
               request.methods[m],
               request.alphas[a],
               n,
-              PositiveCases(p, n),
+              study.positiveCases,
+              study.fault,
               powers[t * alphas + a]};
         }
       }

@@ -50,9 +50,37 @@ std::vector<double> ReportAlphas();
 // Bivariate, area and the TPF test at the report's six FPFs.
 std::vector<TestChoice> AllTests();
 
+// --- the studies the model can describe --------------------------------------
+//
+// A study gets a power only when the model can describe it: at least one
+// actually negative and one actually positive case, and at least as many
+// cases in all as the model has parameters (KX + KY + 4: fewer cases leave
+// the estimates without a unique maximum, and `fit` refuses such a pilot).
+// A size search never returns a smaller study.
+
+enum class StudyFault {
+  kNone,
+  kNoNegativeCase,
+  kNoPositiveCase,
+  kFewerCasesThanParameters,
+  kTooManyCases,  // more actually positive cases than an int holds
+};
+
+// The numbers of cases of one study as a method counts them.
+struct StudySize {
+  int negativeCases = 0;
+  int positiveCases = 0;  // 0 when kTooManyCases
+  StudyFault fault = StudyFault::kNone;
+};
+
 // The positive cases that go with `negativeCases` at the parameters' ratio,
-// rounded half up exactly as the report's rows are.
-int PositiveCases(const RunParameters& parameters, int negativeCases);
+// rounded half up: for kApprox as the report's rows count them, from the
+// ratio held as a 32-bit float (0.7, held just below it, gives 17 at 25
+// negative cases); for kExact from the ratio as typed, exactly in decimal
+// (0.7 x 25 = 17.5 gives 18).
+StudySize StudyOf(const RunParameters& parameters, Method method, int negativeCases);
+// KX + KY + 4.
+int ParameterCount(const RunParameters& parameters);
 
 // One model, evaluated once, that answers the power of any test at any size
 // and alpha by either method.
@@ -65,6 +93,8 @@ class PowerModel {
   PowerModel(const PowerModel&) = delete;
   PowerModel& operator=(const PowerModel&) = delete;
 
+  // NaN when the study is one the model cannot describe (StudyOf's fault),
+  // and for kApprox when the covariance block is not positive definite.
   double Power(Method method, const TestChoice& test, Sidedness sidedness, int negativeCases,
                double alpha) const;
   // The power of every test (outer) at every alpha (inner) for one size; the
@@ -72,6 +102,13 @@ class PowerModel {
   std::vector<double> PowersAt(Method method, const std::vector<TestChoice>& tests,
                                Sidedness sidedness, int negativeCases,
                                const std::vector<double>& alphas) const;
+
+  // Whether the true curves differ in the direction the test looks for, so
+  // that its power rises towards 1 with the size; otherwise it never rises
+  // above its alpha. A difference within rounding of the two values
+  // compared (4 units in the last place of the method's precision) counts
+  // as none.
+  bool DiffersInTestedDirection(Method method, const TestChoice& test, Sidedness sidedness) const;
 
   const Evaluation& evaluation() const { return evaluation_; }
 
@@ -82,18 +119,30 @@ class PowerModel {
                     double alpha) const;
 
   const Evaluation& evaluation_;
+  bool approxCovarianceUsable_ = false;
   AreaMoments areaMoments_;
   struct ExactModel;
   std::unique_ptr<const ExactModel> exact_;
 };
+
+// Whether the approximate method's covariance block of aX, bX, aY, bY (at the
+// reference numbers of cases) is positive definite. When it is not, the
+// approximate method gives no power for any test: a variance of a difference
+// that happens to be positive would still come from an impossible covariance.
+bool ApproxCovariancePositiveDefinite(const Evaluation& evaluation);
 
 // --- the smallest study for a target power ----------------------------------
 
 inline constexpr int kLargestSearchedSize = 1000000;
 
 struct SizeResult {
-  enum class Outcome { kFound, kUnreachable, kNotComputable };
-  Outcome outcome = Outcome::kUnreachable;
+  enum class Outcome {
+    kFound,
+    kNoEffect,      // the curves do not differ in the tested direction
+    kBeyondLimit,   // the power rises, but not to the target by kLargestSearchedSize
+    kNotComputable  // no power at the largest size searched
+  };
+  Outcome outcome = Outcome::kNotComputable;
   int negativeCases = 0;  // when found: the smallest size whose power reaches the target
   int positiveCases = 0;
   double power = 0.0;  // the power it reaches (found), or at the largest size searched
@@ -102,8 +151,10 @@ struct SizeResult {
 // The smallest number of negative cases from 1 to kLargestSearchedSize whose
 // power reaches `target`, searched by doubling then bisection on the
 // assumption that the power does not decrease with the size (it does not in
-// this model: the noncentrality grows in proportion to the cases); the size
-// found is checked to reach the target and the size one below not to.
+// this model: the noncentrality grows in proportion to the cases, and the
+// sizes the model cannot describe, which have no power, are all below those
+// it can); the size found is checked to reach the target and the size one
+// below not to.
 SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice& test,
                         Sidedness sidedness, double alpha, double target);
 
@@ -124,8 +175,9 @@ struct PowerRow {
   Method method = Method::kApprox;
   double alpha = 0.0;
   int negativeCases = 0;
-  int positiveCases = 0;
-  double power = 0.0;  // NaN: not computable
+  int positiveCases = 0;  // as the row's method counts them
+  StudyFault fault = StudyFault::kNone;
+  double power = 0.0;  // NaN: not computable, or a study the model cannot describe
 };
 
 struct SizeRow {

@@ -1,5 +1,6 @@
 #include "simulation/simulation_output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -165,6 +166,31 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   }
 }
 
+// The sizes at which the approximate prediction is for another count of
+// positive cases than the simulated studies have.
+void WriteApproxCountNote(std::ostream& out, const std::vector<SimulatedRow>& rows) {
+  std::vector<int> noted;  // negative cases, each size once (rows repeat them per test and alpha)
+  std::string sizes;
+  for (const SimulatedRow& row : rows) {
+    if (row.approxPositiveCases == row.positiveCases ||
+        std::find(noted.begin(), noted.end(), row.negativeCases) != noted.end()) {
+      continue;
+    }
+    noted.push_back(row.negativeCases);
+    sizes += (sizes.empty() ? "" : ", ") + std::to_string(row.approxPositiveCases) +
+             " rather than " + std::to_string(row.positiveCases) + " at " +
+             std::to_string(row.negativeCases) + " negative cases";
+  }
+  if (sizes.empty()) return;
+  out << "\n"
+      << output::Wrapped(
+             "APPROX is the report's arithmetic, whose count of positive cases comes "
+             "from the ratio held as a 32-bit float, just below the ratio typed: it "
+             "predicts the power of a study with " +
+                 sizes + ". EXACT and the simulated studies use the ratio as typed.",
+             79);
+}
+
 bool SameTest(const SimulatedRow& a, const SimulatedRow& b) {
   return a.test.kind == b.test.kind && a.test.fpf == b.test.fpf;
 }
@@ -188,6 +214,7 @@ void WriteText(std::ostream& out, const SimulationReport& r,
          "from n studies. UNTESTED: studies that were not fitted, or whose statistic could\n"
          "not be computed; ALL STUDIES counts them as not rejecting, TESTED ONLY leaves\n"
          "them out.\n";
+  WriteApproxCountNote(out, rows);
   if (!r.result.complete) out << "\n" << PartialNote(r) << "\n";
 }
 
@@ -202,7 +229,8 @@ std::string CsvPower(double power, Method method) {
 }
 
 void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
-  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_power,exact_power,"
+  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
+         "approx_power,exact_power,"
          "studies,not_fitted,not_tested,simulated_power,simulated_se,tested_power,tested_se,"
          "complete\r\n";
   for (const SimulatedRow& row : rows) {
@@ -214,7 +242,8 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
                 : "NA")
         << ',' << planning::Name(row.sidedness) << ','
         << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ','
-        << row.positiveCases << ',' << CsvPower(row.approxPower, Method::kApprox) << ','
+        << row.positiveCases << ',' << row.approxPositiveCases << ','
+        << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvNumber(all.value) << ','
         << CsvNumber(all.standardError) << ',' << CsvNumber(tested.value) << ','
@@ -256,6 +285,7 @@ nlohmann::json RowJson(const SimulatedRow& row) {
           {"positiveCases", row.positiveCases},
           {"predicted",
            {{"approx", JsonPower(row.approxPower, Method::kApprox)},
+            {"approxPositiveCases", row.approxPositiveCases},
             {"exact", JsonPower(row.exactPower, Method::kExact)}}},
           {"studies", row.studies},
           {"notFitted", row.notFitted},
@@ -312,8 +342,11 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
         row.sidedness = sidedness;
         row.alpha = request.alphas[a];
         row.negativeCases = request.negativeCases[s];
+        const RunParameters& parameters = model.evaluation().parameters;
         row.positiveCases =
-            planning::PositiveCases(model.evaluation().parameters, row.negativeCases);
+            planning::StudyOf(parameters, Method::kExact, row.negativeCases).positiveCases;
+        row.approxPositiveCases =
+            planning::StudyOf(parameters, Method::kApprox, row.negativeCases).positiveCases;
         row.approxPower =
             model.Power(Method::kApprox, test, sidedness, row.negativeCases, row.alpha);
         row.exactPower = model.Power(Method::kExact, test, sidedness, row.negativeCases, row.alpha);

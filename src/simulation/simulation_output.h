@@ -26,7 +26,11 @@ struct SimulatedRow {
   planning::Sidedness sidedness = planning::Sidedness::kTwoSided;
   double alpha = 0;
   int negativeCases = 0;
-  int positiveCases = 0;
+  int positiveCases = 0;  // of the simulated studies, as the exact method counts them
+  // The report's count, for which the approximate power is predicted: it
+  // differs from positiveCases where the 32-bit ratio falls just below a half
+  // (0.7 at 25 negative cases: 17 here, 18 simulated).
+  int approxPositiveCases = 0;
   double approxPower = 0;  // predicted; NaN when not computable
   double exactPower = 0;
   int studies = 0;    // simulated at this size

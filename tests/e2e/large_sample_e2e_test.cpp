@@ -4,6 +4,7 @@
 // and that command, run, shows the shortfall; a sound plan gets no word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -69,14 +70,24 @@ double SimulatedBivariatePower(const Workspace& w, const std::string& arguments,
   EXPECT_EQ(run.status, 0) << run.err;
   std::istringstream lines(run.out);
   std::string line;
-  std::getline(lines, line);  // the header: simulated_power is the 12th column
-  const std::string prefix = "bivariate,NA,two-sided,0.05," + std::to_string(negativeCases) + ",";
+  std::getline(lines, line);
+  const auto fieldsOf = [](const std::string& record) {
+    std::vector<std::string> fields;
+    std::istringstream in(record);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    return fields;
+  };
+  const std::vector<std::string> header = fieldsOf(line);
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
   while (std::getline(lines, line)) {
-    if (line.rfind(prefix, 0) != 0) continue;
-    std::istringstream fields(line);
-    std::string field;
-    for (int column = 0; column < 12; ++column) std::getline(fields, field, ',');
-    return std::stod(field);
+    const std::vector<std::string> fields = fieldsOf(line);
+    if (fields.size() != header.size() || fields[column("test")] != "bivariate" ||
+        fields[column("negative_cases")] != std::to_string(negativeCases)) {
+      continue;
+    }
+    return std::stod(fields[column("simulated_power")]);
   }
   ADD_FAILURE() << "no bivariate row at " << negativeCases << " in\n" << run.out;
   return 0.0;

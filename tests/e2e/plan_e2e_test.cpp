@@ -88,7 +88,7 @@ TEST(PlanEndToEnd, ApproxPowerIsTheReportsToTheLastDigit) {
         for (std::size_t i = 0; i < 12; ++i) {
           const auto& fields = records[1 + (t * 3 + k) * 12 + i];
           const std::string printed =
-              fields[7] == "NA" ? "*****" : FormatF(std::stof(fields[7]), 5, 3);
+              fields[8] == "NA" ? "*****" : FormatF(std::stof(fields[8]), 5, 3);
           EXPECT_EQ(printed, tables[t][i].substr(k * 9, 5)) << "table " << t << " row " << i;
         }
       }
@@ -125,14 +125,209 @@ TEST(PlanEndToEnd, SizeFoundReachesTheTargetAndOneFewerDoesNot) {
   }
 }
 
-TEST(PlanEndToEnd, EqualAreasLeaveTheAreaTestUnreachable) {
+// The CSV records of `outcome` without their header, each a map from the
+// header's names to the fields.
+std::vector<std::map<std::string, std::string>> CsvRows(const PlanOutcome& outcome) {
+  const auto records = CsvRecords(outcome.out);
+  std::vector<std::map<std::string, std::string>> rows;
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    std::map<std::string, std::string> row;
+    for (std::size_t f = 0; f < records[0].size() && f < records[r].size(); ++f) {
+      row[records[0][f]] = records[r][f];
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A target no size reaches is said so, with the reason: curves that do not
+// differ in the tested direction (identical curves; the example's X is the
+// better one, so "Y greater" has nothing to find) never rise above alpha;
+// nearly equal areas (1 / sqrt(2) = 0.707107 against 0.70711) rise, but not
+// to .8 within a million cases.
+TEST(PlanEndToEnd, SizeSaysWhyNoSizeReachesTheTarget) {
   Workspace workspace;
-  // 1 / sqrt(1 + 1) = 0.70711 / sqrt(1 + 0): the two areas are equal.
-  const PlanOutcome size = RunPlan(workspace,
-                                   "size --x 1,1 --y 0.70711,0.0001 --r 0.3,0.3 --ratio 1 "
-                                   "--fpf-x 0.2,0.5 --fpf-y 0.2,0.5 --tests area --alpha 0.05");
+  workspace.Write("STUDY.DAT", kStudy);
+  struct Case {
+    const char* arguments;
+    const char* outcome;
+    const char* text;
+  };
+  const std::array<Case, 4> cases{{
+      {"size --x 1,1 --y 1,1 --r 0.3,0.3 --ratio 1 --fpf-x 0.2,0.5 --fpf-y 0.2,0.5 --tests "
+       "bivariate,area",
+       "no-effect", "   no effect: power"},
+      {"size STUDY.DAT --alternative y-greater --tests area,tpf --tpf-fpf 0.1", "no-effect",
+       "No effect: the curves do not differ in the direction the test looks for"},
+      {"size --x 1,1 --y 0.70711,0.0001 --r 0.3,0.3 --ratio 1 --fpf-x 0.2,0.5 --fpf-y 0.2,0.5 "
+       "--tests area",
+       "beyond-limit", "   beyond the search limit: power  .050 at 1000000 negative cases"},
+      {"size STUDY.DAT --alternative y-less --tests area", "found", "        106        106"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string arguments = std::string(c.arguments) + " --alpha 0.05 --method both";
+    const PlanOutcome text = RunPlan(workspace, arguments);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+    const PlanOutcome csv = RunPlan(workspace, arguments + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    for (const auto& row : CsvRows(csv)) EXPECT_EQ(row.at("outcome"), c.outcome);
+    const auto json = nlohmann::json::parse(RunPlan(workspace, arguments + " --format json").out);
+    for (const auto& row : json["results"]) EXPECT_EQ(row["outcome"], c.outcome);
+  }
+}
+
+// At ratio 0.01 the report's count gives 25 and 50 negative cases no positive
+// case (0.01f x 50 = 0.49999999), the exact one 50 x 0.01 = 0.5, one case.
+TEST(PlanEndToEnd, StudiesWithoutBothKindsOfCaseGetNoPower) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  const std::string power =
+      "power STUDY.DAT --ratio 0.01 --sizes 25,50,100 --tests area --alpha 0.05 --method both";
+  const PlanOutcome csv = RunPlan(workspace, power + " --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = CsvRows(csv);
+  ASSERT_EQ(rows.size(), 6u);
+  struct Expected {
+    const char* positives;
+    const char* outcome;
+  };
+  // approx at 25, 50, 100, then exact.
+  const std::array<Expected, 6> expected{{{"0", "too-few-cases"},
+                                          {"0", "too-few-cases"},
+                                          {"1", "computed"},
+                                          {"0", "too-few-cases"},
+                                          {"1", "computed"},
+                                          {"1", "computed"}}};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rows[r].at("positive_cases"), expected[r].positives);
+    EXPECT_EQ(rows[r].at("outcome"), expected[r].outcome);
+    EXPECT_EQ(rows[r].at("power") == "NA", expected[r].outcome != std::string("computed"));
+  }
+  const PlanOutcome text = RunPlan(workspace, power);
+  EXPECT_NE(text.out.find("         25           0           0        -        -\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("- : no power, for a study smaller than the model can describe"),
+            std::string::npos);
+  const auto json = nlohmann::json::parse(RunPlan(workspace, power + " --format json").out);
+  EXPECT_EQ(json["results"][0]["outcome"], "too-few-cases");
+  EXPECT_TRUE(json["results"][0]["power"].is_null());
+  // A target just above alpha: the smallest study that has a power, never
+  // one without a positive case.
+  const PlanOutcome size =
+      RunPlan(workspace,
+              "size STUDY.DAT --ratio 0.01 --tests area --alpha 0.05 --power 0.05 --method both "
+              "--format csv");
   ASSERT_EQ(size.status, 0) << size.err;
-  EXPECT_NE(size.out.find("not reachable"), std::string::npos) << size.out;
+  for (const auto& row : CsvRows(size)) {
+    SCOPED_TRACE(row.at("method"));
+    EXPECT_EQ(row.at("outcome"), "found");
+    EXPECT_GE(std::stoi(row.at("positive_cases")), 1);
+  }
+}
+
+// Ratio 0.7 at 25 negative cases: the report's 17 positive cases, from the
+// float just below 0.7, and the exact method's 18 = 17.5 rounded half up.
+// The exact power is then that of 25 + 18 cases, which ratio 0.72 gives as
+// well (25 x 0.72 = 18 exactly): the information per case does not depend
+// on the ratio.
+TEST(PlanEndToEnd, EachMethodPrintsItsOwnCountOfPositiveCases) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  const std::string power = "power STUDY.DAT --sizes 25 --tests area --alpha 0.05";
+  const auto both = CsvRows(RunPlan(workspace, power + " --ratio 0.7 --method both --format csv"));
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].at("method"), "approx");
+  EXPECT_EQ(both[0].at("positive_cases"), "17");
+  EXPECT_EQ(both[1].at("positive_cases"), "18");
+  const auto same =
+      CsvRows(RunPlan(workspace, power + " --ratio 0.72 --method exact --format csv"));
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_EQ(same[0].at("positive_cases"), "18");
+  EXPECT_EQ(both[1].at("power"), same[0].at("power"));
+  const PlanOutcome text = RunPlan(workspace, power + " --ratio 0.7 --method both");
+  EXPECT_NE(text.out.find("    POSITIVE    POSITIVE"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("    (approx)     (exact)"), std::string::npos);
+  EXPECT_NE(text.out.find("         25          17          18"), std::string::npos);
+  const PlanOutcome size = RunPlan(workspace,
+                                   "size STUDY.DAT --ratio 0.7 --tests area --alpha 0.05 --power "
+                                   "0.2 --method both --format csv");
+  const auto sizes = CsvRows(size);
+  ASSERT_EQ(sizes.size(), 2u);
+  const int negatives = std::stoi(sizes[1].at("negative_cases"));
+  EXPECT_EQ(std::stoi(sizes[1].at("positive_cases")), (negatives * 7 + 5) / 10);
+}
+
+// S031 loses significance in the 32-bit inversion, and its covariance block
+// stays positive definite: the approximate numbers are printed, with a word
+// that they may be inaccurate and where to get better ones.
+TEST(PlanEndToEnd, LossOfSignificanceWarnsThatTheApproximateNumbersMayBeInaccurate) {
+  Workspace workspace;
+  workspace.Write("S031.DAT", ReadFile(std::filesystem::path(DERUVIVE_GOLDEN_DIR) / "S031.DAT"));
+  const PlanOutcome approx = RunPlan(workspace, "power S031.DAT --tests area --sizes 100");
+  ASSERT_EQ(approx.status, 0) << approx.err;
+  EXPECT_NE(approx.err.find("loss of significance"), std::string::npos) << approx.err;
+  EXPECT_NE(approx.err.find("the approximate method's powers and sizes"), std::string::npos);
+  EXPECT_NE(approx.err.find("may be inaccurate; use --method exact"), std::string::npos);
+  const auto json = nlohmann::json::parse(
+      RunPlan(workspace, "size S031.DAT --tests area --format json --method both").out);
+  // And the sizes found are too large for the large-sample formulas to
+  // hold: X's 3 categories leave the lowest to almost no actually positive
+  // case (90 of 100 simulated studies of 38273 + 38273 could not be fitted).
+  ASSERT_EQ(json["warnings"].size(), 2u);
+  EXPECT_NE(json["warnings"][0].get<std::string>().find("may be inaccurate"), std::string::npos);
+  EXPECT_NE(json["warnings"][1].get<std::string>().find("may be optimistic"), std::string::npos);
+  // The exact method does not use the 32-bit inverse.
+  const PlanOutcome exact =
+      RunPlan(workspace, "power S031.DAT --tests area --sizes 100 --method exact");
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.err.find("loss of significance"), std::string::npos) << exact.err;
+}
+
+// A 32-bit inversion that loses significance and leaves a covariance block
+// that is not positive definite: every approximate power, size and curve is
+// withheld, as the warning says; the exact method gives its own.
+TEST(PlanEndToEnd, NoApproximateNumberFromACovarianceThatIsNotPositiveDefinite) {
+  Workspace workspace;
+  const std::string study =
+      " --x 2.823,2.722 --y 1.26,1.955 --r 0.662,-0.424 --ratio 1 --fpf-x 0.52,0.965 "
+      "--fpf-y 0.027,0.083,0.209,0.305,0.557,0.603,0.946 --tpf-fpf 0.1 --alpha 0.05 "
+      "--method both --tests ";
+  const PlanOutcome power =
+      RunPlan(workspace, "power" + study + "bivariate,area,tpf --sizes 100,1000 --format csv");
+  ASSERT_EQ(power.status, 0) << power.err;
+  EXPECT_NE(power.err.find("not positive definite, so the approximate method gives no power "
+                           "and no size (shown as not computable)"),
+            std::string::npos)
+      << power.err;
+  const auto powers = CsvRows(power);
+  ASSERT_EQ(powers.size(), 12u);
+  for (const auto& row : powers) {
+    SCOPED_TRACE(row.at("test") + " " + row.at("method") + " " + row.at("negative_cases"));
+    const bool approx = row.at("method") == "approx";
+    EXPECT_EQ(row.at("outcome"), approx ? "not_computable" : "computed");
+    EXPECT_EQ(row.at("power") == "NA", approx);
+  }
+  const auto sizes =
+      CsvRows(RunPlan(workspace, "size" + study + "bivariate,area,tpf --format csv"));
+  ASSERT_EQ(sizes.size(), 6u);
+  for (const auto& row : sizes) {
+    SCOPED_TRACE(row.at("test") + " " + row.at("method"));
+    if (row.at("method") == "approx") {
+      EXPECT_EQ(row.at("outcome"), "not_computable");
+      EXPECT_EQ(row.at("power"), "NA");
+    } else {
+      EXPECT_NE(row.at("outcome"), "not_computable");
+    }
+  }
+  // One panel, one alpha: the exact curve is drawn, the approximate one not.
+  const PlanOutcome plot =
+      RunPlan(workspace, "power" + study + "area --sizes 20:400:20 --plot area.svg");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(Count(workspace.Read("area.svg"), "stroke-linejoin:round"), 1);
 }
 
 TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "oracles.h"
@@ -114,11 +115,36 @@ TEST(ExactPlan, DegenerateStudiesAndModelsAreStatuses) {
   EXPECT_TRUE(none.rows.empty());
 }
 
-TEST(PositiveCases, RoundsHalfUp) {
-  EXPECT_EQ(PositiveCases(25, 1.5), 38);
-  EXPECT_EQ(PositiveCases(25, 1.0), 25);
-  EXPECT_EQ(PositiveCases(30, 0.45), 14);  // 13.5 -> 14
-  EXPECT_EQ(PositiveCases(100, 0.0), 0);
+// The expected counts are the decimal products rounded half up by hand; the
+// rows marked "double" are those where floor(n r + 0.5) in binary double
+// arithmetic falls below the half and gives one case fewer.
+TEST(PositiveCases, RoundsTheDecimalProductHalfUp) {
+  struct Case {
+    int negatives;
+    double ratio;
+    int expected;
+  };
+  const std::array<Case, 12> cases{{
+      {25, 1.5, 38},
+      {25, 1.0, 25},
+      {30, 0.45, 14},      // 13.5
+      {25, 0.7, 18},       // 17.5
+      {375, 0.036, 14},    // 13.5 (double: 13)
+      {1500, 0.009, 14},   // 13.5 (double: 13)
+      {1250, 0.102, 128},  // 127.5 (double: 127)
+      {7, 0.0714285, 0},   // 0.4999995
+      {100, 0.0, 0},
+      {1000000, 2147.483647, 2147483647},
+      {1000000, 2147.483648, -1},  // one case more than an int holds
+      {10, std::nan(""), -1},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.negatives) + " x " + std::to_string(c.ratio));
+    EXPECT_EQ(PositiveCases(c.negatives, c.ratio), c.expected);
+  }
+  EXPECT_EQ(PositiveCases(1, 1e300), -1);
+  EXPECT_EQ(PositiveCases(1000000, 1e-300), 0);
+  EXPECT_EQ(PositiveCases(-1, 1.0), -1);
 }
 
 }  // namespace

@@ -236,20 +236,25 @@ TEST(OptimisticSizes, AreTheSizesEachFlaggedOnItsOwn) {
   const RunParameters parameters = support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.7f,
                                                            {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f});
   const std::vector<int> sizes{200, 5, 60, 45, 45, 1, 90, 30, 75, 52, 500, 12};
-  const OptimisticSizes found = FindOptimisticSizes(parameters, sizes);
+  const OptimisticSizes found = FindOptimisticSizes(parameters, Method::kApprox, sizes);
   std::vector<int> each;
   for (int n = 1; n <= 500; ++n) {
     const bool listed = std::find(sizes.begin(), sizes.end(), n) != sizes.end();
-    if (listed &&
-        CheckLargeSample(ExactParameters(parameters), n, PositiveCases(parameters, n)).optimistic) {
+    const StudySize study = StudyOf(parameters, Method::kApprox, n);
+    if (listed && study.fault == StudyFault::kNone &&
+        CheckLargeSample(ExactParameters(parameters), n, study.positiveCases).optimistic) {
       each.push_back(n);
     }
   }
+  // 1 and 5 negative cases (1 and 4 positive) are fewer than the 11
+  // parameters: they get no power, and no word.
   ASSERT_FALSE(each.empty());
+  EXPECT_EQ(each.front(), 12);
   EXPECT_EQ(found.negativeCases, each);
-  EXPECT_EQ(found.largestPositiveCases, PositiveCases(parameters, each.back()));
+  EXPECT_EQ(found.largestPositiveCases,
+            StudyOf(parameters, Method::kApprox, each.back()).positiveCases);
   EXPECT_TRUE(found.largest.optimistic);
-  EXPECT_TRUE(FindOptimisticSizes(parameters, {}).negativeCases.empty());
+  EXPECT_TRUE(FindOptimisticSizes(parameters, Method::kApprox, {}).negativeCases.empty());
 }
 
 }  // namespace

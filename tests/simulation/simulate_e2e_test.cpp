@@ -189,5 +189,30 @@ TEST(SimulateCommand, InterruptReportsPartialResultsWithStatus130) {
   EXPECT_EQ(Count(text, "  partial\n"), 2);  // the fit line and the power line of the one size
 }
 
+// Ratio 0.7 at 25 negative cases: the studies are drawn with the exact
+// method's 18 positive cases (17.5 rounded half up), the approximate
+// prediction is the report's, for its 17; the exact prediction is that of
+// 25 + 18 cases, as the power command gives it for ratio 0.72 (25 x 0.72 = 18).
+TEST(SimulateCommand, StudiesHaveTheExactCountAndApproxNamesItsOwn) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const std::string common = " STUDY1.DAT --sizes 25 --tests area --alpha 0.05";
+  const PlanOutcome run =
+      RunPlan(workspace, "simulate" + common + " --ratio 0.7 --replicates 20 --format json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["fits"][0]["positiveCases"], 18);
+  ASSERT_EQ(j["results"].size(), 1U);
+  const nlohmann::json& row = j["results"][0];
+  EXPECT_EQ(row["positiveCases"], 18);
+  EXPECT_EQ(row["predicted"]["approxPositiveCases"], 17);
+  const PlanOutcome exact =
+      RunPlan(workspace, "power" + common + " --ratio 0.72 --method exact --format json");
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(row["predicted"]["exact"], nlohmann::json::parse(exact.out)["results"][0]["power"]);
+  const PlanOutcome text = RunPlan(workspace, "simulate" + common + " --ratio 0.7 --replicates 20");
+  EXPECT_NE(text.out.find("17 rather than 18 at 25 negative cases"), std::string::npos) << text.out;
+}
+
 }  // namespace
 }  // namespace deruvive::e2e

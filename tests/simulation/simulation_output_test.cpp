@@ -62,6 +62,7 @@ SimulatedRow PartialRow() {
   row.alpha = 0.05;
   row.negativeCases = 50;
   row.positiveCases = 50;
+  row.approxPositiveCases = 49;
   row.approxPower = 0.25;
   row.exactPower = 0.3126;
   row.studies = 40;
@@ -89,8 +90,8 @@ TEST(WriteSimulationResults, CsvRowCountsTheUntestedStudiesBothWays) {
   const std::vector<std::string> row =
       Fields(text.substr(headerEnd + 2, text.size() - headerEnd - 4));
   ASSERT_EQ(row.size(), header.size());
-  const std::array<std::string, 11> kExact{"bivariate", "NA",     "two-sided", "0.05", "50", "50",
-                                           "0.25",      "0.3126", "40",        "4",    "5"};
+  const std::array<std::string, 12> kExact{"bivariate", "NA",   "two-sided", "0.05", "50", "50",
+                                           "49",        "0.25", "0.3126",    "40",   "4",  "5"};
   for (std::size_t c = 0; c < kExact.size(); ++c) {
     SCOPED_TRACE(header[c]);
     EXPECT_EQ(row[c], kExact[c]);
@@ -99,8 +100,8 @@ TEST(WriteSimulationResults, CsvRowCountsTheUntestedStudiesBothWays) {
   const std::array<double, 4> kEstimates{0.225, std::sqrt(0.225 * 0.775 / 40), 9.0 / 35.0,
                                          std::sqrt(9.0 * 26.0 / (35.0 * 35.0 * 35.0))};
   for (std::size_t c = 0; c < kEstimates.size(); ++c) {
-    SCOPED_TRACE(header[11 + c]);
-    EXPECT_NEAR(std::stod(row[11 + c]), kEstimates[c], 1e-15);
+    SCOPED_TRACE(header[12 + c]);
+    EXPECT_NEAR(std::stod(row[12 + c]), kEstimates[c], 1e-15);
   }
   EXPECT_EQ(header.back(), "complete");
   EXPECT_EQ(row.back(), "false");
