@@ -15,7 +15,7 @@ namespace {
 
 using Margin = std::array<double, exact::kMaxCategories>;
 
-// The category probabilities of one condition for one kind of case.
+// The category probabilities of X and of Y for each kind of case.
 struct Margins {
   Margin negativeX{}, positiveX{}, negativeY{}, positiveY{};
 };
