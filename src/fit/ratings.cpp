@@ -157,15 +157,8 @@ std::string BuildScale(const std::vector<RatingGroup>& merges, bool reverse, con
   return "";
 }
 
-// The first and last rating of a category.
 std::pair<int, int> RatingsOf(const Scale& scale, int category) {
-  int first = 0, last = 0;
-  for (int r = 1; r <= scale.ratings; ++r) {
-    if (scale.categoryOfRating[static_cast<std::size_t>(r)] != category) continue;
-    if (first == 0) first = r;
-    last = r;
-  }
-  return {first, last};
+  return RatingsOfCategory(scale, category);
 }
 
 std::string RunText(int first, int last, const char* separator) {
@@ -177,17 +170,6 @@ std::string CategoryName(const Scale& scale, int category, const char* condition
   const auto [first, last] = RatingsOf(scale, category);
   return (first == last ? "rating " : "ratings ") + RunText(first, last, " to ") + " of " +
          condition;
-}
-
-// The category with the rating next to it, as the merge option reads.
-std::string MergeHint(const Scale& scale, int category, const char* flag) {
-  auto [first, last] = RatingsOf(scale, category);
-  if (last < scale.ratings) {
-    ++last;
-  } else {
-    --first;
-  }
-  return std::string(flag) + " " + RunText(first, last, last == first + 1 ? "," : "-");
 }
 
 struct ConditionSpec {
@@ -247,6 +229,55 @@ double CategoryTotal(const exact::CellCounts& n, bool x, int category) {
   return total;
 }
 
+void Count(const std::vector<RatedCase>& cases, RatingsTable& t) {
+  t.counts = exact::CellCounts{};
+  t.counts.categoriesX = t.scaleX.categories;
+  t.counts.categoriesY = t.scaleY.categories;
+  t.negativeCases = t.positiveCases = 0;
+  for (const RatedCase& c : cases) {
+    const int I = t.scaleX.categoryOfRating[static_cast<std::size_t>(c.ratingX)];
+    const int J = t.scaleY.categoryOfRating[static_cast<std::size_t>(c.ratingY)];
+    (c.truth == 1 ? t.counts.positive : t.counts.negative)[I][J] += 1.0;
+    (c.truth == 1 ? t.positiveCases : t.negativeCases) += 1;
+  }
+}
+
+// Category `from` joined to its neighbour `into`, the categories above it
+// numbered one lower.
+void JoinCategory(Scale& scale, int from, int into) {
+  for (int r = 1; r <= scale.ratings; ++r) {
+    int& category = scale.categoryOfRating[static_cast<std::size_t>(r)];
+    if (category == from) category = into;
+    if (category > from) --category;
+  }
+  --scale.categories;
+}
+
+// Merges the empty categories of one condition while it keeps 3, each with
+// the category above it (below it for the highest), and says so in
+// t.merges. The counts are those of the scale before; the caller counts anew.
+void MergeEmpty(RatingsTable& t, bool x, const ConditionSpec& spec) {
+  Scale& scale = x ? t.scaleX : t.scaleY;
+  std::vector<bool> empty(static_cast<std::size_t>(scale.categories));
+  for (int c = 0; c < scale.categories; ++c) {
+    empty[static_cast<std::size_t>(c)] = CategoryTotal(t.counts, x, c) == 0.0;
+  }
+  for (int c = scale.categories - 1; c >= 0; --c) {  // from the top, so that lower numbers hold
+    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= exact::kMinCategories) continue;
+    const int neighbour = c + 1 < scale.categories ? c + 1 : c - 1;
+    const std::string name = CategoryName(scale, c, spec.name);
+    const auto [first, last] = RatingsOf(scale, c);
+    const auto [nFirst, nLast] = RatingsOf(scale, neighbour);
+    const int low = std::min(first, nFirst), high = std::max(last, nLast);
+    t.merges.push_back("no case has " + name + ": merged with " +
+                       (nFirst == nLast ? "rating " : "ratings ") + RunText(nFirst, nLast, " to ") +
+                       " into one category (as " + spec.mergeFlag + " " +
+                       RunText(low, high, high == low + 1 ? "," : "-") + " would)");
+    JoinCategory(scale, c, neighbour);
+    empty.erase(empty.begin() + c);
+  }
+}
+
 // The category of the lowest rating that no case used, as a message, or "".
 std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& spec) {
   const Scale& scale = x ? t.scaleX : t.scaleY;
@@ -255,8 +286,9 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
     if (r > 1 && category == scale.categoryOfRating[static_cast<std::size_t>(r - 1)]) continue;
     if (CategoryTotal(t.counts, x, category) == 0.0) {
       return "no case has " + CategoryName(scale, category, spec.name) +
-             ", so its category cannot be estimated: merge it with a neighbouring rating (" +
-             MergeHint(scale, category, spec.mergeFlag) + ")";
+             ", so its category cannot be estimated, and merging it with a neighbour would leave " +
+             spec.name + " " + std::to_string(scale.categories - 1) +
+             " categories (the model takes 3 to 10)";
     }
   }
   return "";
@@ -304,14 +336,7 @@ RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOpt
                         t.scaleY, t.error);
   }
   if (!t.ok()) return t;
-  t.counts.categoriesX = t.scaleX.categories;
-  t.counts.categoriesY = t.scaleY.categories;
-  for (const RatedCase& c : cases) {
-    const int I = t.scaleX.categoryOfRating[static_cast<std::size_t>(c.ratingX)];
-    const int J = t.scaleY.categoryOfRating[static_cast<std::size_t>(c.ratingY)];
-    (c.truth == 1 ? t.counts.positive : t.counts.negative)[I][J] += 1.0;
-    (c.truth == 1 ? t.positiveCases : t.negativeCases) += 1;
-  }
+  Count(cases, t);
   if (t.negativeCases == 0 || t.positiveCases == 0) {
     t.fault = TableFault::kCannotFit;
     t.error = std::string("every case is actually ") +
@@ -319,10 +344,23 @@ RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOpt
               ": the model needs cases of both truth classes (truth 0 and 1)";
     return t;
   }
+  MergeEmpty(t, true, kX);
+  MergeEmpty(t, false, kY);
+  if (!t.merges.empty()) Count(cases, t);
   t.error = EmptyCategory(t, true, kX);
   if (t.error.empty()) t.error = EmptyCategory(t, false, kY);
   if (!t.error.empty()) t.fault = TableFault::kCannotFit;
   return t;
+}
+
+std::pair<int, int> RatingsOfCategory(const Scale& scale, int category) {
+  int first = 0, last = 0;
+  for (int r = 1; r <= scale.ratings; ++r) {
+    if (scale.categoryOfRating[static_cast<std::size_t>(r)] != category) continue;
+    if (first == 0) first = r;
+    last = r;
+  }
+  return {first, last};
 }
 
 std::string ParseRatingGroup(const std::string& text, RatingGroup& group) {

@@ -1,5 +1,6 @@
 // deruvive-plan fit: the maximum-likelihood fit of the rating model to the
 // ratings of a pilot study, and the input data file of the fitted model.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fit/fit.h"
+#include "fit/fit_advice.h"
 #include "fit/fit_output.h"
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
@@ -53,7 +55,8 @@ under condition Y, e.g.
 A header line is allowed. Ratings are whole numbers from 1, and a higher
 rating means more likely actually positive; give --reverse if rating 1 is the
 most likely positive. Each condition has as many categories as its largest
-rating (3 to 10) unless --categories-x or --categories-y says more.
+rating (3 to 10) unless --categories-x or --categories-y says more; a rating
+that no case used is merged with its neighbour, with a warning.
 
 From a pilot file to a study size:
   deruvive-plan fit pilot.csv --save STUDY.DAT
@@ -234,14 +237,15 @@ std::string WriteStudyFile(const std::string& path, const std::string& text, boo
 std::string Hint(fit::FitOutcome outcome) {
   switch (outcome) {
     case fit::FitOutcome::kNotConverged:
-      return "A higher --max-iterations, or merging categories (--merge-x 1,2, --merge-y 1,2), "
-             "may help.";
+      return "A higher --max-iterations, or merging sparsely used ratings with --merge-x or "
+             "--merge-y, may help.";
     case fit::FitOutcome::kConverged:
       return "";
     default:
       break;
   }
-  return "Merging categories (--merge-x 1,2, --merge-y 1,2) or rating more cases may give a fit.";
+  return "Merging sparsely used ratings (--merge-x, --merge-y) or rating more cases may give a "
+         "fit.";
 }
 
 int Fail(std::ostream& err, const std::string& message, int status) {
@@ -250,15 +254,40 @@ int Fail(std::ostream& err, const std::string& message, int status) {
 }
 
 // The message of a fit that gave no estimate, with the options that may help.
-std::string FitFailure(const FitFlags& o, const fit::FitResult& result) {
+std::string FitFailure(const FitFlags& o, const fit::RatingsTable& table,
+                       const fit::FitResult& result) {
   // The fit numbers the model's categories, which are not the ratings once
   // they are reversed or merged.
-  const bool renumbered = o.reverse || !o.mergeX.empty() || !o.mergeY.empty();
+  const bool renumbered =
+      o.reverse || !o.mergeX.empty() || !o.mergeY.empty() || !table.merges.empty();
+  if (result.outcome == fit::FitOutcome::kNoInteriorMaximum && result.emptied.Any()) {
+    return fit::EmptiedCategoriesAdvice(table, result.emptied);
+  }
   return result.message + ".\n" +
          (renumbered ? "(Categories count from 1, the least likely positive, after reversing "
                        "and merging.)\n"
                      : "") +
          Hint(result.outcome);
+}
+
+// A fitted area below 0.5 rates the actually negative cases above the
+// actually positive ones: most often a scale read the wrong way round. One
+// warning line per condition, or none.
+std::vector<std::string> AreaWarnings(const fit::FitSummary& summary, bool reverse) {
+  std::vector<std::string> warnings;
+  for (const fit::ReportedEstimate& e : summary.estimates) {
+    if ((e.name != "areaX" && e.name != "areaY") || !(e.estimate < 0.5)) continue;
+    char area[16];
+    std::snprintf(area, sizeof area, "%.4f", e.estimate);
+    warnings.push_back(
+        std::string("the fitted area under the curve of ") + (e.name == "areaX" ? "X" : "Y") +
+        " is " + area +
+        ", below 0.5: its ratings rate the actually negative cases higher than the actually "
+        "positive ones, as a scale read the wrong way round would; if rating 1 means " +
+        (reverse ? "least" : "most") + " likely actually positive, fit again " +
+        (reverse ? "without --reverse" : "with --reverse"));
+  }
+  return warnings;
 }
 
 // Writes the input data file of --save: an error text, or "".
@@ -329,13 +358,17 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     return Fail(err, table.error,
                 table.fault == fit::TableFault::kBadInput ? kBadInput : kNoResult);
   }
+  for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;
   fitOptions.maxIterations = o.maxIterations;
   const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
   if (result.outcome != fit::FitOutcome::kConverged) {
-    return Fail(err, FitFailure(o, result), kNoResult);
+    return Fail(err, FitFailure(o, table, result), kNoResult);
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
+  for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
+    err << "deruvive-plan: warning: " << warning << "\n";
+  }
   fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
                           table.scaleY,        o.reverse, table.negativeCases,
                           table.positiveCases, "",        {}};

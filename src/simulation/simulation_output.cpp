@@ -85,11 +85,13 @@ std::string OutcomeList(const SizeTally& size) {
   return list;
 }
 
-// Each size's studies, those fitted, and why the others were not; MEAN STEPS
-// is over the fits that converged.
+// Each size's studies, those in which an empty category was merged, those
+// fitted, and why the others were not; MEAN STEPS is over the fits that
+// converged.
 void WriteFitTable(std::ostream& out, const SimulationReport& r) {
   out << "\nFITS OF THE SIMULATED STUDIES\n"
-         " NEGATIVE  POSITIVE   STUDIES    FITTED  NOT FITTED  MEAN STEPS  WHY NOT FITTED\n";
+         " NEGATIVE  POSITIVE   STUDIES    MERGED    FITTED  NOT FITTED  MEAN STEPS  WHY NOT "
+         "FITTED\n";
   for (std::size_t s = 0; s < r.sizes.size(); ++s) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
@@ -97,6 +99,7 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
     std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
                        output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
                        output::Padded(std::to_string(size.studies), 10) +
+                       output::Padded(std::to_string(size.merged), 10) +
                        output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
                        output::Padded(std::to_string(NotFitted(size)), 12) +
                        output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
@@ -213,7 +216,8 @@ void WriteText(std::ostream& out, const SimulationReport& r,
   out << "\nS.E.: the Monte Carlo standard error sqrt(p (1 - p) / n) of a simulated power p\n"
          "from n studies. UNTESTED: studies that were not fitted, or whose statistic could\n"
          "not be computed; ALL STUDIES counts them as not rejecting, TESTED ONLY leaves\n"
-         "them out.\n";
+         "them out. MERGED: studies in which no case used some category, fitted with that\n"
+         "category merged with its neighbour.\n";
   WriteApproxCountNote(out, rows);
   if (!r.result.complete) out << "\n" << PartialNote(r) << "\n";
 }
@@ -266,6 +270,7 @@ nlohmann::json FitsJson(const SimulationReport& r) {
                     {"positiveCases", r.sizes[s].positiveCases},
                     {"studies", size.studies},
                     {"complete", size.studies == r.replicates},
+                    {"merged", size.merged},
                     {"notFitted", NotFitted(size)},
                     {"outcomes", outcomes},
                     {"meanIterations", JsonNumber(MeanIterations(size))}});

@@ -141,6 +141,62 @@ TEST(TabulateRatings, MergesConsecutiveRatings) {
   EXPECT_EQ(t.counts.negative[3][3], 1.0);  // ratings 6, 6
 }
 
+TEST(TabulateRatings, MergesCategoriesThatNoCaseUsedWithANeighbour) {
+  struct Row {
+    const char* name;
+    std::vector<std::array<int, 3>> cases;
+    TableOptions options;
+    std::vector<int> categoryOfX;  // [rating], [0] unused
+    std::vector<std::string> merges;
+  };
+  const std::vector<std::array<int, 3>> gap{{0, 1, 1}, {0, 2, 2}, {1, 4, 3}, {1, 2, 3}};
+  const std::vector<std::array<int, 3>> low{{0, 1, 1}, {0, 2, 2}, {1, 3, 3}, {1, 2, 1}};
+  TableOptions fiveX;
+  fiveX.categoriesX = 5;
+  TableOptions reversedFive = fiveX;
+  reversedFive.reverse = true;
+  const std::array<Row, 3> rows{{
+      {"rating 3 of X, with the rating above",
+       gap,
+       {},
+       {0, 0, 1, 2, 2},
+       {"no case has rating 3 of X: merged with rating 4 into one category (as --merge-x 3,4 "
+        "would)"}},
+      {"ratings 4 and 5 of X, the highest with the one below",
+       low,
+       fiveX,
+       {0, 0, 1, 2, 2, 2},
+       {"no case has rating 5 of X: merged with rating 4 into one category (as --merge-x 4,5 "
+        "would)",
+        "no case has ratings 4 to 5 of X: merged with rating 3 into one category (as --merge-x "
+        "3-5 would)"}},
+      {"reversed, ratings 4 and 5 of X are the lowest categories",
+       low,
+       reversedFive,
+       {0, 2, 1, 0, 0, 0},
+       {"no case has rating 4 of X: merged with rating 3 into one category (as --merge-x 3,4 "
+        "would)",
+        "no case has rating 5 of X: merged with ratings 3 to 4 into one category (as --merge-x "
+        "3-5 would)"}},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RatingsTable t = TabulateRatings(Cases(row.cases), row.options);
+    ASSERT_TRUE(t.ok()) << t.error;
+    EXPECT_EQ(t.scaleX.categories, 3);
+    EXPECT_EQ(t.counts.categoriesX, 3);
+    EXPECT_EQ(t.scaleX.categoryOfRating, row.categoryOfX);
+    EXPECT_EQ(t.merges, row.merges);
+    double total = 0.0;
+    for (int I = 0; I < 3; ++I) {
+      for (int J = 0; J < t.counts.categoriesY; ++J) {
+        total += t.counts.negative[I][J] + t.counts.positive[I][J];
+      }
+    }
+    EXPECT_EQ(total, 4.0);
+  }
+}
+
 TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
   struct Row {
     const char* name;
@@ -149,8 +205,6 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
     TableFault fault;
     const char* message;
   };
-  TableOptions fiveX;
-  fiveX.categoriesX = 5;
   TableOptions threeY;
   threeY.categoriesY = 3;
   TableOptions mergeToTwo;
@@ -160,23 +214,19 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
   TableOptions mergeBeyond;
   mergeBeyond.mergeY = {{3, 4}};
   const std::vector<std::array<int, 3>> both{{0, 1, 1}, {0, 2, 2}, {1, 3, 3}, {1, 2, 1}};
-  const std::vector<std::array<int, 3>> gap{{0, 1, 1}, {0, 2, 2}, {1, 4, 3}, {1, 2, 3}};
-  const std::array<Row, 9> rows{{
+  const std::array<Row, 8> rows{{
       {"only negative cases",
        {{0, 1, 1}, {0, 2, 2}, {0, 3, 3}},
        {},
        TableFault::kCannotFit,
        "every case is actually negative: the model needs cases of both truth classes (truth 0 "
        "and 1)"},
-      {"rating 3 of X unused",
-       gap,
+      {"rating 2 of X unused, of 3",
+       {{0, 1, 1}, {0, 3, 2}, {1, 3, 3}, {1, 1, 2}},
        {},
        TableFault::kCannotFit,
-       "no case has rating 3 of X, so its category cannot be estimated: merge it with a "
-       "neighbouring rating (--merge-x 3,4)"},
-      {"ratings 4 and 5 of X unused", both, fiveX, TableFault::kCannotFit,
-       "no case has rating 4 of X, so its category cannot be estimated: merge it with a "
-       "neighbouring rating (--merge-x 4,5)"},
+       "no case has rating 2 of X, so its category cannot be estimated, and merging it with a "
+       "neighbour would leave X 2 categories (the model takes 3 to 10)"},
       {"two ratings seen",
        {{0, 1, 1}, {1, 2, 2}},
        {},

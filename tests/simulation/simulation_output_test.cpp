@@ -114,8 +114,8 @@ TEST(WriteSimulationResults, TextOfAPartialRunIsMarkedAtBothEndsAndOnEveryRow) {
   const std::string note = "PARTIAL RESULTS: the run was interrupted after 40 of its 100 studies";
   EXPECT_EQ(text.rfind(note, 0), 0U) << text;
   EXPECT_NE(text.find("\n" + note), std::string::npos) << text;
-  EXPECT_NE(text.find("       50        50        40        36           4         5.0  4 empty "
-                      "category  partial\n"),
+  EXPECT_NE(text.find("       50        50        40         0        36           4         5.0  "
+                      "4 empty category  partial\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("       50        50   0.05    .250   .313    .225  .0660         5   .257  "
