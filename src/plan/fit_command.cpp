@@ -329,14 +329,15 @@ PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
   pilot.negativeCases = table.negativeCases;
   pilot.positiveCases = table.positiveCases;
   const exact::CellCounts& c = table.counts;
-  const bool byX = pilot.verdict.emptyCondition == planning::Condition::kX;
-  const int k = pilot.verdict.emptyCategoryIndex;
+  const bool byX = pilot.verdict.missCondition == planning::Condition::kX;
+  const auto& kind =
+      pilot.verdict.missKind == planning::CaseKind::kNegative ? c.negative : c.positive;
+  const int k = pilot.verdict.missCategoryIndex;
   double observed = 0;
   for (int other = 0; other < (byX ? c.categoriesY : c.categoriesX); ++other) {
-    observed += byX ? c.negative[k][other] + c.positive[k][other]
-                    : c.negative[other][k] + c.positive[other][k];
+    observed += byX ? kind[k][other] : kind[other][k];
   }
-  pilot.observedInEmptiest = static_cast<int>(observed);
+  pilot.observedInMissed = static_cast<int>(observed);
   pilot.rNegative = result.estimates.rNegative;
   pilot.rPositive = result.estimates.rPositive;
   pilot.study = FittedStudyWords(result, summary, saved);

@@ -38,18 +38,15 @@ std::string Correlation(double r) {
   return s;
 }
 
-// Why so many studies could not be fitted: the largest part.
+// Why so many studies could not be fitted: the larger part.
 std::string Cause(const LargeSampleVerdict& v) {
-  if (v.correlationAtBound >= v.emptyCategory && v.correlationAtBound >= v.shortScaleMiss) {
+  if (v.correlationAtBound >= v.shortScaleMiss) {
     return std::string("X and Y would rank the ") + Kind(v.correlationKind) +
            " cases alike and their correlation would run to " +
            (v.correlationSign > 0 ? "+1" : "-1");
   }
-  if (v.emptyCategory >= v.shortScaleMiss) {
-    return "a category would hold no case, category " + std::to_string(v.emptyCategoryIndex + 1) +
-           " of " + Name(v.emptyCondition) + " the likeliest";
-  }
-  return "one kind of case would miss a category of a 3-category scale";
+  return std::string("the ") + Kind(v.missKind) + " cases would miss category " +
+         std::to_string(v.missCategoryIndex + 1) + " of the 3 of " + Name(v.missCondition);
 }
 
 // What keeps the formulas from holding at a size: the studies that could not
@@ -64,8 +61,8 @@ std::string Reasons(const LargeSampleVerdict& v, const std::string& studies) {
   if (v.bRelativeError > planning::kLargestBRelativeError) {
     if (!text.empty()) text += ", and ";
     text += std::string("the standard error of B of ") + Name(v.bCondition) + " would be " +
-            Percent(v.bRelativeError) + " of B (the formulas held up to " +
-            Percent(planning::kLargestBRelativeError) + ")";
+            Percent(v.bRelativeError) + " of B (more than the " +
+            Percent(planning::kLargestBRelativeError) + " up to which simulation agreed)";
   }
   return text;
 }
@@ -196,14 +193,15 @@ std::optional<std::string> ThinPilotWarning(const PilotCheck& pilot) {
                      " actually positive cases are few for the large-sample method: ";
   text += Reasons(v, "studies of its size");
   if (v.unusable >= planning::kMostUnusableStudies) {
-    if (v.correlationAtBound >= v.emptyCategory && v.correlationAtBound >= v.shortScaleMiss) {
+    if (v.correlationAtBound >= v.shortScaleMiss) {
       text +=
           "; the fitted correlation of the " + std::string(Kind(v.correlationKind)) + " cases is " +
           Correlation(v.correlationKind == CaseKind::kNegative ? pilot.rNegative : pilot.rPositive);
-    } else if (v.emptyCategory >= v.shortScaleMiss) {
-      text += "; category " + std::to_string(v.emptyCategoryIndex + 1) + " of " +
-              Name(v.emptyCondition) + " holds " + std::to_string(pilot.observedInEmptiest) +
-              (pilot.observedInEmptiest == 1 ? " case" : " cases") + " of the pilot";
+    } else {
+      text += "; category " + std::to_string(v.missCategoryIndex + 1) + " of " +
+              Name(v.missCondition) + " holds " + std::to_string(pilot.observedInMissed) + " " +
+              Kind(v.missKind) + (pilot.observedInMissed == 1 ? " case" : " cases") +
+              " of the pilot";
     }
   }
   text +=

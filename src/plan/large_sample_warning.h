@@ -22,13 +22,13 @@ std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParam
                                              const std::vector<int>& negativeCases);
 
 // What a thin pilot's warning says: the verdict at the pilot's own numbers of
-// cases, the pilot's observed count in the category the verdict names and its
-// fitted correlations, and the study's words for the simulate command (the
-// saved file, or its values as flags).
+// cases, the pilot's cases of the kind and category that the verdict names
+// as most likely missed, its fitted correlations, and the study's words for
+// the simulate command (the saved file, or its values as flags).
 struct PilotCheck {
   planning::LargeSampleVerdict verdict;
   int negativeCases = 0, positiveCases = 0;
-  int observedInEmptiest = 0;  // cases of both kinds in the category the verdict names
+  int observedInMissed = 0;
   double rNegative = 0, rPositive = 0;
   std::vector<std::string> study;      // e.g. {"STUDY.DAT"} or {"--x", "1.2,0.8", ...}
   std::vector<std::string> testWords;  // e.g. {"--tpf-fpf", "0.1"}, or none

@@ -40,19 +40,22 @@ double NoneIn(double p, int n) {
   return std::pow(std::max(0.0, 1.0 - p), n);
 }
 
-// The empty-category and short-scale parts of one condition.
-void AddCategoryMisses(const Margin& negative, const Margin& positive, int categories,
-                       Condition condition, int n0, int n1, LargeSampleVerdict& v) {
+// The short-scale part of one condition: on 3 categories, the chance that
+// one kind of case misses one of them.
+void AddShortScaleMisses(const Margin& negative, const Margin& positive, int categories,
+                         Condition condition, int n0, int n1, LargeSampleVerdict& v) {
+  if (categories != exact::kMinCategories) return;
   for (int k = 0; k < categories; ++k) {
-    const double empty = NoneIn(negative[k], n0) * NoneIn(positive[k], n1);
-    v.emptyCategory += empty;
-    if (empty > v.likeliestEmpty) {
-      v.likeliestEmpty = empty;
-      v.emptyCondition = condition;
-      v.emptyCategoryIndex = k;
-    }
-    if (categories == exact::kMinCategories) {
-      v.shortScaleMiss += NoneIn(negative[k], n0) + NoneIn(positive[k], n1);
+    for (const CaseKind kind : {CaseKind::kNegative, CaseKind::kPositive}) {
+      const double miss =
+          kind == CaseKind::kNegative ? NoneIn(negative[k], n0) : NoneIn(positive[k], n1);
+      v.shortScaleMiss += miss;
+      if (miss > v.likeliestMiss) {
+        v.likeliestMiss = miss;
+        v.missCondition = condition;
+        v.missCategoryIndex = k;
+        v.missKind = kind;
+      }
     }
   }
 }
@@ -120,16 +123,16 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
   const exact::CellModel cells = exact::ComputeCellModel(model);
   if (cells.status != exact::Status::kOk || negativeCases < 1 || positiveCases < 1) return v;
   const Margins m = MarginsOf(cells);
-  AddCategoryMisses(m.negativeX, m.positiveX, cells.categoriesX, Condition::kX, negativeCases,
-                    positiveCases, v);
-  AddCategoryMisses(m.negativeY, m.positiveY, cells.categoriesY, Condition::kY, negativeCases,
-                    positiveCases, v);
+  AddShortScaleMisses(m.negativeX, m.positiveX, cells.categoriesX, Condition::kX, negativeCases,
+                      positiveCases, v);
+  AddShortScaleMisses(m.negativeY, m.positiveY, cells.categoriesY, Condition::kY, negativeCases,
+                      positiveCases, v);
   AddCorrelationAtBound(cells.negative, cells, CaseKind::kNegative, negativeCases, v);
   AddCorrelationAtBound(cells.positive, cells, CaseKind::kPositive, positiveCases, v);
   if (!AddBRelativeErrors(model, cells, negativeCases, positiveCases, v))
     return LargeSampleVerdict{};
   v.checked = true;
-  v.unusable = v.emptyCategory + v.shortScaleMiss + v.correlationAtBound;
+  v.unusable = v.shortScaleMiss + v.correlationAtBound;
   v.optimistic = v.unusable >= kMostUnusableStudies || v.bRelativeError > kLargestBRelativeError;
   return v;
 }

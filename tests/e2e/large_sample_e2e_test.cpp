@@ -19,7 +19,7 @@ namespace {
 
 // A thin pilot's saved model: FPFs of .004 and .003 at the top, a
 // correlation of .965 for the actually positive cases. `size` gives 35 + 35
-// for the bivariate test at .8; simulation puts that study at .545.
+// for the bivariate test at .8; simulation puts that study at .551.
 constexpr const char* kThinPilot =
     "   1.80000   1.07000\n"
     "    .98000    .78000\n"
@@ -101,7 +101,7 @@ TEST(LargeSampleWarning, ASizeTooSmallIsFlaggedWithASimulateCommandThatShowsTheS
   EXPECT_NE(size.out.find("        35         35   .808"), std::string::npos) << size.out;
   EXPECT_EQ(size.out.find("warning"), std::string::npos) << "a warning is not a result";
   EXPECT_EQ(size.err.find("deruvive-plan: warning: the predicted power at 35 actually negative "
-                          "and 35 actually positive cases may be optimistic: about 26 % of such "
+                          "and 35 actually positive cases may be optimistic: about 25 % of such "
                           "studies could not be fitted"),
             0u)
       << size.err;

@@ -49,26 +49,30 @@ struct SimulatedCase {
 TEST(LargeSampleCheck, FlagsTheSizesWhereSimulationFellShortAndNoOthers) {
   const exact::ModelParameters thinPilot = Model(
       1.8, 1.07, 0.98, 0.78, 0.85, 0.965, {0.004, 0.07, 0.24, 0.53}, {0.003, 0.06, 0.24, 0.59});
-  const exact::ModelParameters thinEnds =
-      Model(2.0, 1.0, 1.1425, 1.0, 0.5, 0.5, kThinEnds5, kThinEnds5);
   const exact::ModelParameters study1 =
       Model(1.5, 0.8, 1.2, 1.1, 0.3, 0.5, {0.1, 0.3, 0.6}, {0.2, 0.5});
-  const std::array<SimulatedCase, 10> cases{{
-      // .808 / .545: 35 % of the studies could not be fitted, most of them
-      // with the correlation of the positive cases at +1.
+  const std::array<SimulatedCase, 12> cases{{
+      // .808 / .551: 34 % of the studies could not be fitted, with the
+      // correlation of the positive cases running to +1.
       {"thin pilot", thinPilot, 35, 35, true},
       {"10 x 10", Model(1.5, 0.8, -0.0653, 1.1, 0.3, 0.5, kSpread10, kSpread10), 12, 12,
-       true},  // .800 / .019
+       true},  // .800 / .642
+      // .800 / .799: 8 % of the studies have an empty category, merged.
+      {"10 x 10", Model(1.5, 0.8, 0.7525, 1.1, 0.3, 0.5, kSpread10, kSpread10), 35, 35, false},
       {"5 x 5, spread FPFs", Model(1.5, 0.8, 1.1118, 1.0, 0.4, 0.5, kSpread5, kSpread5), 100, 100,
-       false},                                             // .800 / .781
-      {"thin end categories", thinEnds, 35, 35, true},     // .800 / .674
-      {"thin end categories", thinEnds, 350, 350, false},  // 1.000 / 1.000; at 250: .800 / .807
-      {"examples/STUDY1.DAT", study1, 50, 50, true},       // .311 / .225 (10000 studies)
-      {"examples/STUDY1.DAT", study1, 100, 100, false},    // .583 / .576 (10000 studies)
+       false},  // .800 / .781
+      {"thin end categories", Model(2.0, 1.0, 0.6212, 1.0, 0.5, 0.5, kThinEnds5, kThinEnds5), 20,
+       20, true},  // .800 / .665
+      {"thin end categories", Model(2.0, 1.0, 0.9728, 1.0, 0.5, 0.5, kThinEnds5, kThinEnds5), 35,
+       35, false},  // .800 / .770
+      {"thin end categories", Model(2.0, 1.0, 1.6703, 1.0, 0.5, 0.5, kThinEnds5, kThinEnds5), 350,
+       350, false},                                      // .800 / .801
+      {"examples/STUDY1.DAT", study1, 50, 50, true},     // .311 / .225 (10000 studies)
+      {"examples/STUDY1.DAT", study1, 100, 100, false},  // .583 / .576 (10000 studies)
       {"3 x 3", Model(1.5, 1.0, 0.6027, 1.0, 0.4, 0.4, {0.2, 0.5}, {0.2, 0.5}), 50, 50,
        true},  // .800 / .718
       {"correlations .98", Model(1.5, 0.8, 1.4724, 1.0, 0.98, 0.98, kSpread5, kSpread5), 100, 100,
-       true},  // .800 / .679
+       true},  // .800 / .680
       {"correlations .9", Model(1.5, 0.8, 1.2112, 1.0, 0.9, 0.9, kSpread5, kSpread5), 50, 50,
        false},  // .800 / .809
   }};
@@ -105,28 +109,25 @@ Categories CategoriesOf(double a, double b, const std::vector<double>& fpfs) {
   return k;
 }
 
-TEST(LargeSampleCheck, CategoryMissesAreTheChancesOfTheBinormalCategories) {
-  const std::vector<double> fpfX{0.02, 0.3, 0.7};  // 4 categories
+TEST(LargeSampleCheck, ShortScaleMissesAreTheChancesOfTheBinormalCategories) {
+  const std::vector<double> fpfX{0.02, 0.3, 0.7};  // 4 categories: no part
   const std::vector<double> fpfY{0.01, 0.6};       // 3 categories
   const exact::ModelParameters model = Model(2.0, 0.7, 1.0, 1.3, 0.0, 0.0, fpfX, fpfY);
   const int n0 = 30, n1 = 20;
-  const Categories x = CategoriesOf(2.0, 0.7, fpfX), y = CategoriesOf(1.0, 1.3, fpfY);
-  double empty = 0, shortScale = 0;
-  for (const Categories* k : {&x, &y}) {
-    for (std::size_t i = 0; i < k->negative.size(); ++i) {
-      empty += std::pow(1 - k->negative[i], n0) * std::pow(1 - k->positive[i], n1);
-    }
-  }
+  const Categories y = CategoriesOf(1.0, 1.3, fpfY);
+  double miss = 0;
   for (std::size_t i = 0; i < y.negative.size(); ++i) {
-    shortScale += std::pow(1 - y.negative[i], n0) + std::pow(1 - y.positive[i], n1);
+    miss += std::pow(1 - y.negative[i], n0) + std::pow(1 - y.positive[i], n1);
   }
   const LargeSampleVerdict v = CheckLargeSample(model, n0, n1);
   ASSERT_TRUE(v.checked);
-  EXPECT_NEAR(v.emptyCategory, empty, 1e-12 + 1e-9 * empty);
-  EXPECT_NEAR(v.shortScaleMiss, shortScale, 1e-9 * shortScale);
-  // The top category of Y, FPF .01, is the likeliest to be empty.
-  EXPECT_EQ(v.emptyCondition, Condition::kY);
-  EXPECT_EQ(v.emptyCategoryIndex, 2);
+  EXPECT_NEAR(v.shortScaleMiss, miss, 1e-9 * miss);
+  // The top category of Y, FPF .01, is the one most likely left without an
+  // actually negative case: 0.99^30 = 0.74.
+  EXPECT_EQ(v.missCondition, Condition::kY);
+  EXPECT_EQ(v.missCategoryIndex, 2);
+  EXPECT_EQ(v.missKind, CaseKind::kNegative);
+  EXPECT_NEAR(v.likeliestMiss, std::pow(0.99, n0), 1e-12);
 }
 
 // True when no two cases of the table are ranked in opposite orders by X and
