@@ -71,19 +71,21 @@
 // (examples/STUDY1.DAT from 10000 studies a size.) A size counts as short
 // when simulation fell below the prediction of any of the three tests by
 // more than .05, as sound when it came within .03. Of the structured
-// studies' 76 short sizes the rule flagged 72 (it missed four, short by .05
-// to .08, with SE/B of .28 to .32 and u below .03, three of them at a power
-// of .5), and 3 of their 119 sound ones (r = .98 at 150 + 150, whose 3.5 %
+// studies' 76 short sizes the rule flagged 72 (it missed four, all at a
+// power of .5, short by .05 to .08, with SE/B of .28 to .32 and u below
+// .03), and 3 of their 119 sound ones (r = .98 at 150 + 150, whose 3.5 %
 // of studies not fitted cost .016, run twice, and 10 x 10 at 25 + 25 at a
 // power of .5).
 //
-// What the rule does not see (the 46 random sizes it missed): a curve whose
-// slope rests on the few cases of one kind in a thin end category when the
-// other cutoffs are bunched together (a top FPF of .005 and the next at .4,
-// say), where the estimates stay skewed up to several hundred cases; and
-// studies that the fit gives up on for other reasons (a class that leaves
-// an end category empty, on a strong curve); there simulation can fall
-// short of a prediction that the rule passes.
+// The check is a screen, not a proof. On 90 studies drawn at random (4 to
+// 10 categories, FPFs from .001 to .9, curves, correlations up to .97 and
+// ratios from 0.3 to 3) it flagged 62 of 115 short sizes and 6 of 116 sound
+// ones. What it does not see: a curve whose slope rests on the few cases of
+// one kind in a thin end category when the next cutoff is far from it (a
+// top FPF below .01 with the next at .3 or more), where the estimates stay
+// skewed up to several hundred cases (36 of the sizes missed, short by .05
+// to .35); and studies that the fit gives up on for other reasons (17).
+// There simulation can fall short of a prediction that the rule passes.
 //
 // Special values: a model that cannot be evaluated, or whose information at
 // the size is not positive definite (its power is not computable either),
