@@ -76,35 +76,58 @@ double HeaviestChain(const exact::CellGrid& grid, int categoriesX, int categorie
   return upTo[categoriesX - 1][categoriesY - 1];
 }
 
-void AddCorrelationAtBound(const exact::CellGrid& grid, const exact::CellModel& cells,
-                           CaseKind kind, int cases, LargeSampleVerdict& v) {
-  for (const int sign : {1, -1}) {
-    const double chance =
-        std::pow(HeaviestChain(grid, cells.categoriesX, cells.categoriesY, sign), cases);
+// What every size of one model shares: its cells, margins, heaviest chains
+// and information per case, formed once.
+struct ModelTables {
+  exact::ModelParameters model;
+  exact::CellModel cells;
+  Margins margins;
+  // [kind][sign]: kind 0 negative, 1 positive; sign 0 for +1, 1 for -1.
+  std::array<std::array<double, 2>, 2> chain{};
+  exact::InformationPair perCase;
+};
+
+bool Prepare(const exact::ModelParameters& model, ModelTables& t) {
+  t.model = model;
+  t.cells = exact::ComputeCellModel(model);
+  if (t.cells.status != exact::Status::kOk) return false;
+  t.margins = MarginsOf(t.cells);
+  for (const int kind : {0, 1}) {
+    const exact::CellGrid& grid = kind == 0 ? t.cells.negative : t.cells.positive;
+    for (const int sign : {0, 1}) {
+      t.chain[kind][sign] =
+          HeaviestChain(grid, t.cells.categoriesX, t.cells.categoriesY, sign == 0 ? 1 : -1);
+    }
+  }
+  t.perCase = exact::ExpectedInformationPerCase(t.cells);
+  return t.perCase.status == exact::Status::kOk;
+}
+
+void AddCorrelationAtBound(const ModelTables& t, CaseKind kind, int cases, LargeSampleVerdict& v) {
+  const int k = kind == CaseKind::kNegative ? 0 : 1;
+  for (const int sign : {0, 1}) {
+    const double chance = std::pow(t.chain[k][sign], cases);
     v.correlationAtBound += chance;
     if (chance > v.likeliestCorrelation) {
       v.likeliestCorrelation = chance;
       v.correlationKind = kind;
-      v.correlationSign = sign;
+      v.correlationSign = sign == 0 ? 1 : -1;
     }
   }
 }
 
 // SE(B) / B of X and Y from the study's information; false when it is not
 // positive definite.
-bool AddBRelativeErrors(const exact::ModelParameters& model, const exact::CellModel& cells, int n0,
-                        int n1, LargeSampleVerdict& v) {
-  const exact::InformationPair perCase = exact::ExpectedInformationPerCase(cells);
-  if (perCase.status != exact::Status::kOk) return false;
+bool AddBRelativeErrors(const ModelTables& t, int n0, int n1, LargeSampleVerdict& v) {
   const exact::CholeskyFactor factor =
-      exact::FactorSymmetric(exact::StudyInformation(perCase, n0, n1));
+      exact::FactorSymmetric(exact::StudyInformation(t.perCase, n0, n1));
   if (factor.status != exact::Status::kOk) return false;
   for (const Condition condition : {Condition::kX, Condition::kY}) {
     const int index = condition == Condition::kX ? exact::kIndexBX : exact::kIndexBY;
-    exact::Vector unit = exact::ZeroVector(cells.parameterCount);
+    exact::Vector unit = exact::ZeroVector(t.cells.parameterCount);
     unit[index] = 1.0;
     const double variance = exact::SolveFactored(factor, unit)[index];
-    const double b = condition == Condition::kX ? model.bX : model.bY;
+    const double b = condition == Condition::kX ? t.model.bX : t.model.bY;
     const double relative = std::sqrt(variance) / b;
     if (!std::isfinite(relative)) return false;
     if (relative > v.bRelativeError) {
@@ -115,26 +138,30 @@ bool AddBRelativeErrors(const exact::ModelParameters& model, const exact::CellMo
   return true;
 }
 
-}  // namespace
-
-LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
-                                    int positiveCases) {
+LargeSampleVerdict VerdictAt(const ModelTables& t, int negativeCases, int positiveCases) {
   LargeSampleVerdict v;
-  const exact::CellModel cells = exact::ComputeCellModel(model);
-  if (cells.status != exact::Status::kOk || negativeCases < 1 || positiveCases < 1) return v;
-  const Margins m = MarginsOf(cells);
-  AddShortScaleMisses(m.negativeX, m.positiveX, cells.categoriesX, Condition::kX, negativeCases,
+  if (negativeCases < 1 || positiveCases < 1) return v;
+  const Margins& m = t.margins;
+  AddShortScaleMisses(m.negativeX, m.positiveX, t.cells.categoriesX, Condition::kX, negativeCases,
                       positiveCases, v);
-  AddShortScaleMisses(m.negativeY, m.positiveY, cells.categoriesY, Condition::kY, negativeCases,
+  AddShortScaleMisses(m.negativeY, m.positiveY, t.cells.categoriesY, Condition::kY, negativeCases,
                       positiveCases, v);
-  AddCorrelationAtBound(cells.negative, cells, CaseKind::kNegative, negativeCases, v);
-  AddCorrelationAtBound(cells.positive, cells, CaseKind::kPositive, positiveCases, v);
-  if (!AddBRelativeErrors(model, cells, negativeCases, positiveCases, v))
-    return LargeSampleVerdict{};
+  AddCorrelationAtBound(t, CaseKind::kNegative, negativeCases, v);
+  AddCorrelationAtBound(t, CaseKind::kPositive, positiveCases, v);
+  if (!AddBRelativeErrors(t, negativeCases, positiveCases, v)) return LargeSampleVerdict{};
   v.checked = true;
   v.unusable = v.shortScaleMiss + v.correlationAtBound;
   v.optimistic = v.unusable >= kMostUnusableStudies || v.bRelativeError > kLargestBRelativeError;
   return v;
+}
+
+}  // namespace
+
+LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
+                                    int positiveCases) {
+  ModelTables t;
+  if (!Prepare(model, t)) return LargeSampleVerdict{};
+  return VerdictAt(t, negativeCases, positiveCases);
 }
 
 OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
@@ -155,15 +182,16 @@ OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method meth
                             return a.negativeCases == b.negativeCases;
                           }),
               sizes.end());
-  const exact::ModelParameters model = ExactParameters(parameters);
+  OptimisticSizes result;
+  ModelTables t;
+  if (sizes.empty() || !Prepare(ExactParameters(parameters), t)) return result;
   // sizes[0, flagged) are flagged, sizes[trusted, end) are not.
   std::size_t flagged = 0;
   std::size_t trusted = sizes.size();
-  OptimisticSizes result;
   while (flagged < trusted) {
     const std::size_t middle = flagged + (trusted - flagged) / 2;
     const StudySize& study = sizes[middle];
-    const LargeSampleVerdict v = CheckLargeSample(model, study.negativeCases, study.positiveCases);
+    const LargeSampleVerdict v = VerdictAt(t, study.negativeCases, study.positiveCases);
     if (v.optimistic) {
       flagged = middle + 1;
       result.largest = v;
