@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "output/plan_text.h"
+
 namespace deruvive::fit {
 namespace {
 
@@ -239,7 +241,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
-  out << j.dump(2) << "\n";
+  out << output::JsonText(j);
 }
 
 }  // namespace

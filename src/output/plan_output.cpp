@@ -134,6 +134,36 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
   return inputs;
 }
 
+std::string JsonText(const nlohmann::json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
+                       const std::function<nlohmann::json(std::size_t)>& row) {
+  envelope["results"] = nlohmann::json::array();
+  const std::string text = JsonText(envelope);
+  if (count == 0) {
+    out << text;
+    return;
+  }
+  // The envelope's members are in the order of their keys, so "results"
+  // stands among them; a string holding the same characters is escaped, and
+  // a newline within one is written as \n, so this is the member itself.
+  const std::string member = "\n  \"results\": [";
+  const std::size_t at = text.find(member + "]");
+  out << text.substr(0, at + member.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string element = row(i).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Each row two levels in: four more blanks at the start of every line.
+    for (std::size_t n = element.find('\n'); n != std::string::npos;
+         n = element.find('\n', n + 1)) {
+      element.insert(n + 1, "    ");
+    }
+    out << "\n    " << element << (i + 1 < count ? "," : "");
+  }
+  out << "\n  " << text.substr(at + member.size());
+}
+
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
   out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
   out << "FPFS X:";
@@ -379,23 +409,21 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                        const std::vector<PowerRow>& rows) {
   if (format == Format::kCsv) return WritePowerCsv(out, rows);
   if (format == Format::kJson) {
-    nlohmann::json j = Envelope(c);
-    nlohmann::json results = nlohmann::json::array();
-    for (const PowerRow& r : rows) {
-      results.push_back({{"test", planning::Name(r.test.kind)},
-                         {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
-                                                               : nlohmann::json(nullptr)},
-                         {"alternative", planning::Name(r.sidedness)},
-                         {"method", planning::Name(r.method)},
-                         {"alpha", r.alpha},
-                         {"negativeCases", r.negativeCases},
-                         {"positiveCases", CountKnown(r) ? nlohmann::json(r.positiveCases)
-                                                         : nlohmann::json(nullptr)},
-                         {"outcome", PowerOutcomeName(r)},
-                         {"power", PowerJson(r.power, r.method)}});
-    }
-    j["results"] = results;
-    out << j.dump(2) << "\n";
+    WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
+      const PowerRow& r = rows[i];
+      return nlohmann::json(
+          {{"test", planning::Name(r.test.kind)},
+           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+                                                 : nlohmann::json(nullptr)},
+           {"alternative", planning::Name(r.sidedness)},
+           {"method", planning::Name(r.method)},
+           {"alpha", r.alpha},
+           {"negativeCases", r.negativeCases},
+           {"positiveCases",
+            CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
+           {"outcome", PowerOutcomeName(r)},
+           {"power", PowerJson(r.power, r.method)}});
+    });
     return;
   }
   WriteStudyHeading(out, c);
@@ -442,10 +470,10 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   if (format == Format::kJson) {
     nlohmann::json j = Envelope(c);
     j["search"] = kSearchNote;
-    nlohmann::json results = nlohmann::json::array();
-    for (const SizeRow& r : rows) {
+    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows](std::size_t i) {
+      const SizeRow& r = rows[i];
       const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-      results.push_back(
+      return nlohmann::json(
           {{"test", planning::Name(r.test.kind)},
            {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
@@ -457,9 +485,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
            {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
            {"power", PowerJson(r.result.power, r.method)}});
-    }
-    j["results"] = results;
-    out << j.dump(2) << "\n";
+    });
     return;
   }
   WriteStudyHeading(out, c);

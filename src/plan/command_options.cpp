@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "plan/grid_options.h"
@@ -34,8 +35,9 @@ Examples:
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
 them: digits, an optional leading minus sign, at most one decimal point.
-Exit status: 0 results, 1 the model gives none, 2 bad input, 130 a simulation
-stopped by Ctrl-C. Each subcommand's --help has its own options.)";
+Exit status: 0 results, 1 the model gives none, 2 bad input; a simulation
+stopped by a signal, 128 + its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).
+Each subcommand's --help has its own options.)";
 
 void AddStudyOptions(CLI::App& app, Options& o) {
   app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)");
@@ -66,6 +68,28 @@ void AddGridOptions(CLI::App& app, Options& o) {
       ->capture_default_str();
   app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
   app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)");
+  app.add_flag("--large", o.large,
+               "run a request of more than 10000000 result rows, or of more than 10000000000 "
+               "simulated studies, which is otherwise refused");
+}
+
+std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t limit,
+                              const char* counted, bool large) {
+  if (large) return "";
+  // The product saturates rather than wraps: any count past the limit is refused.
+  std::int64_t product = 1;
+  std::string how;
+  for (const Factor& f : factors) {
+    const auto count = static_cast<std::int64_t>(f.count);
+    product = count != 0 && product > std::numeric_limits<std::int64_t>::max() / count
+                  ? std::numeric_limits<std::int64_t>::max()
+                  : product * count;
+    how += (how.empty() ? "" : " x ") + std::to_string(f.count) + " " +
+           (f.count == 1 ? f.one : f.many);
+  }
+  if (product <= limit) return "";
+  return "the request gives " + std::to_string(product) + " " + counted + " (" + how +
+         "), more than " + std::to_string(limit) + ": give --large to run it";
 }
 
 Prepared PrepareRequest(const Options& o, bool withTargets) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -32,7 +33,27 @@ struct Options {
   std::string alternative = "two-sided";
   std::string format = "text";
   std::string plot;
+  bool large = false;  // --large: past the limits below
 };
+
+// Past these a request needs --large: its output would take more memory than
+// most machines have, or its simulation longer than anyone would wait.
+inline constexpr std::int64_t kMostRows = 10'000'000;
+inline constexpr std::int64_t kMostStudies = 10'000'000'000;
+
+// One factor of a count and what it counts: {8, "test", "tests"}.
+struct Factor {
+  std::size_t count = 0;
+  const char* one = "";
+  const char* many = "";
+};
+
+// "" when `large` is given or the product of `factors` is at most `limit`;
+// else the message that refuses the request with its count, e.g. "the request
+// gives 24000000 result rows (8 tests x 3 alpha levels x 1 method x 1000000
+// sizes), more than 10000000: give --large to run it".
+std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t limit,
+                              const char* counted, bool large);
 
 // The examples and notes at the end of every --help.
 extern const char* const kFooter;

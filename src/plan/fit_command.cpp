@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/safe_save.h"
 #include "fit/fit.h"
 #include "fit/fit_advice.h"
 #include "fit/fit_output.h"
@@ -95,6 +96,10 @@ void AddFitOptions(CLI::App& app, FitFlags& o) {
 
 // --- the options --------------------------------------------------------------
 
+std::string ExistsMessage(const std::string& path) {
+  return path + " exists; give --force to replace it";
+}
+
 struct Request {
   fit::TableOptions table;
   std::vector<double> tpfFpfs;
@@ -152,7 +157,7 @@ Request Prepare(const FitFlags& o) {
     std::error_code ignored;
     if (std::filesystem::symlink_status(o.save, ignored).type() !=
         std::filesystem::file_type::not_found) {
-      r.error = "--save: " + o.save + " exists; give --force to replace it";
+      r.error = "--save: " + ExistsMessage(o.save);
     }
   }
   return r;
@@ -219,19 +224,6 @@ std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std
   return "";
 }
 
-std::string WriteStudyFile(const std::string& path, const std::string& text, bool force) {
-  std::error_code ignored;
-  if (!force && std::filesystem::symlink_status(path, ignored).type() !=
-                    std::filesystem::file_type::not_found) {
-    return path + " exists; give --force to replace it";
-  }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) return "cannot write the input data file " + path;
-  return "";
-}
-
 // --- the run ------------------------------------------------------------------
 
 std::string Hint(fit::FitOutcome outcome) {
@@ -290,13 +282,29 @@ std::vector<std::string> AreaWarnings(const fit::FitSummary& summary, bool rever
   return warnings;
 }
 
-// Writes the input data file of --save: an error text, or "".
-std::string SaveStudy(const FitFlags& o, const fit::FitResult& result,
-                      const fit::FitSummary& summary) {
+// What became of the input data file of --save.
+struct Saved {
+  bool taken = false;  // the name exists and --force was not given: nothing was written
+  std::string error;   // why it could not be written, or ""
+};
+
+// Writes the input data file of --save whole or not at all: a failed or
+// interrupted save leaves an old file as it was and no new one.
+Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
   std::string text;
-  std::string error = StudyFileText(result, summary, text);
-  if (error.empty()) error = WriteStudyFile(o.save, text, o.force);
-  return error;
+  if (std::string error = StudyFileText(result, summary, text); !error.empty())
+    return {false, error};
+  const files::SaveResult saved =
+      files::SaveWhole(o.save, text, o.force ? files::Existing::kReplace : files::Existing::kKeep);
+  switch (saved.kind) {
+    case files::SaveResult::kSaved:
+      return {};
+    case files::SaveResult::kExists:
+      return {true, ""};
+    case files::SaveResult::kFailed:
+      break;
+  }
+  return {false, "cannot write the input data file " + o.save + ": " + saved.reason};
 }
 
 // The fitted study as the simulate command takes it: the saved file, or the
@@ -373,15 +381,17 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
                           table.scaleY,        o.reverse, table.negativeCases,
                           table.positiveCases, "",        {}};
-  const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
-  if (!o.save.empty() && saveError.empty()) context.saved = o.save;
+  const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
+  // Another run took the name since it was checked: refused as that check refuses it.
+  if (saved.taken) return Fail(err, "--save: " + ExistsMessage(o.save), kBadInput);
+  if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
   if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {
     context.warnings.push_back(*w);
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
-  if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);
+  if (!saved.error.empty()) return Fail(err, "--save: " + saved.error, kNoResult);
   return status;
 }
 

@@ -28,6 +28,14 @@ std::string Percent(double fraction) {
   return std::to_string(static_cast<int>(std::lround(100.0 * fraction))) + " %";
 }
 
+// 32.1 %: to tenths, so that a value just past a limit in whole per cents
+// does not print as the limit.
+std::string PercentToTenths(double fraction) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f %%", 100.0 * fraction);
+  return text;
+}
+
 // Three decimals with no 0 before the point, as the report prints a correlation.
 std::string Correlation(double r) {
   char text[16];
@@ -61,7 +69,7 @@ std::string Reasons(const LargeSampleVerdict& v, const std::string& studies) {
   if (v.bRelativeError > planning::kLargestBRelativeError) {
     if (!text.empty()) text += ", and ";
     text += std::string("the standard error of B of ") + Name(v.bCondition) + " would be " +
-            Percent(v.bRelativeError) + " of B (more than the " +
+            PercentToTenths(v.bRelativeError) + " of B (more than the " +
             Percent(planning::kLargestBRelativeError) + " up to which simulation agreed)";
   }
   return text;
@@ -81,9 +89,26 @@ std::string SizeList(const std::vector<int>& sizes) {
   return text;
 }
 
+// The sizes as --sizes reads them, each run of three or more evenly spaced
+// sizes as FROM:TO:STEP: "6:52:1", "25,50,100".
 std::string Joined(const std::vector<int>& sizes) {
   std::string text;
-  for (const int n : sizes) text += (text.empty() ? "" : ",") + std::to_string(n);
+  for (std::size_t i = 0; i < sizes.size();) {
+    std::size_t end = i + 1;
+    if (i + 2 < sizes.size()) {
+      const int step = sizes[i + 1] - sizes[i];
+      while (end + 1 < sizes.size() && sizes[end + 1] - sizes[end] == step) ++end;
+    }
+    if (!text.empty()) text += ",";
+    if (end - i >= 2) {
+      text += std::to_string(sizes[i]) + ":" + std::to_string(sizes[end]) + ":" +
+              std::to_string(sizes[i + 1] - sizes[i]);
+      i = end + 1;
+    } else {
+      text += std::to_string(sizes[i]);
+      ++i;
+    }
+  }
   return text;
 }
 

@@ -1,7 +1,9 @@
 #include "plan/plan_command.h"
 
 #include <CLI/CLI.hpp>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,19 @@ std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
   return sizes;
 }
 
+// "" or the message that refuses a request of more rows than kMostRows without --large.
+std::string RowsError(const planning::PlanRequest& r, bool sizeCommand, bool large) {
+  return LargeRequestError({{r.tests.size(), "test", "tests"},
+                            {r.methods.size(), "method", "methods"},
+                            {r.alphas.size(), "alpha level", "alpha levels"},
+                            sizeCommand ? Factor{r.targets.size(), "target power", "target powers"}
+                                        : Factor{r.negativeCases.size(), "size", "sizes"}},
+                           kMostRows, "result rows", large);
+}
+
 int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
   Prepared prepared = PrepareRequest(o, true);
+  if (prepared.error.empty()) prepared.error = RowsError(prepared.request, sizeCommand, o.large);
   if (prepared.error.empty()) prepared.error = PlotFormatError(o.plot);
   if (!prepared.error.empty()) {
     err << "deruvive-plan: " << prepared.error << "\n";
@@ -57,7 +70,12 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
   }
   const planning::PowerModel model(evaluation, withExact);
   std::vector<planning::SizeRow> sizeRows;
-  if (sizeCommand) sizeRows = planning::SizeGrid(model, prepared.request);
+  std::vector<planning::PowerRow> powerRows;
+  if (sizeCommand) {
+    sizeRows = planning::SizeGrid(model, prepared.request);
+  } else {
+    powerRows = planning::PowerGrid(model, prepared.request);
+  }
   if (const auto w =
           SmallStudyWarning(o, study.parameters, prepared.request.methods.front(),
                             sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
@@ -71,9 +89,8 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
     output::WriteSizeResults(out, prepared.format, context, sizeRows);
     if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, model, context, sizeRows);
   } else {
-    const auto rows = planning::PowerGrid(model, prepared.request);
-    output::WritePowerResults(out, prepared.format, context, rows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, rows);
+    output::WritePowerResults(out, prepared.format, context, powerRows);
+    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, powerRows);
   }
   const int status = Finish(out, err);
   if (!plotError.empty()) {
@@ -81,6 +98,13 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
     return kNoResult;
   }
   return status;
+}
+
+// A request too large for the memory there is: said, and no result.
+int OutOfMemory(std::ostream& err) {
+  err << "deruvive-plan: out of memory: the request needs more memory than the system gives; "
+         "ask for fewer sizes, tests, alpha levels or methods\n";
+  return kNoResult;
 }
 
 }  // namespace
@@ -132,10 +156,16 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     err << "deruvive-plan: " << e.what() << "\nRun 'deruvive-plan --help' for the options.\n";
     return kBadInput;
   }
-  if (powerCommand->parsed()) return Run(power, false, out, err);
-  if (sizeCommand->parsed()) return Run(size, true, out, err);
-  if (fit.app->parsed()) return fit.run(out, err);
-  return simulate.run(out, err);
+  try {
+    if (powerCommand->parsed()) return Run(power, false, out, err);
+    if (sizeCommand->parsed()) return Run(size, true, out, err);
+    if (fit.app->parsed()) return fit.run(out, err);
+    return simulate.run(out, err);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(err);
+  } catch (const std::length_error&) {  // a container asked for more than it can hold
+    return OutOfMemory(err);
+  }
 }
 
 }  // namespace deruvive::plan

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -163,6 +165,17 @@ TEST(FitEndToEnd, ReversedAndPreMergedRatingsGiveTheSameFit) {
   }
 }
 
+TEST(FitEndToEnd, JsonOfFileNamesThatAreNotUtf8HasTheReplacementCharacter) {
+  Workspace w;
+  w.Write("pilot\xff.csv", RatingsCsv(Pilot()));  // a byte that no UTF-8 text holds
+  const PlanOutcome fit = RunPlan(w, "fit 'pilot\xff.csv' --save 'STUDY\xc3.DAT' --format json");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  const nlohmann::json j = nlohmann::json::parse(fit.out);
+  EXPECT_EQ(j["inputs"]["source"], "pilot\uFFFD.csv");
+  EXPECT_EQ(j["saved"], "STUDY\uFFFD.DAT");  // a sequence cut short
+  EXPECT_TRUE(w.Exists("STUDY\xc3.DAT"));
+}
+
 TEST(FitEndToEnd, WritesTidyCsv) {
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
@@ -199,6 +212,61 @@ TEST(FitEndToEnd, RefusesToReplaceASavedFileUnlessForced) {
   const PlanOutcome forced = RunPlan(w, "fit pilot.csv --save STUDY.DAT --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(w.Read("STUDY.DAT").size(), 145u) << w.Read("STUDY.DAT");
+}
+
+// The names in the workspace, hidden ones too.
+std::set<std::string> Names(const Workspace& w) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(w.dir())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  w.Write("STUDY.DAT", "keep\n");
+  // No file may grow past 0 bytes (ulimit -f 0).
+  const PlanOutcome forced = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save STUDY.DAT --force");
+  EXPECT_EQ(forced.status, 1);
+  EXPECT_NE(forced.err.find("deruvive-plan: fit: --save: cannot write the input data file "
+                            "STUDY.DAT: File too large\n"),
+            std::string::npos)
+      << forced.err;
+  EXPECT_EQ(w.Read("STUDY.DAT"), "keep\n");
+  const PlanOutcome fresh = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save NEW.DAT");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_NE(fresh.err.find("NEW.DAT: File too large"), std::string::npos) << fresh.err;
+  EXPECT_EQ(Names(w), (std::set<std::string>{"STUDY.DAT", "pilot.csv"}));
+  // The name the failed save could not take is free for the next save.
+  const PlanOutcome again = RunPlan(w, "fit pilot.csv --save NEW.DAT");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(w.Read("NEW.DAT").size(), 145u);
+}
+
+TEST(FitEndToEnd, OfConcurrentSavesToOneNameExactlyOneSucceeds) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  ASSERT_EQ(RunPlan(w, "fit pilot.csv --save ALONE.DAT").status, 0);
+  const std::vector<PlanOutcome> runs = RunPlanAtOnce(w, 20, "fit pilot.csv --save STUDY.DAT");
+  ASSERT_EQ(runs.size(), 20u);
+  int saved = 0;
+  for (const PlanOutcome& run : runs) {
+    if (run.status == 0) {
+      ++saved;
+      EXPECT_NE(run.out.find("Saved as the input data file STUDY.DAT"), std::string::npos);
+      continue;
+    }
+    // Refused, whether before the fit or when another run had just taken the name.
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.err,
+              "deruvive-plan: fit: --save: STUDY.DAT exists; give --force to replace it\n");
+  }
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(w.Read("STUDY.DAT"), w.Read("ALONE.DAT"));
+  EXPECT_EQ(Names(w), (std::set<std::string>{"ALONE.DAT", "STUDY.DAT", "pilot.csv"}));
 }
 
 // The actually negative cases all rated below the actually positive ones on X.
