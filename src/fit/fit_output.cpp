@@ -240,6 +240,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"tests", TestsJson(s)},
       {"operatingPoints", {{"fpfX", s.fpfX}, {"fpfY", s.fpfY}, {"ratio", s.ratio}}},
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
+      {"warnings", c.warnings},
   };
   out << output::JsonText(j);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "output/plan_text.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 #include "run/data_file.h"
 
@@ -332,6 +334,54 @@ Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitS
   return {false, "cannot write the input data file " + o.save + ": " + saved.reason};
 }
 
+// The fitted study as the simulate command takes it: the saved file, or the
+// values the file would hold, as flags.
+std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
+                                          const fit::FitSummary& summary,
+                                          const std::string& saved) {
+  if (!saved.empty()) return {saved};
+  std::string text;
+  if (!StudyFileText(result, summary, text).empty()) return {};
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string joined;
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
+    lines.push_back(joined);
+  }
+  return {"--x",     lines[0], "--y",     lines[1], "--r",     lines[2],
+          "--ratio", lines[3], "--fpf-x", lines[5], "--fpf-y", lines[7]};
+}
+
+// The large-sample check of the fitted model at the pilot's own numbers of cases.
+PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
+                        const fit::FitResult& result, const fit::FitSummary& summary,
+                        const std::string& saved) {
+  PilotCheck pilot;
+  pilot.verdict =
+      planning::CheckLargeSample(result.estimates, table.negativeCases, table.positiveCases);
+  pilot.negativeCases = table.negativeCases;
+  pilot.positiveCases = table.positiveCases;
+  const exact::CellCounts& c = table.counts;
+  const bool byX = pilot.verdict.missCondition == planning::Condition::kX;
+  const auto& kind =
+      pilot.verdict.missKind == planning::CaseKind::kNegative ? c.negative : c.positive;
+  const int k = pilot.verdict.missCategoryIndex;
+  double observed = 0;
+  for (int other = 0; other < (byX ? c.categoriesY : c.categoriesX); ++other) {
+    observed += byX ? kind[k][other] : kind[other][k];
+  }
+  pilot.observedInMissed = static_cast<int>(observed);
+  pilot.rNegative = result.estimates.rNegative;
+  pilot.rPositive = result.estimates.rPositive;
+  pilot.study = FittedStudyWords(result, summary, saved);
+  pilot.testWords = {"--tests", "bivariate,area,tpf"};
+  if (o.tpfFpfs != FitFlags{}.tpfFpfs)
+    pilot.testWords.insert(pilot.testWords.end(), {"--tpf-fpf", o.tpfFpfs});
+  return pilot;
+}
+
 int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
   if (!request.error.empty()) return Fail(err, request.error, kBadInput);
@@ -363,13 +413,18 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }
-  fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
-                          o.reverse,        table.negativeCases, table.positiveCases, ""};
+  fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
+                          table.scaleY,        o.reverse, table.negativeCases,
+                          table.positiveCases, "",        {}};
   const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
   // Another run took the name since it was checked: refused as that check refuses it.
   if (saved.taken) return Fail(err, "--save: " + ExistsMessage(o.save), kBadInput);
   if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
   for (const std::string& note : request.notes) err << "deruvive-plan: note: " << note << "\n";
+  if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {
+    context.warnings.push_back(*w);
+    if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
+  }
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
   if (!saved.error.empty()) return Fail(err, "--save: " + saved.error, kNoResult);

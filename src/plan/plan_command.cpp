@@ -5,8 +5,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "plan/command_options.h"
+#include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 
@@ -16,6 +18,17 @@
 
 namespace deruvive::plan {
 namespace {
+
+// The sizes that a size search found, whose power is printed.
+std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
+  std::vector<int> sizes;
+  for (const planning::SizeRow& row : rows) {
+    if (row.result.outcome == planning::SizeResult::Outcome::kFound) {
+      sizes.push_back(row.result.negativeCases);
+    }
+  }
+  return sizes;
+}
 
 // "" or the message that refuses a request of more rows than kMostRows without --large.
 std::string RowsError(const planning::PlanRequest& r, bool sizeCommand, bool large) {
@@ -53,23 +66,33 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
                               study.parameters,
                               prepared.request,
                               StudyWarnings(evaluation, prepared.request.methods)};
-  if (prepared.format != output::Format::kJson) {
-    for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
-  }
   bool withExact = false;
   for (const planning::Method m : prepared.request.methods) {
     withExact = withExact || m == planning::Method::kExact;
   }
   const planning::PowerModel model(evaluation, withExact);
+  std::vector<planning::SizeRow> sizeRows;
+  std::vector<planning::PowerRow> powerRows;
+  if (sizeCommand) {
+    sizeRows = planning::SizeGrid(model, prepared.request);
+  } else {
+    powerRows = planning::PowerGrid(model, prepared.request);
+  }
+  if (const auto w =
+          SmallStudyWarning(o, study.parameters, prepared.request.methods.front(),
+                            sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
+    context.warnings.push_back(*w);
+  }
+  if (prepared.format != output::Format::kJson) {
+    for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
+  }
   std::string plotError;
   if (sizeCommand) {
-    const auto rows = planning::SizeGrid(model, prepared.request);
-    output::WriteSizeResults(out, prepared.format, context, rows);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, model, context, rows);
+    output::WriteSizeResults(out, prepared.format, context, sizeRows);
+    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, model, context, sizeRows);
   } else {
-    const auto rows = planning::PowerGrid(model, prepared.request);
-    output::WritePowerResults(out, prepared.format, context, rows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, rows);
+    output::WritePowerResults(out, prepared.format, context, powerRows);
+    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, powerRows);
   }
   const int status = Finish(out, err);
   if (!plotError.empty()) {

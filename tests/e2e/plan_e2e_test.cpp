@@ -275,13 +275,17 @@ TEST(PlanEndToEnd, LossOfSignificanceWarnsThatTheApproximateNumbersMayBeInaccura
   EXPECT_NE(approx.err.find("may be inaccurate; use --method exact"), std::string::npos);
   const auto json = nlohmann::json::parse(
       RunPlan(workspace, "size S031.DAT --tests area --format json --method both").out);
-  ASSERT_EQ(json["warnings"].size(), 1u);
+  // And the large-sample formulas do not hold at the sizes found: X's 3
+  // categories leave the lowest to almost no actually positive case (90 of
+  // 100 simulated studies of 38273 + 38273 could not be fitted).
+  ASSERT_EQ(json["warnings"].size(), 2u);
   EXPECT_NE(json["warnings"][0].get<std::string>().find("may be inaccurate"), std::string::npos);
+  EXPECT_NE(json["warnings"][1].get<std::string>().find("may be optimistic"), std::string::npos);
   // The exact method does not use the 32-bit inverse.
   const PlanOutcome exact =
       RunPlan(workspace, "power S031.DAT --tests area --sizes 100 --method exact");
   ASSERT_EQ(exact.status, 0) << exact.err;
-  EXPECT_EQ(exact.err, "");
+  EXPECT_EQ(exact.err.find("loss of significance"), std::string::npos) << exact.err;
 }
 
 // A 32-bit inversion that loses significance and leaves a covariance block
