@@ -18,6 +18,7 @@
 
 #include "numeric/fixed_field.h"
 #include "support/parameters.h"
+#include "support/sanitizers.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -417,14 +418,10 @@ TEST(PlanEndToEnd, ARequestPastTheLimitsNeedsLarge) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it reserves far more address space than a limit allows
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(PlanEndToEnd, OutOfMemoryIsReportedWithStatus1) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+  if (support::kAddressSanitizer || support::kThreadSanitizer) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under a memory limit";
+  }
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
   // 8000000 rows of results take about 400 MB; at most 300000 KiB may be used.
@@ -489,6 +486,7 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
 }
 
 TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
+  if (support::kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends the process on SIGXFSZ";
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
   workspace.Write("power.svg", "the old plot\n");

@@ -20,6 +20,7 @@
 #include "exact/exact_plan.h"
 #include "exact/model.h"
 #include "simulated_ratings.h"
+#include "support/sanitizers.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -224,6 +225,7 @@ std::set<std::string> Names(const Workspace& w) {
 }
 
 TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
+  if (support::kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends the process on SIGXFSZ";
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
   w.Write("STUDY.DAT", "keep\n");
