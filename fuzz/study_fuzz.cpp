@@ -3,9 +3,11 @@
 // optionally a line "@@" and one flag a line, "NAME VALUE" with NAME one of
 // x, y, r, ratio, fpf-x, fpf-y (an input that starts with "@@" gives no
 // file). Checks that a study that reads is valid by the evaluation's own
-// rules, that a message is one line, that the file's lines read as the same
-// values when they are given as flags instead, and that flags for every line
-// make the file's values irrelevant.
+// rules and gives the planner whole numbers of cases, that a message is one
+// line, that the file's lines read as the same values when they are given as
+// flags instead, and that flags for every line make the file's values
+// irrelevant.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "fuzz_check.h"
 #include "fuzz_workspace.h"
 #include "plan/study_input.h"
+#include "planning/planning.h"
 
 namespace deruvive::fuzz {
 namespace {
@@ -94,10 +97,23 @@ bool Same(const RunParameters& a, const RunParameters& b) {
          a.nCutsY == b.nCutsY && a.nBoundsY == b.nBoundsY && a.nGapsY == b.nGapsY;
 }
 
+// The positive cases the planner pairs with the sizes it takes: n x ratio
+// rounded, or none (0) beyond what an int holds, never a negative number.
+void CheckCaseNumbers(const RunParameters& p) {
+  for (const int n : {1, 25, 500, 1000000}) {
+    const int positives = planning::PositiveCases(p, n);
+    const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);
+    Require(positives >= 0, "a study has no negative number of positive cases");
+    Require(positives == 0 || std::fabs(static_cast<double>(positives) - expected) <= 0.5,
+            "the positive cases are the negative cases times the ratio");
+  }
+}
+
 void CheckResult(const StudyInput& study) {
   Require(study.error.find('\n') == std::string::npos, "a message is one line");
   if (!study.ok()) return;
   Require(ValidateRunParameters(study.parameters).ok(), "a study that reads is valid");
+  CheckCaseNumbers(study.parameters);
 }
 
 // The blank-separated words of the first 80 columns, comma-joined as a flag takes them.
