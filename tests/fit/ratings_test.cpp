@@ -143,6 +143,17 @@ TEST(ReadRatings, StopsReadingALineWithoutEndAtItsLimit) {
   EXPECT_LE(source.handedOut_, 4096u + 1024u);
 }
 
+TEST(ReadRatings, TheLongestLineReadsWithEitherLineEnd) {
+  const std::string longest = "1,2,2" + std::string(4096 - 5, ' ');
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+    const RatingsFile file = Read("0,1,1" + std::string(end) + longest + end);
+    EXPECT_EQ(file.error, "");
+    EXPECT_EQ(file.cases.size(), 2u);
+    EXPECT_EQ(Read(longest + "x" + end).error, "line 1: longer than 4096 characters");
+  }
+}
+
 // Cases from "truth x y" triples.
 std::vector<RatedCase> Cases(const std::vector<std::array<int, 3>>& triples) {
   std::vector<RatedCase> cases;
