@@ -98,13 +98,16 @@ bool Same(const RunParameters& a, const RunParameters& b) {
 }
 
 // The positive cases the planner pairs with the sizes it takes: n x ratio
-// rounded, or none (0) beyond what an int holds, never a negative number.
+// rounded (and, as the report's arithmetic keeps counts in 32-bit floats,
+// rounded to a float beyond 2^24), or none (0) beyond what an int holds,
+// never a negative number.
 void CheckCaseNumbers(const RunParameters& p) {
   for (const int n : {1, 25, 500, 1000000}) {
     const int positives = planning::PositiveCases(p, n);
     const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);
     Require(positives >= 0, "a study has no negative number of positive cases");
-    Require(positives == 0 || std::fabs(static_cast<double>(positives) - expected) <= 0.5,
+    Require(positives == 0 ||
+                std::fabs(static_cast<double>(positives) - expected) <= 0.5 + expected * 0x1p-24,
             "the positive cases are the negative cases times the ratio");
   }
 }
