@@ -97,18 +97,26 @@ bool Same(const RunParameters& a, const RunParameters& b) {
          a.nCutsY == b.nCutsY && a.nBoundsY == b.nBoundsY && a.nGapsY == b.nGapsY;
 }
 
-// The positive cases the planner pairs with the sizes it takes: n x ratio
-// rounded (and, as the report's arithmetic keeps counts in 32-bit floats,
-// rounded to a float beyond 2^24), or none (0) beyond what an int holds,
-// never a negative number.
+// The study the planner forms from each size it takes, by either method: its
+// positive cases n x ratio rounded (the exact method's ratio, the decimal
+// typed, is within a float's rounding of the stored one), a fault and no
+// count beyond what an int holds, never a negative number.
 void CheckCaseNumbers(const RunParameters& p) {
-  for (const int n : {1, 25, 500, 1000000}) {
-    const int positives = planning::PositiveCases(p, n);
-    const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);
-    Require(positives >= 0, "a study has no negative number of positive cases");
-    Require(positives == 0 ||
-                std::fabs(static_cast<double>(positives) - expected) <= 0.5 + expected * 0x1p-24,
-            "the positive cases are the negative cases times the ratio");
+  for (const planning::Method method : {planning::Method::kApprox, planning::Method::kExact}) {
+    for (const int n : {1, 25, 500, 1000000}) {
+      const planning::StudySize study = planning::StudyOf(p, method, n);
+      const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);
+      Require(study.negativeCases == n, "a study has the negative cases asked for");
+      Require(study.positiveCases >= 0, "a study has no negative number of positive cases");
+      if (study.fault == planning::StudyFault::kTooManyCases) {
+        Require(study.positiveCases == 0 && expected > 2147483647.0 * (1.0 - 0x1p-23),
+                "only more cases than an int holds are too many");
+        continue;
+      }
+      Require(std::fabs(static_cast<double>(study.positiveCases) - expected) <=
+                  0.5 + expected * 0x1p-23,
+              "the positive cases are the negative cases times the ratio");
+    }
   }
 }
 
