@@ -3,8 +3,9 @@
 // with '#' holds words "cx=K", "cy=K", "reverse", "mx=GROUP" and "my=GROUP"
 // (GROUP as --merge-x takes it), the rest of the input is the file. Checks
 // that every case read is one the fit can take, that the same text with CRLF
-// line ends reads the same, and that a table that can be fitted accounts for
-// every case in categories 3 to 10 that all hold a case.
+// line ends reads the same, that a table that can be fitted accounts for
+// every case in categories 3 to 10 that all hold a case, and that the merges
+// the table makes of unused categories are those it names.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fit/ratings.h"
@@ -134,6 +136,72 @@ void CheckTable(const std::vector<RatedCase>& cases, const RatingsTable& t, bool
   }
 }
 
+// The ratings an automatic merge joined, from its sentence "... (as
+// --merge-x 3,4 would)".
+bool NamedMerge(const std::string& sentence, const char* flag, std::pair<int, int>& range) {
+  const std::string opening = std::string("(as ") + flag + " ";
+  const std::size_t at = sentence.find(opening);
+  const std::size_t end = sentence.rfind(" would)");
+  if (at == std::string::npos || end == std::string::npos || end < at) return false;
+  fit::RatingGroup group;
+  const std::size_t from = at + opening.size();
+  if (!fit::ParseRatingGroup(sentence.substr(from, end - from), group).empty()) return false;
+  range = {group.front(), group.back()};
+  return true;
+}
+
+// The merges given, and those the table made for one condition, as the
+// fewest disjoint merge groups (a later automatic merge may take in an
+// earlier one, or a group given).
+std::vector<fit::RatingGroup> AllMerges(const std::vector<fit::RatingGroup>& given,
+                                        const std::vector<std::string>& sentences,
+                                        const char* flag) {
+  std::vector<std::pair<int, int>> ranges;
+  for (const fit::RatingGroup& g : given) ranges.emplace_back(g.front(), g.back());
+  for (const std::string& sentence : sentences) {
+    if (sentence.find(std::string("(as ") + flag + " ") == std::string::npos) continue;
+    std::pair<int, int> range;
+    Require(NamedMerge(sentence, flag, range), "an automatic merge names its ratings");
+    ranges.push_back(range);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<fit::RatingGroup> groups;
+  int last = 0;
+  for (const auto& [first, end] : ranges) {
+    if (groups.empty() || first > last) groups.emplace_back();
+    for (int r = std::max(first, groups.back().empty() ? first : last + 1); r <= end; ++r) {
+      groups.back().push_back(r);
+    }
+    last = std::max(last, end);
+  }
+  return groups;
+}
+
+// The automatic merges are those their sentences name: given as merges,
+// they give the same table with nothing left to merge.
+void CheckAutomaticMerges(const std::vector<RatedCase>& cases, const TableOptions& options,
+                          const RatingsTable& t) {
+  if (t.merges.empty()) return;
+  TableOptions given = options;
+  given.mergeX = AllMerges(options.mergeX, t.merges, "--merge-x");
+  given.mergeY = AllMerges(options.mergeY, t.merges, "--merge-y");
+  const RatingsTable again = fit::TabulateRatings(cases, given);
+  Require(again.merges.empty(), "the merges named leave nothing to merge");
+  Require(again.fault == t.fault && again.error == t.error,
+          "the merges named give the same verdict");
+  if (!t.ok()) return;
+  Require(again.scaleX.categoryOfRating == t.scaleX.categoryOfRating &&
+              again.scaleY.categoryOfRating == t.scaleY.categoryOfRating,
+          "the merges named give the same categories");
+  for (int i = 0; i < t.counts.categoriesX; ++i) {
+    for (int j = 0; j < t.counts.categoriesY; ++j) {
+      Require(again.counts.negative[i][j] == t.counts.negative[i][j] &&
+                  again.counts.positive[i][j] == t.counts.positive[i][j],
+              "the merges named give the same counts");
+    }
+  }
+}
+
 // The options of the first line, as the fit command would pass them; false
 // when a word is one the command refuses before it tabulates.
 bool ReadOptions(std::string_view line, TableOptions& options) {
@@ -177,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "CRLF line ends read as LF line ends do");
   }
   if (!file.ok()) return 0;
-  fuzz::CheckTable(file.cases, fit::TabulateRatings(file.cases, options), options.reverse);
+  const fit::RatingsTable table = fit::TabulateRatings(file.cases, options);
+  fuzz::CheckTable(file.cases, table, options.reverse);
+  fuzz::CheckAutomaticMerges(file.cases, options, table);
   return 0;
 }
