@@ -1,12 +1,14 @@
 // Parses an arbitrary option value with one of the planning command's value
-// parsers, chosen by the first byte: --sizes, --alpha (and the other lists of
-// fractions), --tests with the FPFs of --tpf-fpf ("FPFS|TESTS"), --method,
-// --alternative and a merge group of the fit command. Checks what a value
-// that parses must be: sizes 1 to 1000000 and no more of them than there are
-// sizes, fractions finite and strictly between 0 and 1 and equal to the
-// decimal number written, one test per name, a merge group a run of two or
-// more ratings from 1 to 1000000.
+// parsers, chosen by the first byte: --sizes, the lists of fractions (--alpha,
+// --tpf-fpf, --power, chosen by the second byte), --tests with the FPFs of
+// --tpf-fpf ("FPFS|TESTS"), --method, --alternative and a merge group of the
+// fit command. Checks what a value that parses must be: sizes 1 to 1000000
+// and no more of them than there are sizes, fractions finite, within the
+// limits of their list and equal to the decimal number written in the one
+// number form, one test per name, a merge group a run of two or more ratings
+// from 1 to 1000000.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,25 +59,44 @@ void CheckSizes(const std::string& text) {
   }
 }
 
+// The lists of fractions of the planning command, each with its limits.
+struct FractionList {
+  const char* what;
+  const plan::FractionLimits* limits;
+};
+constexpr std::array<FractionList, 4> kFractionLists{{
+    {"an alpha level", &plan::kTestLevels},
+    {"an FPF", &plan::kTestLevels},
+    {"a target power", &plan::kTargetPowers},
+    {"a fraction", &plan::kFractions},
+}};
+
 void CheckFractions(const std::string& text) {
-  const plan::Parsed<double> fractions = plan::ParseFractions(text, "an alpha level");
+  if (text.empty()) return;
+  const FractionList& list =
+      kFractionLists[static_cast<unsigned char>(text.front()) % kFractionLists.size()];
+  const std::string values = text.substr(1);
+  const plan::Parsed<double> fractions = plan::ParseFractions(values, list.what, *list.limits);
   if (!fractions.error.empty()) return;
-  const std::vector<std::string> items = Items(text);
+  const std::vector<std::string> items = Items(values);
   Require(items.size() == fractions.values.size(), "one fraction per item");
   for (std::size_t i = 0; i < items.size(); ++i) {
     const double value = fractions.values[i];
     Require(std::isfinite(value), "a fraction is finite");
     Require(value > 0.0 && value < 1.0, "a fraction is between 0 and 1");
-    Require(items[i].find_first_not_of("0123456789.-+eE") == std::string::npos,
-            "a fraction is written as a decimal number");
+    Require(value >= list.limits->lowest && value <= list.limits->highest,
+            "a fraction is within the limits of its list");
+    Require(items[i].find_first_not_of("0123456789.-") == std::string::npos,
+            "a fraction is written with digits, a minus sign and a point only");
     const double written = std::strtod(items[i].c_str(), nullptr);
-    Require(std::fabs(value - written) <= 1e-6 * written, "a fraction is the number written");
+    Require(value == written, "a fraction is the number written");
   }
 }
 
 void CheckTests(const std::string& text) {
   const std::size_t bar = std::min(text.find('|'), text.size());
-  const plan::Parsed<double> fpfs = plan::ParseFractions(text.substr(0, bar), "an FPF");
+  const plan::Parsed<double> fpfs =
+      plan::ParseFractions(text.substr(0, bar), "an FPF", plan::kTestLevels);
   if (!fpfs.error.empty()) return;
   std::vector<float> tpfFpfs;
   for (const double f : fpfs.values) tpfFpfs.push_back(static_cast<float>(f));

@@ -40,9 +40,10 @@ bool StartsWithDigits(std::string_view text) {
   return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
-// "line N: reason" or the one message of a read that failed.
+// "line N: reason", or one of the messages about the whole file.
 bool NamesALine(const std::string& error) {
   if (error == "could not be read to its end") return true;
+  if (error.rfind("the file is UTF-16 text", 0) == 0) return true;
   if (error.rfind("line ", 0) != 0) return false;
   const std::string_view rest = std::string_view(error).substr(5);
   const std::size_t colon = rest.find(": ");
