@@ -158,6 +158,7 @@ std::vector<fit::RatingGroup> AllMerges(const std::vector<fit::RatingGroup>& giv
                                         const std::vector<std::string>& sentences,
                                         const char* flag) {
   std::vector<std::pair<int, int>> ranges;
+  ranges.reserve(given.size() + sentences.size());
   for (const fit::RatingGroup& g : given) ranges.emplace_back(g.front(), g.back());
   for (const std::string& sentence : sentences) {
     if (sentence.find(std::string("(as ") + flag + " ") == std::string::npos) continue;
