@@ -207,6 +207,7 @@ void CheckAutomaticMerges(const std::vector<RatedCase>& cases, const TableOption
 // The options of the first line, as the fit command would pass them; false
 // when a word is one the command refuses before it tabulates.
 bool ReadOptions(std::string_view line, TableOptions& options) {
+  std::size_t mergedX = 0, mergedY = 0;  // the command refuses more than 1000000 of either
   std::size_t at = 0;
   while (at < line.size()) {
     const std::size_t end = std::min(line.find(' ', at), line.size());
@@ -222,6 +223,9 @@ bool ReadOptions(std::string_view line, TableOptions& options) {
     } else if (word.rfind("mx=", 0) == 0 || word.rfind("my=", 0) == 0) {
       fit::RatingGroup group;
       if (!fit::ParseRatingGroup(std::string(word.substr(3)), group).empty()) return false;
+      std::size_t& merged = word[1] == 'x' ? mergedX : mergedY;
+      merged += group.size();
+      if (merged > static_cast<std::size_t>(kLargestRating)) return false;
       (word[1] == 'x' ? options.mergeX : options.mergeY).push_back(group);
     }
   }
