@@ -439,6 +439,10 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
       {"categories out of range", pilot, "--categories-x 11", 2,
        "--categories-x: '11' is not a whole number from 3 to 10"},
       {"a bad merge", pilot, "--merge-x 1,3", 2, "--merge-x: '1,3' is not a run"},
+      {"merges of more ratings than there are", pilot,
+       "--merge-x 1-600000 --merge-x 400001-1000000", 2,
+       "--merge-x: the merges name more than 1000000 ratings in all, so one of them is merged "
+       "twice"},
       {"a bad format", pilot, "--format xml", 2, "--format: 'xml' is not a format"},
       {"one truth class", "0,1,1\n0,2,2\n0,3,3\n", "", 1, "every case is actually negative"},
       {"an unused category of three", "0,1,1\n0,3,2\n1,3,3\n1,1,2\n", "", 1,
