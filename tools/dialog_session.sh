@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tools/compare_builds.sh and tools/report_digest.sh, so that both
 # look at the same bytes of a session.
 #
