@@ -9,6 +9,11 @@
 # corpus, of every build against the first. Exits non-zero at the first
 # difference, showing the file and the differing lines.
 #
+# The plan's rows of the exact method print each double in full (17
+# significant digits) and are compared byte for byte too: GCC and clang give
+# the same doubles at every level, as the approximate rows give the same
+# floats.
+#
 #   tools/compare_builds.sh [BUILD...]
 #
 # A build is COMPILER-OLEVEL or COMPILER-OLEVEL-noavx2, the compiler gcc or
@@ -19,8 +24,9 @@
 # build/compare-BUILD (Release, tests off, its level in place of -O3).
 #
 # The AVX2 lanes are taken only on a processor that has AVX2; on one that has
-# not, every build runs the SSE2 lanes, and the script says that the two were
-# not compared.
+# not, every build runs the SSE2 lanes, and the script says, before and after
+# the comparison, that the two were not compared and why (as it does when no
+# -noavx2 build is asked for).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -54,8 +60,6 @@ processor_has_avx2() {
 # to have them that has not (or the reverse) would compare nothing.
 has_avx2_lanes() { ar t "$root/build/compare-$1/src/numeric/libnumeric.a" | grep -q avx2; }
 
-avx2_compared=no
-if processor_has_avx2; then avx2_compared=yes; fi
 for build in "${builds[@]}"; do
   dir="build/compare-$build"
   lanes=ON
@@ -70,19 +74,29 @@ for build in "${builds[@]}"; do
     exit 1
   fi
 done
-if [[ " ${builds[*]} " != *-noavx2\ * ]]; then
-  avx2_compared=no
-elif [[ $avx2_compared == yes ]]; then
-  # Only a build with the AVX2 lanes beside one without compares the two.
-  with=no
-  for build in "${builds[@]}"; do
-    if ! without_avx2 "$build" && has_avx2_lanes "$build"; then with=yes; fi
-  done
-  avx2_compared=$with
+
+# Why the AVX2 lanes are not compared with the SSE2 lanes, if they are not:
+# that takes a build with them, one without, and a processor that runs them.
+with=no
+without=no
+for build in "${builds[@]}"; do
+  if without_avx2 "$build"; then
+    without=yes
+  elif has_avx2_lanes "$build"; then
+    with=yes
+  fi
+done
+avx2_not_compared=
+if [[ $without == no ]]; then
+  avx2_not_compared="no build without them (a -noavx2 build) was asked for"
+elif [[ $with == no ]]; then
+  avx2_not_compared="no build has them (they are built for x86-64 alone)"
+elif ! processor_has_avx2; then
+  avx2_not_compared="this processor has no AVX2, so every build runs the SSE2 lanes"
 fi
-if [[ $avx2_compared == no ]]; then
-  echo "--- NOTE: the AVX2 lanes of Owen's series are not compared with the SSE2 lanes" \
-    "(this processor has no AVX2, or no build has both kinds)"
+if [[ -n $avx2_not_compared ]]; then
+  echo "--- NOTE: the AVX2 lanes of Owen's series are not compared with the SSE2 lanes:" \
+    "$avx2_not_compared"
 fi
 
 mkdir "$work/corpus"
@@ -147,6 +161,9 @@ for build in "${builds[@]:1}"; do
   bench/compare_digests.sh "build/compare-$reference" "build/compare-$build"
 done
 
-if [[ $avx2_compared == no ]]; then
-  echo "--- NOTE: the AVX2 lanes of Owen's series were NOT compared with the SSE2 lanes"
+if [[ -n $avx2_not_compared ]]; then
+  echo "--- NOTE: the AVX2 lanes of Owen's series were NOT compared with the SSE2 lanes:" \
+    "$avx2_not_compared"
+else
+  echo "--- the AVX2 lanes of Owen's series and the SSE2 lanes compared"
 fi
