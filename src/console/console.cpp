@@ -16,18 +16,21 @@ namespace {
 class CardFiller {
  public:
   explicit CardFiller(Card& card) : card_(card) { card_.fill(' '); }
-  void Put(char c) {
+  // False once the line has passed kLongestLine characters.
+  bool Put(char c) {
     if (column_ < card_.size()) {
       card_[column_++] = c;
     } else if (c != ' ') {
       overlong_ = true;
     }
+    return ++length_ <= kLongestLine;
   }
   CardRead Result() const { return overlong_ ? CardRead::kOverlong : CardRead::kLine; }
 
  private:
   Card& card_;
   std::size_t column_ = 0;
+  std::size_t length_ = 0;
   bool overlong_ = false;
 };
 
@@ -51,9 +54,9 @@ CardRead ReadCard(std::istream& in, Card& card) {
     anyCharacter = true;
     const char c = Traits::to_char_type(next);
     if (c == '\n') return filler.Result();
-    if (heldReturn) filler.Put('\r');
+    if (heldReturn && !filler.Put('\r')) return CardRead::kTooLong;
     heldReturn = c == '\r';
-    if (!heldReturn) filler.Put(c);
+    if (!heldReturn && !filler.Put(c)) return CardRead::kTooLong;
   }
 }
 

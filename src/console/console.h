@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -15,17 +16,24 @@ namespace deruvive {
 inline constexpr int kLineColumns = 80;
 using Card = std::array<char, kLineColumns>;
 
+// The longest line read. Reading stops as soon as a line passes it: an input
+// without line ends (/dev/zero) would otherwise be read for ever, and no
+// typed answer or line of an input data file is anywhere near as long.
+inline constexpr std::size_t kLongestLine = 4096;
+
 // How reading one line ended.
 enum class CardRead {
   kLine,      // a line, padded with blanks; anything past column 80 was blank
   kOverlong,  // a line with text past column 80; `card` holds its first 80 columns
+  kTooLong,   // a line longer than kLongestLine, read only that far: the input ends here
   kEnd,       // no further line
 };
 
 // Reads the next line of `in` into `card`: a CR before the line end is
 // dropped, a shorter line is padded with blanks. Of a longer line only the
 // first 80 columns are kept; the rest is read to the line end without being
-// stored, so a line of any length takes no more memory than a short one.
+// stored, so a line takes no more memory than a short one, but no further
+// than kLongestLine characters.
 CardRead ReadCard(std::istream& in, Card& card);
 
 class Console {

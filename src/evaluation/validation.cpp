@@ -75,6 +75,8 @@ const char* Describe(ParameterRule rule) {
       return "is valid";
     case ParameterRule::kFinite:
       return "must be finite numbers";
+    case ParameterRule::kPositiveB:
+      return "must have a 'B' value greater than 0 ('B' is a ratio of standard deviations)";
     case ParameterRule::kCorrelationRange:
       return "must be greater than -1 and less than +1 (of magnitude below 0.999999)";
     case ParameterRule::kPositive:
@@ -93,6 +95,10 @@ const char* Describe(ParameterRule rule) {
 
 bool IsValidCurveValue(float value) {
   return std::isfinite(value);
+}
+
+bool IsValidCurveB(float value) {
+  return value > 0.0f && std::isfinite(value);
 }
 
 bool IsValidCorrelation(float value) {
@@ -115,9 +121,11 @@ ParameterProblem ValidateRunParameters(const RunParameters& p) {
   if (!IsValidCurveValue(p.aX) || !IsValidCurveValue(p.bX)) {
     return Problem(ParameterField::kCurveX, ParameterRule::kFinite);
   }
+  if (!IsValidCurveB(p.bX)) return Problem(ParameterField::kCurveX, ParameterRule::kPositiveB);
   if (!IsValidCurveValue(p.aY) || !IsValidCurveValue(p.bY)) {
     return Problem(ParameterField::kCurveY, ParameterRule::kFinite);
   }
+  if (!IsValidCurveB(p.bY)) return Problem(ParameterField::kCurveY, ParameterRule::kPositiveB);
   if (!IsValidCorrelation(p.rNegative) || !IsValidCorrelation(p.rPositive)) {
     return Problem(ParameterField::kCorrelations, ParameterRule::kCorrelationRange);
   }

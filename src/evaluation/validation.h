@@ -23,6 +23,7 @@ enum class ParameterField {
 enum class ParameterRule {
   kNone,
   kFinite,            // a finite number
+  kPositiveB,         // a 'B' value greater than 0
   kCorrelationRange,  // greater than -1 and less than +1, magnitude below 0.999999
   kPositive,          // greater than 0
   kCategoryCount,     // a whole number from 3 to 10
@@ -51,6 +52,9 @@ inline constexpr float kCorrelationLimit = 0.999999f;
 
 // The rules of one value, as the entry applies them.
 bool IsValidCurveValue(float value);
+// 'B' is the ratio of the standard deviations of the latent ratings of the
+// actually negative and the actually positive cases: finite and above 0.
+bool IsValidCurveB(float value);
 bool IsValidCorrelation(float value);
 bool IsValidRatio(float value);
 bool IsValidCategoryCount(int value);

@@ -17,7 +17,10 @@
 // positive definite. The fit has converged when the increase that the
 // quadratic model predicts, s' I^-1 s / 2 with the expected information (the
 // same on either scale), is below the tolerance, or below what the sum of
-// the log-likelihood resolves; that last step is taken as well.
+// the log-likelihood resolves, or below what the cells' own accuracy
+// resolves (a case in a cell far smaller than its row and column, whose
+// probability is known to 2E-15 absolutely: up to 1E-4); that last step is
+// taken as well.
 //
 // Starting values from the margins: the cutoffs are the probits of the
 // negative cases' cumulative proportions; a and b come from the least-squares
@@ -27,12 +30,19 @@
 // categories' latent normal scores, corrected for the coarsening by the
 // scores' variances (Olsson, Drasgow and Dorans (1982), Psychometrika 47,
 // 337-347, the polyserial relation). Proportions are formed with half a case
-// added to every category, so that none is 0 or 1.
+// added to every category, so that none is 0 or 1. When the fit from there
+// gives no estimate, it starts once more from the same cutoffs with b = 1,
+// each a the mean distance between the two classes' probits, and both
+// correlations 0 (a correlation started near 1 can leave a case off the
+// diagonal in a cell whose probability rounds to 0), and that fit is taken
+// unless the first ran to the edge and had passed its maximum on the way.
 //
 // Accuracy: the tolerance 1E-8 on the predicted increase leaves the estimate
 // within about 1E-4 standard errors of the maximum before the last step;
 // the last step takes it closer still (to 1E-8 standard errors where the
-// model fits the counts). Everything is double precision.
+// model fits the counts). Where the cells' accuracy limits the fit, the
+// estimate is within 0.014 standard errors of the maximum. Everything is
+// double precision.
 //
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
@@ -45,9 +55,12 @@
 // converged step still moves a parameter by kFlatStep (a line along which the
 // likelihood is flat); when, after kDriftFrom steps, the expected count of a
 // category that a class does not use is below 1E-5 and still falls at every
-// step; or when the iteration stops with such a count below 1E-3. Otherwise an
-// iteration that stops, at the limit or in a line search that finds no
-// increase, gives kNotConverged; an estimate whose information cannot be
+// step; or when the iteration stops with such a count below 1E-3 that has
+// fallen at each of the last steps (those categories are named in
+// FitResult::emptied). Otherwise an iteration that stops, at the limit or in
+// a line search that finds no increase, gives kNotConverged, and so does an
+// estimate at which a cell holding a case has a probability below 1E-13
+// (rounding, not the model); an estimate whose information cannot be
 // inverted kNotPositiveDefinite.
 //
 // Reentrant: no statics, and nothing in the iteration touches the heap (the
@@ -113,6 +126,22 @@ constexpr double kResolvableGain = 1.0e-13;
 // Half a case added to every category of the margins for the starting values.
 constexpr double kHalfCase = 0.5;
 constexpr double kLargestStartCorrelation = 0.95;
+// The absolute accuracy of a cell probability (cell_model.h: about 2E-15 times
+// the larger of its margins on the sides it is formed from, at most 1). A
+// case in a cell of probability p then makes the log-likelihood uncertain by
+// up to kCellAccuracy / p.
+constexpr double kCellAccuracy = 2.0e-15;
+// A cell that holds a case, fitted below this, is known to no better than 2 %:
+// the log-likelihood there is rounding, not the model, and so is its maximum.
+constexpr double kSmallestResolvedCell = 1.0e-13;
+// Where the cells' own accuracy leaves the log-likelihood uncertain by more
+// than the tolerance, the fit has converged when the predicted gain is below
+// that uncertainty, but not above this: the estimate is then within
+// sqrt(2E-4) = 0.014 standard errors of the maximum.
+constexpr double kNoiseLimitedGain = 1.0e-4;
+// A category that a class does not use is running to 0 while its expected
+// count falls by kDriftRatio or more at each of this many steps in a row.
+constexpr int kRunningSteps = 2;
 constexpr double kSmallestStartB = 0.1;
 constexpr double kLargestStartB = 10.0;
 
@@ -314,6 +343,32 @@ ModelParameters StartingValues(const exact::CellCounts& counts) {
   return m;
 }
 
+// The further start, for counts from which the first gives no fit: the same
+// cutoffs (the empirical FPFs of the actually negative cases), B = 1 for both
+// conditions with each A the mean distance between the two classes' probits,
+// and no correlation. A correlation started high gives the cells off the
+// diagonal probabilities too small to compute, and a case in one of them a
+// log-likelihood of -inf or of rounding; from 0 the fit reaches a high
+// correlation from below, where every cell that holds a case stays resolved.
+ModelParameters UncorrelatedStart(const exact::CellCounts& counts) {
+  ModelParameters m;
+  const int kx = counts.categoriesX, ky = counts.categoriesY;
+  m.categoriesX = kx;
+  m.categoriesY = ky;
+  m.cutoffX = CumulativeProbits(Margin(counts, false, true), kx);
+  m.cutoffY = CumulativeProbits(Margin(counts, false, false), ky);
+  const auto meanDistance = [](const std::array<double, exact::kMaxCutoffs>& cutoffs,
+                               const std::array<double, exact::kMaxCutoffs>& positiveProbits,
+                               int categories) {
+    double sum = 0.0;
+    for (int i = 0; i + 1 < categories; ++i) sum += cutoffs[i] - positiveProbits[i];
+    return sum / (categories - 1);
+  };
+  m.aX = meanDistance(m.cutoffX, CumulativeProbits(Margin(counts, true, true), kx), kx);
+  m.aY = meanDistance(m.cutoffY, CumulativeProbits(Margin(counts, true, false), ky), ky);
+  return m;  // bX = bY = 1, rNegative = rPositive = 0 as ModelParameters starts them
+}
+
 // ---- the unconstrained scale -----------------------------------------------
 
 void CutoffsToFree(const std::array<double, exact::kMaxCutoffs>& c, int categories, int start,
@@ -510,6 +565,31 @@ const char* RunawayParameter(const ModelParameters& m) {
   return nullptr;
 }
 
+// The fitted expected count of every category of X and Y that a class does
+// not use, [class][condition][category] (class 0 actually negative, condition
+// 0 X), and infinity for the categories a class uses.
+using CategoryExpectations =
+    std::array<std::array<std::array<double, exact::kMaxCategories>, 2>, 2>;
+
+CategoryExpectations UnusedCategoryExpectations(const exact::CellModel& cells,
+                                                const CellCounts& counts, const Totals& totals) {
+  CategoryExpectations expected{};
+  for (const bool positive : {false, true}) {
+    for (const bool byX : {true, false}) {
+      const auto observed = Margin(counts, positive, byX);
+      const int k = byX ? counts.categoriesX : counts.categoriesY;
+      auto& row = expected[positive ? 1 : 0][byX ? 0 : 1];
+      row.fill(kInfinity);
+      for (int i = 0; i < k; ++i) {
+        if (observed[i] != 0.0) continue;
+        row[i] =
+            (positive ? totals.positive : totals.negative) * FittedMargin(cells, positive, byX, i);
+      }
+    }
+  }
+  return expected;
+}
+
 // Of the categories of X and Y in which a class has no case, the one whose
 // fitted expected count of that class is the smallest.
 struct EmptyingCategory {
@@ -518,43 +598,55 @@ struct EmptyingCategory {
   int index = -1;
 };
 
-EmptyingCategory SmallestEmptyExpectation(const exact::CellModel& cells, const CellCounts& counts,
-                                          const Totals& totals) {
+EmptyingCategory SmallestOf(const CategoryExpectations& expected) {
   EmptyingCategory found;
   for (const bool positive : {false, true}) {
     for (const bool byX : {true, false}) {
-      const auto observed = Margin(counts, positive, byX);
-      const int k = byX ? counts.categoriesX : counts.categoriesY;
-      for (int i = 0; i < k; ++i) {
-        const double expected =
-            (positive ? totals.positive : totals.negative) * FittedMargin(cells, positive, byX, i);
-        if (observed[i] == 0.0 && expected < found.expected) found = {expected, positive, byX, i};
+      const auto& row = expected[positive ? 1 : 0][byX ? 0 : 1];
+      for (int i = 0; i < exact::kMaxCategories; ++i) {
+        if (row[i] < found.expected) found = {row[i], positive, byX, i};
       }
     }
   }
   return found;
 }
 
-std::string EmptyingText(const EmptyingCategory& e) {
-  return std::string("no actually ") + (e.positive ? "positive" : "negative") +
-         " case is rated in category " + std::to_string(e.index + 1) + " of " +
-         (e.byX ? "X" : "Y") + ", and its fitted probability runs to 0";
+// "category 5" or "categories 4 and 5" or "categories 1, 2 and 3".
+std::string CategoryList(unsigned bits) {
+  std::array<int, exact::kMaxCategories> numbers{};
+  int count = 0;
+  for (int i = 0; i < exact::kMaxCategories; ++i) {
+    if ((bits >> i & 1U) != 0) numbers[count++] = i + 1;
+  }
+  if (count == 1) return "category " + std::to_string(numbers[0]);
+  std::string list = "categories " + std::to_string(numbers[0]);
+  for (int k = 1; k < count; ++k) {
+    list += (k + 1 == count ? " and " : ", ") + std::to_string(numbers[k]);
+  }
+  return list;
 }
 
-// The emptying category when its expected count is below kVanishingCount:
-// the fit is driving its probability to 0. "" when there is none.
-std::string VanishingMargin(const exact::CellModel& cells, const CellCounts& counts,
-                            const Totals& totals) {
-  const EmptyingCategory e = SmallestEmptyExpectation(cells, counts, totals);
-  return e.expected < kVanishingCount ? EmptyingText(e) : "";
+std::string EmptiedText(const EmptiedCategories& emptied) {
+  std::string text;
+  for (const int positive : {0, 1}) {
+    for (const int condition : {0, 1}) {
+      const unsigned bits = emptied.bits[positive][condition];
+      if (bits == 0) continue;
+      const bool several = (bits & (bits - 1)) != 0;
+      if (!text.empty()) text += "; ";
+      text += std::string("no actually ") + (positive != 0 ? "positive" : "negative") +
+              " case is rated in " + CategoryList(bits) + " of " + (condition == 0 ? "X" : "Y") +
+              (several ? ", and their fitted probabilities run to 0"
+                       : ", and its fitted probability runs to 0");
+    }
+  }
+  return text;
 }
 
-// What runs to the edge at this iterate, or `otherwise`.
-std::string EdgeOr(const Iterate& at, const CellCounts& counts, const Totals& totals,
-                   const char* otherwise) {
-  if (const char* what = RunawayParameter(at.model)) return what;
-  std::string vanishing = VanishingMargin(at.cells, counts, totals);
-  return vanishing.empty() ? otherwise : vanishing;
+EmptiedCategories SingleCategory(const EmptyingCategory& e) {
+  EmptiedCategories emptied;
+  emptied.bits[e.positive ? 1 : 0][e.byX ? 0 : 1] = 1U << e.index;
+  return emptied;
 }
 
 std::string NoInteriorMaximum(const std::string& what) {
@@ -634,9 +726,33 @@ bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& co
   return true;
 }
 
-bool Converged(const Step& step, const Iterate& at, const FitOptions& options) {
-  return step.predictedGain < options.tolerance ||
-         step.predictedGain < kResolvableGain * std::fabs(at.logLikelihood);
+// How far the log-likelihood at these cells can be trusted: the sum over
+// the cells that hold cases of count * kCellAccuracy / p.
+double LikelihoodUncertainty(const exact::CellModel& cells, const CellCounts& counts) {
+  double sum = 0.0;
+  for (int I = 0; I < counts.categoriesX; ++I) {
+    for (int J = 0; J < counts.categoriesY; ++J) {
+      const double n0 = counts.negative[I][J], n1 = counts.positive[I][J];
+      if (n0 > 0.0) sum += n0 * kCellAccuracy / cells.negative[I][J].probability;
+      if (n1 > 0.0) sum += n1 * kCellAccuracy / cells.positive[I][J].probability;
+    }
+  }
+  return sum;
+}
+
+// Converged when the predicted gain is below the tolerance, below what the
+// sum of the log-likelihood resolves, or below what the cells' own accuracy
+// resolves (up to kNoiseLimitedGain): a case in a cell far smaller than its
+// row and column makes the log-likelihood uncertain by more than the
+// tolerance, and the fit could not tell a step up from rounding.
+bool Converged(const Step& step, const Iterate& at, const CellCounts& counts,
+               const FitOptions& options) {
+  if (step.predictedGain < options.tolerance ||
+      step.predictedGain < kResolvableGain * std::fabs(at.logLikelihood)) {
+    return true;
+  }
+  return step.predictedGain < kNoiseLimitedGain &&
+         step.predictedGain < LikelihoodUncertainty(at.cells, counts);
 }
 
 bool FlatStep(const Step& step) {
@@ -655,7 +771,66 @@ struct Work {
   // and for how many steps in a row it has shrunk below kDriftCount.
   double emptying = kInfinity;
   int shrinkingSteps = 0;
+  // Every unused category's expected count at the last step, and for how
+  // many steps in a row it has fallen by kDriftRatio or more.
+  CategoryExpectations unused{};
+  std::array<std::array<std::array<int, exact::kMaxCategories>, 2>, 2> falling{};
 };
+
+// The unused categories' expected counts at the current iterate, and which
+// of them keep falling.
+void TrackUnusedCategories(Work& w, const CellCounts& counts, const Totals& totals) {
+  const CategoryExpectations now = UnusedCategoryExpectations(w.at->cells, counts, totals);
+  for (int c = 0; c < 2; ++c) {
+    for (int x = 0; x < 2; ++x) {
+      for (int i = 0; i < exact::kMaxCategories; ++i) {
+        const bool fell = now[c][x][i] < kDriftRatio * w.unused[c][x][i];
+        w.falling[c][x][i] = fell ? w.falling[c][x][i] + 1 : 0;
+      }
+    }
+  }
+  w.unused = now;
+}
+
+// The unused categories whose expected count is below kVanishingCount and
+// has kept falling: those the fit is emptying.
+EmptiedCategories RunningToZero(const Work& w) {
+  EmptiedCategories emptied;
+  for (int c = 0; c < 2; ++c) {
+    for (int x = 0; x < 2; ++x) {
+      for (int i = 0; i < exact::kMaxCategories; ++i) {
+        if (w.unused[c][x][i] < kVanishingCount && w.falling[c][x][i] >= kRunningSteps) {
+          emptied.bits[c][x] |= 1U << i;
+        }
+      }
+    }
+  }
+  return emptied;
+}
+
+void Fail(FitResult& result, FitOutcome outcome, std::string message) {
+  result.outcome = outcome;
+  result.message = std::move(message);
+}
+
+// No interior maximum, said by what runs to the edge at this iterate, or
+// else by `otherwise`; false, and nothing said, when `otherwise` is null and
+// nothing runs to the edge.
+bool FailAtEdge(const Work& w, FitResult& result, const char* otherwise) {
+  if (const char* what = RunawayParameter(w.at->model)) {
+    Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(what));
+    return true;
+  }
+  const EmptiedCategories emptied = RunningToZero(w);
+  if (emptied.Any()) {
+    result.emptied = emptied;
+    Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(EmptiedText(emptied)));
+    return true;
+  }
+  if (otherwise == nullptr) return false;
+  Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(otherwise));
+  return true;
+}
 
 // Moves the current iterate along the direction, halving the step until the
 // log-likelihood does not fall; false when no fraction of it does.
@@ -672,13 +847,33 @@ bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   return false;
 }
 
-void Fail(FitResult& result, FitOutcome outcome, std::string message) {
-  result.outcome = outcome;
-  result.message = std::move(message);
+// A cell that holds a case whose fitted probability is below
+// kSmallestResolvedCell, as a message; "" when there is none.
+std::string UnresolvedCell(const exact::CellModel& cells, const CellCounts& counts) {
+  for (int positive = 0; positive < 2; ++positive) {
+    const auto& n = positive != 0 ? counts.positive : counts.negative;
+    const auto& p = positive != 0 ? cells.positive : cells.negative;
+    for (int I = 0; I < counts.categoriesX; ++I) {
+      for (int J = 0; J < counts.categoriesY; ++J) {
+        if (n[I][J] > 0.0 && !(p[I][J].probability >= kSmallestResolvedCell)) {
+          return std::string("the fit ends where an actually ") +
+                 (positive != 0 ? "positive" : "negative") + " case rated in category " +
+                 std::to_string(I + 1) + " of X and " + std::to_string(J + 1) +
+                 " of Y has a probability too small to compute (below 1E-13): the "
+                 "log-likelihood there is rounding";
+        }
+      }
+    }
+  }
+  return "";
 }
 
 // The covariance of the converged estimate on the natural scale.
-void Finish(FitResult& result, const Iterate& at, const Totals& totals) {
+void Finish(FitResult& result, const Iterate& at, const CellCounts& counts, const Totals& totals) {
+  if (std::string unresolved = UnresolvedCell(at.cells, counts); !unresolved.empty()) {
+    Fail(result, FitOutcome::kNotConverged, std::move(unresolved));
+    return;
+  }
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
   const exact::InversionResult inverse =
       exact::InvertSymmetric(exact::StudyInformation(perCase, totals.negative, totals.positive));
@@ -705,28 +900,30 @@ enum class Progress { kStepped, kConverged, kStopped };
 // well before kDriftFrom. A fit still shrinking it after so many steps is on
 // a ridge so flat that its estimate means little.)
 bool Drifting(Work& w, const CellCounts& counts, const Totals& totals, FitResult& result) {
-  const EmptyingCategory e = SmallestEmptyExpectation(w.at->cells, counts, totals);
+  TrackUnusedCategories(w, counts, totals);
+  const EmptyingCategory e = SmallestOf(w.unused);
   const bool shrinking = e.expected < kDriftCount && e.expected < kDriftRatio * w.emptying;
   w.shrinkingSteps = shrinking ? w.shrinkingSteps + 1 : 0;
   w.emptying = e.expected;
   if (w.shrinkingSteps < kDriftSteps || result.iterations < kDriftFrom + kDriftSteps) return false;
-  Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(EmptyingText(e)));
+  EmptiedCategories emptied = RunningToZero(w);
+  if (!emptied.Any()) emptied = SingleCategory(e);
+  result.emptied = emptied;
+  Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(EmptiedText(emptied)));
   return true;
 }
 
 // What stops the iteration before a step: a singular information, or
 // convergence (after the last step, unless that step runs along a flat line).
-Progress BeforeStep(const Step& step, Work& w, const CellCounts& counts, const Totals& totals,
-                    const FitOptions& options, FitResult& result) {
+Progress BeforeStep(const Step& step, Work& w, const CellCounts& counts, const FitOptions& options,
+                    FitResult& result) {
   if (step.status != exact::Status::kOk || step.smallestPivotRatio < kSmallestPivotRatio) {
-    Fail(result, FitOutcome::kNoInteriorMaximum,
-         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the information becomes singular")));
+    FailAtEdge(w, result, "the information becomes singular");
     return Progress::kStopped;
   }
-  if (!Converged(step, *w.at, options)) return Progress::kStepped;
+  if (!Converged(step, *w.at, counts, options)) return Progress::kStepped;
   if (FlatStep(step)) {
-    Fail(result, FitOutcome::kNoInteriorMaximum,
-         NoInteriorMaximum(EdgeOr(*w.at, counts, totals, "the likelihood is flat along a line")));
+    FailAtEdge(w, result, "the likelihood is flat along a line");
     return Progress::kStopped;
   }
   // The last step as well: one more evaluation, and the estimate is as
@@ -740,8 +937,7 @@ Progress BeforeStep(const Step& step, Work& w, const CellCounts& counts, const T
 Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
                    const FitOptions& options, FitResult& result) {
   const Step step = ScoringStep(*w.at, counts, totals);
-  if (const Progress p = BeforeStep(step, w, counts, totals, options, result);
-      p != Progress::kStepped) {
+  if (const Progress p = BeforeStep(step, w, counts, options, result); p != Progress::kStepped) {
     return p;
   }
   Vector direction = step.delta;
@@ -749,12 +945,9 @@ Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
     NewtonDirection(*w.at, step, counts, *w.trial, direction);
   }
   if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, w)) {
-    const std::string edge = EdgeOr(*w.at, counts, totals, "");
-    if (edge.empty()) {
+    if (!FailAtEdge(w, result, nullptr)) {
       Fail(result, FitOutcome::kNotConverged,
            "no convergence within " + std::to_string(result.iterations) + " iterations");
-    } else {
-      Fail(result, FitOutcome::kNoInteriorMaximum, NoInteriorMaximum(edge));
     }
     return Progress::kStopped;
   }
@@ -766,7 +959,43 @@ Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
   return Drifting(w, counts, totals, result) ? Progress::kStopped : Progress::kStepped;
 }
 
+// One fit from one start. `reached` is the log-likelihood where it stopped
+// (-inf when the start gives no valid model).
+FitResult FitFrom(const ModelParameters& start, const CellCounts& counts, const Totals& totals,
+                  const FitOptions& options, double& reached) {
+  FitResult result;
+  result.negativeCases = totals.negative;
+  result.positiveCases = totals.positive;
+  reached = -kInfinity;
+  Work w;
+  if (!Evaluate(ToFree(start), counts, *w.at)) {
+    Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
+    return result;
+  }
+  w.unused = UnusedCategoryExpectations(w.at->cells, counts, totals);
+  Progress progress = Progress::kStepped;
+  while (progress == Progress::kStepped) progress = Iteration(w, counts, totals, options, result);
+  reached = w.at->logLikelihood;
+  if (progress == Progress::kConverged) Finish(result, *w.at, counts, totals);
+  return result;
+}
+
+// Whether another start may find the maximum that this outcome missed.
+bool WorthAnotherStart(FitOutcome outcome) {
+  return outcome == FitOutcome::kNotConverged || outcome == FitOutcome::kNoInteriorMaximum ||
+         outcome == FitOutcome::kNotPositiveDefinite;
+}
+
 }  // namespace
+
+bool EmptiedCategories::Any() const {
+  for (const auto& byClass : bits) {
+    for (const unsigned b : byClass) {
+      if (b != 0) return true;
+    }
+  }
+  return false;
+}
 
 const char* Describe(FitOutcome outcome) {
   switch (outcome) {
@@ -800,15 +1029,18 @@ FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& optio
     result.outcome = check;
     return result;
   }
-  Work w;
-  if (!Evaluate(ToFree(StartingValues(counts)), counts, *w.at)) {
-    Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
-    return result;
-  }
-  Progress progress = Progress::kStepped;
-  while (progress == Progress::kStepped) progress = Iteration(w, counts, totals, options, result);
-  if (progress == Progress::kConverged) Finish(result, *w.at, totals);
-  return result;
+  double reached = -kInfinity;
+  result = FitFrom(StartingValues(counts), counts, totals, options, reached);
+  if (!WorthAnotherStart(result.outcome)) return result;
+  // The further start, only for counts that the first leaves unfitted, so
+  // that the common fits take no longer. Its fit is taken unless the first
+  // ran to the edge and had passed it there: a maximum that a path to the
+  // edge rises above is no maximum.
+  double reachedAgain = -kInfinity;
+  FitResult again = FitFrom(UncorrelatedStart(counts), counts, totals, options, reachedAgain);
+  const bool passed =
+      result.outcome == FitOutcome::kNoInteriorMaximum && reached > again.logLikelihood;
+  return again.outcome == FitOutcome::kConverged && !passed ? again : result;
 }
 
 }  // namespace deruvive::fit

@@ -5,6 +5,7 @@
 // simulation can fit thousands of studies on several threads.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "exact/likelihood.h"
@@ -33,9 +34,19 @@ struct FitOptions {
   double tolerance = 1.0e-8;  // on the score scaled by the information
 };
 
+// The categories that a class does not use and whose fitted probability runs
+// to 0 where the fit finds no interior maximum: bit i of bits[class][condition]
+// for category i + 1 (class 0 actually negative, 1 actually positive;
+// condition 0 X, 1 Y).
+struct EmptiedCategories {
+  std::array<std::array<unsigned, 2>, 2> bits{};
+  bool Any() const;
+};
+
 struct FitResult {
   FitOutcome outcome = FitOutcome::kNotConverged;
   std::string message;               // what happened and which option may help
+  EmptiedCategories emptied;         // with kNoInteriorMaximum, what runs to 0 (if anything)
   exact::ModelParameters estimates;  // valid when kConverged
   // The inverse of the expected information at the estimate for the
   // observed numbers of cases, in the model's parameter order.

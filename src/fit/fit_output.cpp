@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "output/plan_text.h"
+
 namespace deruvive::fit {
 namespace {
 
@@ -65,8 +67,9 @@ std::string ScaleText(const Scale& s) {
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << c.source << "): " << c.negativeCases + c.positiveCases << " cases, "
-      << c.negativeCases << " actually negative and " << c.positiveCases << " actually positive\n";
+  out << "RATINGS (" << output::Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
+      << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
+      << " actually positive\n";
   out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
   out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
                     : "(higher ratings mean more likely actually positive)\n");
@@ -121,8 +124,8 @@ void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSumma
   for (const double f : s.fpfY) out << ' ' << Fixed(f, 5);
   out << "\n  RATIO OF ACTUALLY POSITIVE TO ACTUALLY NEGATIVE CASES: " << Fixed(s.ratio, 5) << "\n";
   if (!c.saved.empty()) {
-    out << "\nSaved as the input data file " << c.saved << ": deruvive-plan size " << c.saved
-        << " gives the study size.\n";
+    out << "\nSaved as the input data file " << output::Escaped(c.saved) << ": deruvive-plan size "
+        << output::Escaped(c.saved) << " gives the study size.\n";
   }
 }
 
@@ -237,8 +240,9 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"tests", TestsJson(s)},
       {"operatingPoints", {{"fpfX", s.fpfX}, {"fpfY", s.fpfY}, {"ratio", s.ratio}}},
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
+      {"warnings", c.warnings},
   };
-  out << j.dump(2) << "\n";
+  out << output::JsonText(j);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct FitContext {
   bool reverse = false;
   int negativeCases = 0, positiveCases = 0;
   std::string saved;  // the study file written, or ""
+  std::vector<std::string> warnings;
 };
 
 void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,

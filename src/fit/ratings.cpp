@@ -60,8 +60,9 @@ std::string Quoted(std::string_view text) {
 std::string ReadCase(std::string_view line, RatedCase& c) {
   const std::vector<std::string_view> fields = Fields(line);
   if (fields.size() != static_cast<std::size_t>(kFields)) {
+    const bool tabs = fields.size() == 1 && line.find('\t') != std::string_view::npos;
     return "needs 3 comma-separated fields (truth, rating X, rating Y), not " +
-           std::to_string(fields.size());
+           std::to_string(fields.size()) + (tabs ? ": its fields are separated by tabs" : "");
   }
   if (fields[0] == "0" || fields[0] == "1") {
     c.truth = fields[0] == "1" ? 1 : 0;
@@ -93,22 +94,62 @@ bool HeaderLine(std::string_view line) {
   return !WholeNumber(Fields(line).front(), ignored);
 }
 
-bool NextLine(std::istream& in, std::string& line, bool& tooLong) {
+std::string Hex(unsigned char code) {
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[code / 16] + kDigits[code % 16];
+}
+
+enum class LineRead { kLine, kEnd, kFault };
+
+// The next line into `line`, without its line end: LF, CR LF, or a CR alone
+// (the line end of old Mac files, as spreadsheets still write them). Reading
+// stops at the first byte that makes the line no line of CSV text (a NUL or
+// another control character than the tab) or passes kLongestLine; `fault`
+// then says which, so that no file, /dev/zero included, is read for ever.
+LineRead NextLine(std::istream& in, std::string& line, std::string& fault) {
   line.clear();
-  tooLong = false;
-  char c = 0;
+  std::streambuf& buffer = *in.rdbuf();
+  using Traits = std::streambuf::traits_type;
   bool any = false;
-  while (in.get(c)) {
+  for (;;) {
+    const Traits::int_type next = buffer.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) return any ? LineRead::kLine : LineRead::kEnd;
     any = true;
-    if (c == '\n') break;
-    if (line.size() < kLongestLine) {
-      line.push_back(c);
-    } else {
-      tooLong = true;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') return LineRead::kLine;
+    if (c == '\r') {
+      if (Traits::eq_int_type(buffer.sgetc(), Traits::to_int_type('\n'))) buffer.sbumpc();
+      return LineRead::kLine;
     }
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 0) {
+      fault =
+          "a NUL byte (character code 0): the file is not plain text (a UTF-16 file holds one in "
+          "every other byte); save it as CSV text";
+      return LineRead::kFault;
+    }
+    if ((code < 0x20 && c != '\t') || code == 0x7F) {
+      fault = "the control character " + Hex(code) + ", which no line of CSV text holds";
+      return LineRead::kFault;
+    }
+    if (line.size() >= kLongestLine) {
+      fault = "longer than " + std::to_string(kLongestLine) + " characters";
+      return LineRead::kFault;
+    }
+    line.push_back(c);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+}
+
+// The start of the first line: a UTF-8 byte-order mark, as spreadsheets write
+// it, is dropped; a UTF-16 one is an error text.
+std::string DropByteOrderMark(std::string& line) {
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0) {
+    return "the file is UTF-16 text (it begins with the byte-order mark " +
+           Hex(static_cast<unsigned char>(line[0])) + " " +
+           Hex(static_cast<unsigned char>(line[1])) + "); save it as UTF-8 or ASCII CSV";
+  }
+  return "";
 }
 
 // ---- tabulation --------------------------------------------------------------
@@ -157,15 +198,8 @@ std::string BuildScale(const std::vector<RatingGroup>& merges, bool reverse, con
   return "";
 }
 
-// The first and last rating of a category.
 std::pair<int, int> RatingsOf(const Scale& scale, int category) {
-  int first = 0, last = 0;
-  for (int r = 1; r <= scale.ratings; ++r) {
-    if (scale.categoryOfRating[static_cast<std::size_t>(r)] != category) continue;
-    if (first == 0) first = r;
-    last = r;
-  }
-  return {first, last};
+  return RatingsOfCategory(scale, category);
 }
 
 std::string RunText(int first, int last, const char* separator) {
@@ -177,17 +211,6 @@ std::string CategoryName(const Scale& scale, int category, const char* condition
   const auto [first, last] = RatingsOf(scale, category);
   return (first == last ? "rating " : "ratings ") + RunText(first, last, " to ") + " of " +
          condition;
-}
-
-// The category with the rating next to it, as the merge option reads.
-std::string MergeHint(const Scale& scale, int category, const char* flag) {
-  auto [first, last] = RatingsOf(scale, category);
-  if (last < scale.ratings) {
-    ++last;
-  } else {
-    --first;
-  }
-  return std::string(flag) + " " + RunText(first, last, last == first + 1 ? "," : "-");
 }
 
 struct ConditionSpec {
@@ -247,6 +270,55 @@ double CategoryTotal(const exact::CellCounts& n, bool x, int category) {
   return total;
 }
 
+void Count(const std::vector<RatedCase>& cases, RatingsTable& t) {
+  t.counts = exact::CellCounts{};
+  t.counts.categoriesX = t.scaleX.categories;
+  t.counts.categoriesY = t.scaleY.categories;
+  t.negativeCases = t.positiveCases = 0;
+  for (const RatedCase& c : cases) {
+    const int I = t.scaleX.categoryOfRating[static_cast<std::size_t>(c.ratingX)];
+    const int J = t.scaleY.categoryOfRating[static_cast<std::size_t>(c.ratingY)];
+    (c.truth == 1 ? t.counts.positive : t.counts.negative)[I][J] += 1.0;
+    (c.truth == 1 ? t.positiveCases : t.negativeCases) += 1;
+  }
+}
+
+// Category `from` joined to its neighbour `into`, the categories above it
+// numbered one lower.
+void JoinCategory(Scale& scale, int from, int into) {
+  for (int r = 1; r <= scale.ratings; ++r) {
+    int& category = scale.categoryOfRating[static_cast<std::size_t>(r)];
+    if (category == from) category = into;
+    if (category > from) --category;
+  }
+  --scale.categories;
+}
+
+// Merges the empty categories of one condition while it keeps 3, each with
+// the category above it (below it for the highest), and says so in
+// t.merges. The counts are those of the scale before; the caller counts anew.
+void MergeEmpty(RatingsTable& t, bool x, const ConditionSpec& spec) {
+  Scale& scale = x ? t.scaleX : t.scaleY;
+  std::vector<bool> empty(static_cast<std::size_t>(scale.categories));
+  for (int c = 0; c < scale.categories; ++c) {
+    empty[static_cast<std::size_t>(c)] = CategoryTotal(t.counts, x, c) == 0.0;
+  }
+  for (int c = scale.categories - 1; c >= 0; --c) {  // from the top, so that lower numbers hold
+    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= exact::kMinCategories) continue;
+    const int neighbour = c + 1 < scale.categories ? c + 1 : c - 1;
+    const std::string name = CategoryName(scale, c, spec.name);
+    const auto [first, last] = RatingsOf(scale, c);
+    const auto [nFirst, nLast] = RatingsOf(scale, neighbour);
+    const int low = std::min(first, nFirst), high = std::max(last, nLast);
+    t.merges.push_back("no case has " + name + ": merged with " +
+                       (nFirst == nLast ? "rating " : "ratings ") + RunText(nFirst, nLast, " to ") +
+                       " into one category (as " + spec.mergeFlag + " " +
+                       RunText(low, high, high == low + 1 ? "," : "-") + " would)");
+    JoinCategory(scale, c, neighbour);
+    empty.erase(empty.begin() + c);
+  }
+}
+
 // The category of the lowest rating that no case used, as a message, or "".
 std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& spec) {
   const Scale& scale = x ? t.scaleX : t.scaleY;
@@ -255,8 +327,9 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
     if (r > 1 && category == scale.categoryOfRating[static_cast<std::size_t>(r - 1)]) continue;
     if (CategoryTotal(t.counts, x, category) == 0.0) {
       return "no case has " + CategoryName(scale, category, spec.name) +
-             ", so its category cannot be estimated: merge it with a neighbouring rating (" +
-             MergeHint(scale, category, spec.mergeFlag) + ")";
+             ", so its category cannot be estimated, and merging it with a neighbour would leave " +
+             spec.name + " " + std::to_string(scale.categories - 1) +
+             " categories (the model takes 3 to 10)";
     }
   }
   return "";
@@ -267,13 +340,21 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
 RatingsFile ReadRatings(std::istream& in) {
   RatingsFile file;
   std::string line;
-  bool tooLong = false;
-  for (int number = 1; NextLine(in, line, tooLong); ++number) {
-    if (Blank(line)) continue;
-    if (tooLong) {
-      file.error = "line " + std::to_string(number) + ": longer than 4096 characters";
+  std::string fault;
+  for (int number = 1;; ++number) {
+    const LineRead read = NextLine(in, line, fault);
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kFault) {
+      file.error = "line " + std::to_string(number) + ": " + fault;
       return file;
     }
+    if (number == 1) {
+      if (std::string utf16 = DropByteOrderMark(line); !utf16.empty()) {
+        file.error = utf16;
+        return file;
+      }
+    }
+    if (Blank(line)) continue;
     if (number == 1 && HeaderLine(line)) {
       file.header = true;
       continue;
@@ -304,14 +385,7 @@ RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOpt
                         t.scaleY, t.error);
   }
   if (!t.ok()) return t;
-  t.counts.categoriesX = t.scaleX.categories;
-  t.counts.categoriesY = t.scaleY.categories;
-  for (const RatedCase& c : cases) {
-    const int I = t.scaleX.categoryOfRating[static_cast<std::size_t>(c.ratingX)];
-    const int J = t.scaleY.categoryOfRating[static_cast<std::size_t>(c.ratingY)];
-    (c.truth == 1 ? t.counts.positive : t.counts.negative)[I][J] += 1.0;
-    (c.truth == 1 ? t.positiveCases : t.negativeCases) += 1;
-  }
+  Count(cases, t);
   if (t.negativeCases == 0 || t.positiveCases == 0) {
     t.fault = TableFault::kCannotFit;
     t.error = std::string("every case is actually ") +
@@ -319,10 +393,23 @@ RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOpt
               ": the model needs cases of both truth classes (truth 0 and 1)";
     return t;
   }
+  MergeEmpty(t, true, kX);
+  MergeEmpty(t, false, kY);
+  if (!t.merges.empty()) Count(cases, t);
   t.error = EmptyCategory(t, true, kX);
   if (t.error.empty()) t.error = EmptyCategory(t, false, kY);
   if (!t.error.empty()) t.fault = TableFault::kCannotFit;
   return t;
+}
+
+std::pair<int, int> RatingsOfCategory(const Scale& scale, int category) {
+  int first = 0, last = 0;
+  for (int r = 1; r <= scale.ratings; ++r) {
+    if (scale.categoryOfRating[static_cast<std::size_t>(r)] != category) continue;
+    if (first == 0) first = r;
+    last = r;
+  }
+  return {first, last};
 }
 
 std::string ParseRatingGroup(const std::string& text, RatingGroup& group) {

@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact/likelihood.h"
@@ -65,12 +66,21 @@ struct RatingsTable {
   exact::CellCounts counts;
   Scale scaleX, scaleY;
   int negativeCases = 0, positiveCases = 0;
+  // The categories that no case used, each merged with a neighbour (while
+  // the condition keeps 3), as sentences for the reader.
+  std::vector<std::string> merges;
   TableFault fault = TableFault::kNone;
   std::string error;  // empty when the counts can be fitted
   bool ok() const { return fault == TableFault::kNone; }
 };
 
+// A category that no case used is merged with the category above it, or
+// with the one below for the highest (the fit is the same either way: no
+// case lies between the two cutoffs that meet), while its condition keeps 3.
 RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOptions& options);
+
+// The first and last rating of a category of a scale (0-based category).
+std::pair<int, int> RatingsOfCategory(const Scale& scale, int category);
 
 // "1,2" or "1-3" as the ratings of one merge group; an error text or "".
 std::string ParseRatingGroup(const std::string& text, RatingGroup& group);

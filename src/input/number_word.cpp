@@ -38,6 +38,16 @@ float Accumulate(float v, char digit) {
 
 }  // namespace
 
+bool HasNumberForm(std::string_view word) {
+  NumberWord ignored;
+  const std::size_t n = word.size();
+  if (n == 0 || !HasNumberForm(word, ignored) || (n == 1 && (word[0] == '.' || word[0] == '-'))) {
+    return false;
+  }
+  // The minus sign, if any, in front.
+  return word.find('-', 1) == std::string_view::npos;
+}
+
 NumberWord ParseNumberWord(std::string_view word) {
   NumberWord result;
   const std::size_t n = word.size();

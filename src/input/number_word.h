@@ -22,6 +22,10 @@ struct NumberWord {
 // and the result divided by 10^decimals in 64-bit and rounded once.
 NumberWord ParseNumberWord(std::string_view word);
 
+// True when `word` has the accepted form, whatever its value: what every
+// number the programs read must look like, read in 32 or 64 bits.
+bool HasNumberForm(std::string_view word);
+
 // The blank-separated words of `line`.
 std::vector<std::string_view> SplitWords(std::string_view line);
 

@@ -1,5 +1,6 @@
 #include "output/plan_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,10 @@ std::string Shortest(double value, Method method) {
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+  return Padded(" " + text, width);
 }
 
 std::string Wrapped(const std::string& text, std::size_t width) {
@@ -134,8 +139,70 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
   return inputs;
 }
 
+std::string JsonText(const nlohmann::json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
+                       const std::function<nlohmann::json(std::size_t)>& row) {
+  envelope["results"] = nlohmann::json::array();
+  const std::string text = JsonText(envelope);
+  if (count == 0) {
+    out << text;
+    return;
+  }
+  // The envelope's members are in the order of their keys, so "results"
+  // stands among them; a string holding the same characters is escaped, and
+  // a newline within one is written as \n, so this is the member itself.
+  const std::string member = "\n  \"results\": [";
+  const std::size_t at = text.find(member + "]");
+  out << text.substr(0, at + member.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string element = row(i).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Each row two levels in: four more blanks at the start of every line.
+    for (std::size_t n = element.find('\n'); n != std::string::npos;
+         n = element.find('\n', n + 1)) {
+      element.insert(n + 1, "    ");
+    }
+    out << "\n    " << element << (i + 1 < count ? "," : "");
+  }
+  out << "\n  " << text.substr(at + member.size());
+}
+
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        if (code < 0x20 || code == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+          escaped += hex;
+        } else {
+          escaped += c;
+        }
+    }
+  }
+  return escaped;
+}
+
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
-  out << "STUDY" << (c.source.empty() ? "" : " (" + c.source + ")") << "\n" << StudyLine(c) << "\n";
+  out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
+      << StudyLine(c) << "\n";
   out << "FPFS X:";
   for (const double f : StudyFpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
   out << "   FPFS Y:";
@@ -305,7 +372,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   out << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
   for (const double alpha : c.request.alphas) {
-    for (std::size_t m = 0; m < methods.size(); ++m) out << Padded(Decimal(alpha), 9);
+    for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
   out << "\n      CASES";
   for (std::size_t k = 0; k < countColumns; ++k) {
@@ -379,23 +446,21 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                        const std::vector<PowerRow>& rows) {
   if (format == Format::kCsv) return WritePowerCsv(out, rows);
   if (format == Format::kJson) {
-    nlohmann::json j = Envelope(c);
-    nlohmann::json results = nlohmann::json::array();
-    for (const PowerRow& r : rows) {
-      results.push_back({{"test", planning::Name(r.test.kind)},
-                         {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
-                                                               : nlohmann::json(nullptr)},
-                         {"alternative", planning::Name(r.sidedness)},
-                         {"method", planning::Name(r.method)},
-                         {"alpha", r.alpha},
-                         {"negativeCases", r.negativeCases},
-                         {"positiveCases", CountKnown(r) ? nlohmann::json(r.positiveCases)
-                                                         : nlohmann::json(nullptr)},
-                         {"outcome", PowerOutcomeName(r)},
-                         {"power", PowerJson(r.power, r.method)}});
-    }
-    j["results"] = results;
-    out << j.dump(2) << "\n";
+    WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
+      const PowerRow& r = rows[i];
+      return nlohmann::json(
+          {{"test", planning::Name(r.test.kind)},
+           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+                                                 : nlohmann::json(nullptr)},
+           {"alternative", planning::Name(r.sidedness)},
+           {"method", planning::Name(r.method)},
+           {"alpha", r.alpha},
+           {"negativeCases", r.negativeCases},
+           {"positiveCases",
+            CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
+           {"outcome", PowerOutcomeName(r)},
+           {"power", PowerJson(r.power, r.method)}});
+    });
     return;
   }
   WriteStudyHeading(out, c);
@@ -442,10 +507,10 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   if (format == Format::kJson) {
     nlohmann::json j = Envelope(c);
     j["search"] = kSearchNote;
-    nlohmann::json results = nlohmann::json::array();
-    for (const SizeRow& r : rows) {
+    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows](std::size_t i) {
+      const SizeRow& r = rows[i];
       const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-      results.push_back(
+      return nlohmann::json(
           {{"test", planning::Name(r.test.kind)},
            {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
@@ -457,9 +522,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
            {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
            {"power", PowerJson(r.result.power, r.method)}});
-    }
-    j["results"] = results;
-    out << j.dump(2) << "\n";
+    });
     return;
   }
   WriteStudyHeading(out, c);
@@ -467,12 +530,13 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);
-    line.resize(23, ' ');
+    // A long TPF label is never cut: it pushes the row's other columns right.
+    line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
     std::string alt = planning::Name(r.sidedness);
     alt.resize(13, ' ');
     std::string method = planning::Name(r.method);
     method.resize(6, ' ');
-    line += alt + method + Padded(Decimal(r.alpha), 7) + Padded(Decimal(r.target), 8);
+    line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
         line += Padded(std::to_string(r.result.negativeCases), 11) +

@@ -2,9 +2,12 @@
 // fit and simulation results echo their study and print their numbers alike.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/plan_output.h"
@@ -16,6 +19,9 @@ namespace deruvive::output {
 std::string Shortest(double value, planning::Method method);
 // `text` right-aligned in `width` columns.
 std::string Padded(const std::string& text, std::size_t width);
+// The same as a column of a table: a text as wide as the column, or wider,
+// still gets one blank before it, so that it never runs into its neighbour.
+std::string Column(const std::string& text, std::size_t width);
 // `text` in lines of at most `width` columns, broken at blanks, each ending
 // in a newline.
 std::string Wrapped(const std::string& text, std::size_t width);
@@ -27,9 +33,25 @@ std::vector<double> StudyFpfs(const FpfArray& fpf, int categories);
 std::string TestTitle(const planning::TestChoice& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
 std::string SidednessTitle(planning::Sidedness sidedness);
+// `text` with its control characters and backslashes written as C escapes
+// (\n, \t, \r, \\, \x01), so that a file name shows on one line as
+// what it is; every other byte as it stands.
+std::string Escaped(std::string_view text);
 // The STUDY lines at the head of every text result.
 void WriteStudyHeading(std::ostream& out, const PlanContext& context);
 // The "inputs" object of every JSON result.
 nlohmann::json StudyInputsJson(const PlanContext& context);
+// A JSON result as it is written, indented by two, with a line end. A file
+// name or other text that is not valid UTF-8 cannot be a JSON string as it
+// is: each byte that does not belong to a valid UTF-8 sequence is written as
+// U+FFFD, the replacement character, and the rest of the text kept.
+std::string JsonText(const nlohmann::json& value);
+// `envelope` with a "results" array of `count` rows written as JsonText
+// writes them, each row made by `row(i)` only as it is written, so the rows
+// never stand in memory together: a large request needs no more memory for
+// its JSON than for its CSV, and nothing that nlohmann frees while a failure
+// unwinds can need a large allocation of its own.
+void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
+                       const std::function<nlohmann::json(std::size_t)>& row);
 
 }  // namespace deruvive::output

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -32,7 +33,27 @@ struct Options {
   std::string alternative = "two-sided";
   std::string format = "text";
   std::string plot;
+  bool large = false;  // --large: past the limits below
 };
+
+// Past these a request needs --large: its output would take more memory than
+// most machines have, or its simulation longer than anyone would wait.
+inline constexpr std::int64_t kMostRows = 10'000'000;
+inline constexpr std::int64_t kMostStudies = 10'000'000'000;
+
+// One factor of a count and what it counts: {8, "test", "tests"}.
+struct Factor {
+  std::size_t count = 0;
+  const char* one = "";
+  const char* many = "";
+};
+
+// "" when `large` is given or the product of `factors` is at most `limit`;
+// else the message that refuses the request with its count, e.g. "the request
+// gives 24000000 result rows (8 tests x 3 alpha levels x 1 method x 1000000
+// sizes), more than 10000000: give --large to run it".
+std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t limit,
+                              const char* counted, bool large);
 
 // The examples and notes at the end of every --help.
 extern const char* const kFooter;
@@ -44,10 +65,15 @@ struct Prepared {
   planning::PlanRequest request;
   output::Format format = output::Format::kText;
   std::string error;
+  // Repeated values dropped from the lists, for standard error.
+  std::vector<std::string> notes;
 };
 
 // The request of the options, or the message that names the flag at fault.
 Prepared PrepareRequest(const Options& o, bool withTargets);
+
+// Writes each note of `prepared` as a line of `err`.
+void WriteNotes(const Prepared& prepared, std::ostream& err);
 
 // Failed bivariate normal probabilities, and, when `methods` include the
 // approximate one, what a loss of significance in the report's inversion (or
@@ -55,6 +81,15 @@ Prepared PrepareRequest(const Options& o, bool withTargets);
 // as sentences.
 std::vector<std::string> Warnings(const Evaluation& e,
                                   const std::vector<planning::Method>& methods);
+
+// Assumed values that are valid but seldom what a study means, one sentence
+// each with the value: a ratio below 0.1 or above 10, an area under a curve
+// below .5, a correlation above 0.95 in magnitude.
+std::vector<std::string> ImplausibleInputs(const Evaluation& e);
+
+// ImplausibleInputs, then Warnings: everything a result should carry.
+std::vector<std::string> StudyWarnings(const Evaluation& e,
+                                       const std::vector<planning::Method>& methods);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

@@ -1,21 +1,30 @@
 // deruvive-plan fit: the maximum-likelihood fit of the rating model to the
 // ratings of a pilot study, and the input data file of the fitted model.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files/safe_save.h"
 #include "fit/fit.h"
+#include "fit/fit_advice.h"
 #include "fit/fit_output.h"
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
+#include "plan/option_checks.h"
 #include "run/data_file.h"
 
 #ifndef DERUVIVE_VERSION
@@ -51,50 +60,72 @@ under condition Y, e.g.
 A header line is allowed. Ratings are whole numbers from 1, and a higher
 rating means more likely actually positive; give --reverse if rating 1 is the
 most likely positive. Each condition has as many categories as its largest
-rating (3 to 10) unless --categories-x or --categories-y says more.
+rating (3 to 10) unless --categories-x or --categories-y says more; a rating
+that no case used is merged with its neighbour, with a warning.
 
 From a pilot file to a study size:
   deruvive-plan fit pilot.csv --save STUDY.DAT
   deruvive-plan size STUDY.DAT --power 0.8
   deruvive-plan power STUDY.DAT --plot power.svg
 
-Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input.)";
+Lines end in LF, CR LF or CR; a UTF-8 byte-order mark is skipped. Option
+values are written with digits, an optional leading minus sign and at most
+one decimal point (no plus sign, no exponent); counts are digits only.
+Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input;
+a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
 
 void AddFitOptions(CLI::App& app, FitFlags& o) {
   app.add_option("RATINGS", o.ratings, "CSV file of truth,rating X,rating Y, one case a line")
-      ->required();
+      ->required()
+      ->check(NonEmpty());
   app.add_option("--categories-x", o.categoriesX,
-                 "number of categories of X, 3 to 10 (default: the largest rating seen)");
-  app.add_option("--categories-y", o.categoriesY, "the same for Y");
+                 "number of categories of X, 3 to 10 (default: the largest rating seen)")
+      ->transform(WholeNumberIn(3, 10));
+  app.add_option("--categories-y", o.categoriesY, "the same for Y")
+      ->transform(WholeNumberIn(3, 10));
   app.add_flag("--reverse", o.reverse,
                "the ratings run the other way: rating 1 is the most likely actually positive");
   app.add_option("--merge-x", o.mergeX,
                  "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
       ->expected(1)
       ->allow_extra_args(false)
-      ->take_all();
+      ->take_all()
+      ->check(NonEmpty());
   app.add_option("--merge-y", o.mergeY, "the same for Y")
       ->expected(1)
       ->allow_extra_args(false)
-      ->take_all();
-  app.add_option("--tpf-fpf", o.tpfFpfs, "FPFs at which the TPF test compares the fitted curves")
-      ->capture_default_str();
-  app.add_option("--format", o.format, "text, csv or json")->capture_default_str();
+      ->take_all()
+      ->check(NonEmpty());
+  app.add_option("--tpf-fpf", o.tpfFpfs,
+                 "FPFs at which the TPF test compares the fitted curves, each from 0.000001 to "
+                 "below 1")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--format", o.format, "text, csv or json")
+      ->capture_default_str()
+      ->check(NonEmpty());
   app.add_option("--save", o.save,
                  "write the fitted model as an input data file (8 lines) that deruvive and "
-                 "deruvive-plan power|size read");
+                 "deruvive-plan power|size read")
+      ->check(NonEmpty());
   app.add_flag("--force", o.force, "let --save replace an existing file");
-  app.add_option("--max-iterations", o.maxIterations, "iteration limit of the fit")
-      ->capture_default_str();
+  app.add_option("--max-iterations", o.maxIterations, "iteration limit of the fit, 1 to 1000000")
+      ->capture_default_str()
+      ->transform(WholeNumberIn(1, 1000000));
 }
 
 // --- the options --------------------------------------------------------------
+
+std::string ExistsMessage(const std::string& path) {
+  return path + " exists; give --force to replace it";
+}
 
 struct Request {
   fit::TableOptions table;
   std::vector<double> tpfFpfs;
   output::Format format = output::Format::kText;
   std::string error;
+  std::vector<std::string> notes;  // repeated FPFs dropped
 };
 
 std::string CheckCategories(int k, const char* flag) {
@@ -137,9 +168,12 @@ Request Prepare(const FitFlags& o) {
   if (r.error.empty()) r.error = ParseMerges(o.mergeX, "--merge-x", r.table.mergeX);
   if (r.error.empty()) r.error = ParseMerges(o.mergeY, "--merge-y", r.table.mergeY);
   if (r.error.empty()) {
-    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF");
+    const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF", kTestLevels);
     r.error = fpfs.error.empty() ? "" : "--tpf-fpf: " + fpfs.error;
     r.tpfFpfs = fpfs.values;
+    DropRepeats(
+        r.tpfFpfs, "--tpf-fpf", [](double f) { return f; },
+        [](double f) { return output::Shortest(f, planning::Method::kExact); }, r.notes);
   }
   if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
   if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";
@@ -147,7 +181,7 @@ Request Prepare(const FitFlags& o) {
     std::error_code ignored;
     if (std::filesystem::symlink_status(o.save, ignored).type() !=
         std::filesystem::file_type::not_found) {
-      r.error = "--save: " + o.save + " exists; give --force to replace it";
+      r.error = "--save: " + ExistsMessage(o.save);
     }
   }
   return r;
@@ -165,13 +199,14 @@ bool AppendSaved(std::string& line, double value, int width, ValueRange range, f
   return true;
 }
 
-bool PairLine(double first, double second, ValueRange range, std::string& line) {
+bool PairLine(double first, double second, ValueRange firstRange, ValueRange secondRange,
+              std::string& line) {
   float unordered = -std::numeric_limits<float>::infinity();
   line = "  ";
-  if (!AppendSaved(line, first, kPairField, range, unordered)) return false;
+  if (!AppendSaved(line, first, kPairField, firstRange, unordered)) return false;
   line += "  ";
   unordered = -std::numeric_limits<float>::infinity();
-  return AppendSaved(line, second, kPairField, range, unordered);
+  return AppendSaved(line, second, kPairField, secondRange, unordered);
 }
 
 bool FpfLine(const std::vector<double>& fpfs, std::string& line) {
@@ -189,11 +224,13 @@ std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std
   const exact::ModelParameters& e = f.estimates;
   std::vector<std::string> lines(8);
   float unordered = -std::numeric_limits<float>::infinity();
-  if (!PairLine(e.aX, e.bX, ValueRange::kAny, lines[0]) ||
-      !PairLine(e.aY, e.bY, ValueRange::kAny, lines[1])) {
+  // A 'B' that would be saved as 0 would not read back.
+  if (!PairLine(e.aX, e.bX, ValueRange::kAny, ValueRange::kCurveB, lines[0]) ||
+      !PairLine(e.aY, e.bY, ValueRange::kAny, ValueRange::kCurveB, lines[1])) {
     return "the fitted A and B cannot be written to the input data file";
   }
-  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, lines[2])) {
+  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, ValueRange::kCorrelation,
+                lines[2])) {
     return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
   }
   lines[3] = "  ";
@@ -214,32 +251,20 @@ std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std
   return "";
 }
 
-std::string WriteStudyFile(const std::string& path, const std::string& text, bool force) {
-  std::error_code ignored;
-  if (!force && std::filesystem::symlink_status(path, ignored).type() !=
-                    std::filesystem::file_type::not_found) {
-    return path + " exists; give --force to replace it";
-  }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) return "cannot write the input data file " + path;
-  return "";
-}
-
 // --- the run ------------------------------------------------------------------
 
 std::string Hint(fit::FitOutcome outcome) {
   switch (outcome) {
     case fit::FitOutcome::kNotConverged:
-      return "A higher --max-iterations, or merging categories (--merge-x 1,2, --merge-y 1,2), "
-             "may help.";
+      return "A higher --max-iterations, or merging sparsely used ratings with --merge-x or "
+             "--merge-y, may help.";
     case fit::FitOutcome::kConverged:
       return "";
     default:
       break;
   }
-  return "Merging categories (--merge-x 1,2, --merge-y 1,2) or rating more cases may give a fit.";
+  return "Merging sparsely used ratings (--merge-x, --merge-y) or rating more cases may give a "
+         "fit.";
 }
 
 int Fail(std::ostream& err, const std::string& message, int status) {
@@ -248,10 +273,15 @@ int Fail(std::ostream& err, const std::string& message, int status) {
 }
 
 // The message of a fit that gave no estimate, with the options that may help.
-std::string FitFailure(const FitFlags& o, const fit::FitResult& result) {
+std::string FitFailure(const FitFlags& o, const fit::RatingsTable& table,
+                       const fit::FitResult& result) {
   // The fit numbers the model's categories, which are not the ratings once
   // they are reversed or merged.
-  const bool renumbered = o.reverse || !o.mergeX.empty() || !o.mergeY.empty();
+  const bool renumbered =
+      o.reverse || !o.mergeX.empty() || !o.mergeY.empty() || !table.merges.empty();
+  if (result.outcome == fit::FitOutcome::kNoInteriorMaximum && result.emptied.Any()) {
+    return fit::EmptiedCategoriesAdvice(table, result.emptied);
+  }
   return result.message + ".\n" +
          (renumbered ? "(Categories count from 1, the least likely positive, after reversing "
                        "and merging.)\n"
@@ -259,41 +289,145 @@ std::string FitFailure(const FitFlags& o, const fit::FitResult& result) {
          Hint(result.outcome);
 }
 
-// Writes the input data file of --save: an error text, or "".
-std::string SaveStudy(const FitFlags& o, const fit::FitResult& result,
-                      const fit::FitSummary& summary) {
+// A fitted area below 0.5 rates the actually negative cases above the
+// actually positive ones: most often a scale read the wrong way round. One
+// warning line per condition, or none.
+std::vector<std::string> AreaWarnings(const fit::FitSummary& summary, bool reverse) {
+  std::vector<std::string> warnings;
+  for (const fit::ReportedEstimate& e : summary.estimates) {
+    if ((e.name != "areaX" && e.name != "areaY") || !(e.estimate < 0.5)) continue;
+    char area[16];
+    std::snprintf(area, sizeof area, "%.4f", e.estimate);
+    warnings.push_back(
+        std::string("the fitted area under the curve of ") + (e.name == "areaX" ? "X" : "Y") +
+        " is " + area +
+        ", below 0.5: its ratings rate the actually negative cases higher than the actually "
+        "positive ones, as a scale read the wrong way round would; if rating 1 means " +
+        (reverse ? "least" : "most") + " likely actually positive, fit again " +
+        (reverse ? "without --reverse" : "with --reverse"));
+  }
+  return warnings;
+}
+
+// What became of the input data file of --save.
+struct Saved {
+  bool taken = false;  // the name exists and --force was not given: nothing was written
+  std::string error;   // why it could not be written, or ""
+};
+
+// Writes the input data file of --save whole or not at all: a failed or
+// interrupted save leaves an old file as it was and no new one.
+Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
   std::string text;
-  std::string error = StudyFileText(result, summary, text);
-  if (error.empty()) error = WriteStudyFile(o.save, text, o.force);
-  return error;
+  if (std::string error = StudyFileText(result, summary, text); !error.empty())
+    return {false, error};
+  const files::SaveResult saved =
+      files::SaveWhole(o.save, text, o.force ? files::Existing::kReplace : files::Existing::kKeep);
+  switch (saved.kind) {
+    case files::SaveResult::kSaved:
+      return {};
+    case files::SaveResult::kExists:
+      return {true, ""};
+    case files::SaveResult::kFailed:
+      break;
+  }
+  return {false, "cannot write the input data file " + o.save + ": " + saved.reason};
+}
+
+// The fitted study as the simulate command takes it: the saved file, or the
+// values the file would hold, as flags.
+std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
+                                          const fit::FitSummary& summary,
+                                          const std::string& saved) {
+  if (!saved.empty()) return {saved};
+  std::string text;
+  if (!StudyFileText(result, summary, text).empty()) return {};
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string joined;
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
+    lines.push_back(joined);
+  }
+  return {"--x",     lines[0], "--y",     lines[1], "--r",     lines[2],
+          "--ratio", lines[3], "--fpf-x", lines[5], "--fpf-y", lines[7]};
+}
+
+// The large-sample check of the fitted model at the pilot's own numbers of cases.
+PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
+                        const fit::FitResult& result, const fit::FitSummary& summary,
+                        const std::string& saved) {
+  PilotCheck pilot;
+  pilot.verdict =
+      planning::CheckLargeSample(result.estimates, table.negativeCases, table.positiveCases);
+  pilot.negativeCases = table.negativeCases;
+  pilot.positiveCases = table.positiveCases;
+  const exact::CellCounts& c = table.counts;
+  const bool byX = pilot.verdict.missCondition == planning::Condition::kX;
+  const auto& kind =
+      pilot.verdict.missKind == planning::CaseKind::kNegative ? c.negative : c.positive;
+  const int k = pilot.verdict.missCategoryIndex;
+  double observed = 0;
+  for (int other = 0; other < (byX ? c.categoriesY : c.categoriesX); ++other) {
+    observed += byX ? kind[k][other] : kind[other][k];
+  }
+  pilot.observedInMissed = static_cast<int>(observed);
+  pilot.rNegative = result.estimates.rNegative;
+  pilot.rPositive = result.estimates.rPositive;
+  pilot.study = FittedStudyWords(result, summary, saved);
+  pilot.testWords = {"--tests", "bivariate,area,tpf"};
+  if (o.tpfFpfs != FitFlags{}.tpfFpfs)
+    pilot.testWords.insert(pilot.testWords.end(), {"--tpf-fpf", o.tpfFpfs});
+  return pilot;
 }
 
 int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
   if (!request.error.empty()) return Fail(err, request.error, kBadInput);
+  const std::string name = output::Escaped(o.ratings);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(o.ratings, ignored)) {
+    return Fail(err, name + " is a folder, not a ratings file", kBadInput);
+  }
   std::ifstream in(o.ratings, std::ios::binary);
-  if (!in) return Fail(err, "cannot open the ratings file " + o.ratings, kBadInput);
+  if (!in) {
+    return Fail(err, "cannot open the ratings file " + name + ": " + std::strerror(errno),
+                kBadInput);
+  }
   const fit::RatingsFile file = fit::ReadRatings(in);
-  if (!file.ok()) return Fail(err, o.ratings + " " + file.error, kBadInput);
+  if (!file.ok()) return Fail(err, name + " " + file.error, kBadInput);
   const fit::RatingsTable table = fit::TabulateRatings(file.cases, request.table);
   if (!table.ok()) {
     return Fail(err, table.error,
                 table.fault == fit::TableFault::kBadInput ? kBadInput : kNoResult);
   }
+  for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;
   fitOptions.maxIterations = o.maxIterations;
   const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
   if (result.outcome != fit::FitOutcome::kConverged) {
-    return Fail(err, FitFailure(o, result), kNoResult);
+    return Fail(err, FitFailure(o, table, result), kNoResult);
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
-  fit::FitContext context{DERUVIVE_VERSION, o.ratings,           table.scaleX,        table.scaleY,
-                          o.reverse,        table.negativeCases, table.positiveCases, ""};
-  const std::string saveError = o.save.empty() ? "" : SaveStudy(o, result, summary);
-  if (!o.save.empty() && saveError.empty()) context.saved = o.save;
+  for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
+    err << "deruvive-plan: warning: " << warning << "\n";
+  }
+  fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
+                          table.scaleY,        o.reverse, table.negativeCases,
+                          table.positiveCases, "",        {}};
+  const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
+  // Another run took the name since it was checked: refused as that check refuses it.
+  if (saved.taken) return Fail(err, "--save: " + ExistsMessage(o.save), kBadInput);
+  if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
+  for (const std::string& note : request.notes) err << "deruvive-plan: note: " << note << "\n";
+  if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {
+    context.warnings.push_back(*w);
+    if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
+  }
   fit::WriteFitResults(out, request.format, context, result, summary);
   const int status = Finish(out, err);
-  if (!saveError.empty()) return Fail(err, "--save: " + saveError, kNoResult);
+  if (!saved.error.empty()) return Fail(err, "--save: " + saved.error, kNoResult);
   return status;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "input/number_word.h"
+
 namespace deruvive::plan {
 namespace {
 
@@ -19,13 +21,18 @@ std::vector<std::string> Items(const std::string& text) {
   return items;
 }
 
+// Digits only.
 bool WholeNumber(std::string_view text, int& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
   const auto* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end;
 }
 
+// A number of the one form, read in 64 bits (an exponent, a plus sign, "inf"
+// or "nan" are not of the form).
 bool RealNumber(const std::string& text, double& value) {
+  if (!HasNumberForm(text)) return false;
   const auto* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end && std::isfinite(value);
@@ -50,7 +57,10 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
   if (!ValidSize(from) || !ValidSize(to) || step < 1 || to < from) {
     return "'" + item + "' must run upwards from 1 to 1000000 with a step of 1 or more";
   }
-  for (int n = from; n <= to; n += step) sizes.push_back(n);
+  for (int n = from;; n += step) {
+    sizes.push_back(n);
+    if (to - n < step) break;  // the next step would pass `to` (or overflow)
+  }
   return "";
 }
 
@@ -74,14 +84,22 @@ Parsed<int> ParseSizes(const std::string& text) {
   return parsed;
 }
 
-Parsed<double> ParseFractions(const std::string& text, const std::string& what) {
+Parsed<double> ParseFractions(const std::string& text, const std::string& what,
+                              const FractionLimits& limits) {
   Parsed<double> parsed;
   for (const std::string& item : Items(text)) {
     double value = 0.0;
-    if (!RealNumber(item, value) || !(value > 0.0 && value < 1.0)) {
+    if (!RealNumber(item, value)) {
+      parsed.error = "'" + item +
+                     "' is not a number written with digits, an optional leading minus sign and "
+                     "at most one decimal point";
+      return parsed;
+    }
+    if (!(value >= limits.lowest && value <= limits.highest)) {
       parsed.error = "'" + item + "' is not ";
       parsed.error += what;
-      parsed.error += " greater than 0 and less than 1";
+      parsed.error += " ";
+      parsed.error += limits.range;
       return parsed;
     }
     parsed.values.push_back(value);

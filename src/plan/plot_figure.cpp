@@ -210,8 +210,8 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
         const simulation::Proportion p = simulation::Estimate(row.rejections, row.studies);
         points.x.push_back(static_cast<double>(row.negativeCases));
         points.y.push_back(p.value);
-        points.errorLow.push_back(p.value - 1.96 * p.standardError);
-        points.errorHigh.push_back(p.value + 1.96 * p.standardError);
+        points.errorLow.push_back(p.lower);
+        points.errorHigh.push_back(p.upper);
       }
       figure.panels[t].series.push_back(points);
     }

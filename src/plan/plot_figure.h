@@ -24,7 +24,7 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
                           const std::vector<planning::SizeRow>& rows);
 
 // The predicted curves (approx solid, exact dashed) with the simulated power
-// at each size, its error bar +- 1.96 Monte Carlo standard errors; `partial`
+// at each size, its error bar the 95 % Clopper-Pearson interval; `partial`
 // puts the word in the title.
 std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
                                 const output::PlanContext& context,

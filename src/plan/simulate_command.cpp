@@ -1,9 +1,12 @@
 // deruvive-plan simulate: the predicted power checked by simulated studies,
 // each drawn from the assumed model, fitted by maximum likelihood and tested,
-// on every core. Ctrl-C stops the run: the studies done so far are reported,
-// marked as partial, with exit status 130 (128 + SIGINT, as shells report it).
+// on every core. Ctrl-C (SIGINT), SIGTERM (as `timeout` and `kill` send it)
+// and SIGHUP (a closed terminal) stop the run: the studies done so far are
+// reported, marked as partial, with the exit status 128 + the signal's number
+// that shells report for a process the signal ended (130, 143, 129).
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <thread>
 
 #include "plan/command_options.h"
+#include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "planning/exact_parameters.h"
 #include "simulation/simulation.h"
@@ -28,8 +32,6 @@
 namespace deruvive::plan {
 namespace {
 
-constexpr int kInterrupted = 130;
-
 constexpr const char* kSimulateFooter = R"(
 Examples:
   deruvive-plan simulate STUDY.DAT
@@ -39,42 +41,78 @@ Examples:
 Each size draws its studies from the assumed model (latent bivariate normal
 ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
 tests it; the same seed gives the same numbers on any number of threads.
-Ctrl-C stops the run and prints what was done, marked as partial.
+Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
+partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point.
-Exit status: 0 results, 1 the model gives none, 2 bad input, 130 interrupted.)";
+them: digits, an optional leading minus sign, at most one decimal point
+(no plus sign, no exponent); counts are digits only.
+Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
+signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
+a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
 constexpr int kMostReplicates = 10000000;
 constexpr int kMostThreads = 1024;
 
-// Set by the SIGINT handler, read by the workers: the one piece of state that a
-// signal handler may share, a lock-free atomic.
-std::atomic<bool> interruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The signals that stop a run cleanly.
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RequestInterrupt(int) {
+// Set by the signal handler, read by the workers and the command: the only
+// state a signal handler may share, lock-free atomics. `stopSignal` is the
+// first signal that arrived, 0 while none has.
+std::atomic<bool> interruptRequested{false};
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void RequestStop(int signal) {
+  int none = 0;
+  stopSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
   interruptRequested.store(true, std::memory_order_relaxed);
 }
 
-// Installs the handler for the life of the simulation; the first Ctrl-C asks
-// for a clean stop, and (SA_RESETHAND) a second one ends the process at once.
+// Installs the handler for the life of the command, so that a signal that
+// comes while the results are written does not cut them short either; the
+// first signal asks for a clean stop, and (SA_RESETHAND) a second one of the
+// same kind ends the process at once.
 class InterruptGuard {
  public:
   InterruptGuard() {
     interruptRequested.store(false);
+    stopSignal.store(0);
     struct sigaction action {};
-    action.sa_handler = RequestInterrupt;
+    action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &previous_);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], &action, &previous_[i]);
+    }
   }
-  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  ~InterruptGuard() {
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], &previous_[i], nullptr);
+    }
+  }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
  private:
-  struct sigaction previous_ {};
+  std::array<struct sigaction, kStopSignals.size()> previous_{};
 };
+
+// "Ctrl-C (SIGINT)", "SIGTERM", "SIGHUP".
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "Ctrl-C (SIGINT)";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      break;
+  }
+  return "a signal";
+}
 
 struct SimulateOptions {
   Options grid;
@@ -183,19 +221,33 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
     execution.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Draw(done, total); };
     execution.progressInterval = std::chrono::milliseconds(200);
   }
-  const InterruptGuard guard;
   simulation::SimulationResult result = simulation::Simulate(request, execution);
   if (showProgress) bar.Clear();
   return result;
 }
 
+// "" or the message that refuses, without --large, a run of more studies than
+// kMostStudies or more result rows than kMostRows.
+std::string SizeOfRunError(const planning::PlanRequest& r, const SimulateOptions& o) {
+  const Factor sizes{r.negativeCases.size(), "size", "sizes"};
+  std::string error = LargeRequestError(
+      {sizes, {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+      kMostStudies, "simulated studies", o.grid.large);
+  if (!error.empty()) return error;
+  return LargeRequestError(
+      {{r.tests.size(), "test", "tests"}, {r.alphas.size(), "alpha level", "alpha levels"}, sizes},
+      kMostRows, "result rows", o.grid.large);
+}
+
 int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  const InterruptGuard guard;
   Prepared prepared = PrepareRequest(o.grid, false);
   std::uint64_t seed = 0;
   if (prepared.error.empty() && !ParseSeed(o.seed, seed)) {
     prepared.error =
         "--seed: '" + o.seed + "' is not a whole number from 0 to 18446744073709551615";
   }
+  if (prepared.error.empty()) prepared.error = SizeOfRunError(prepared.request, o);
   if (!prepared.error.empty()) {
     err << "deruvive-plan: " << prepared.error << "\n";
     return kBadInput;
@@ -209,6 +261,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: " << study.error << "\n";
     return kBadInput;
   }
+  WriteNotes(prepared, err);
   if (o.identicalCurves) {
     study.parameters.aY = study.parameters.aX;
     study.parameters.bY = study.parameters.bX;
@@ -221,13 +274,14 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   planning::PlanRequest& plan = prepared.request;
   plan.methods = {planning::Method::kApprox, planning::Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file,
-                                       study.parameters, plan, Warnings(evaluation, plan.methods)},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study.parameters, plan,
+       StudyWarnings(evaluation, plan.methods)},
+      seed,
+      o.replicates,
+      o.identicalCurves,
+      {},
+      {}};
   if (prepared.format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
@@ -249,9 +303,11 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   if (!report.result.complete) {
-    err << "deruvive-plan: interrupted: " << report.result.studiesDone << " of "
-        << report.result.studiesRequested << " studies simulated; the results are partial\n";
-    return kInterrupted;
+    const int signal = stopSignal.load(std::memory_order_relaxed);
+    err << "deruvive-plan: interrupted by " << SignalName(signal) << ": "
+        << report.result.studiesDone << " of " << report.result.studiesRequested
+        << " studies simulated; the results are partial\n";
+    return 128 + signal;
   }
   return status;
 }
@@ -268,16 +324,20 @@ Subcommand AddSimulateCommand(CLI::App& command) {
   app->remove_option(app->get_option("--method"));  // both predictions are always shown
   app->add_option("--sizes", options->grid.sizes,
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                  "(default: the report's twelve, 25 to 500)");
-  app->add_option("--replicates", options->replicates, "simulated studies per size")
-      ->check(CLI::Range(1, kMostReplicates))
+                  "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
+  app->add_option("--replicates", options->replicates,
+                  "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
+      ->transform(WholeNumberIn(1, kMostReplicates))
       ->capture_default_str();
   app->add_option("--seed", options->seed,
                   "seed of the random streams: the same seed gives the same studies on any "
                   "number of threads")
-      ->capture_default_str();
-  app->add_option("--threads", options->threads, "worker threads (default: every core)")
-      ->check(CLI::Range(1, kMostThreads));
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app->add_option("--threads", options->threads,
+                  "worker threads, 1 to " + std::to_string(kMostThreads) + " (default: every core)")
+      ->transform(WholeNumberIn(1, kMostThreads));
   app->add_flag("--null", options->identicalCurves,
                 "give Y the curve of X, so that the simulated power is the size of each test");
   app->footer(kSimulateFooter);

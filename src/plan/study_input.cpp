@@ -1,21 +1,31 @@
 #include "plan/study_input.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "evaluation/validation.h"
 #include "input/number_word.h"
+#include "output/plan_text.h"
 
 namespace deruvive::plan {
 namespace {
 
-constexpr int kLineColumns = 80;
+constexpr std::size_t kLineColumns = 80;
 constexpr std::size_t kDataFileLines = 8;
-// Longest line kept while reading; anything longer is an error anyway, and
-// reading stays bounded whatever the file holds.
+// The longest line read: 80 columns and the blanks after them. Reading stops
+// as soon as a line passes it, or holds text past column 80, so that a file
+// without line ends (/dev/zero) is refused at once instead of read forever.
 constexpr std::size_t kLongestLine = 4096;
+// The blanks and empty lines read after the eighth line before the file
+// counts as holding more than eight lines.
+constexpr std::size_t kLongestTail = 4096;
 
 // One item of the study: where it came from, for messages, and its words.
 struct ItemText {
@@ -44,29 +54,132 @@ std::vector<std::string> Words(std::string_view text, char separator) {
   return words;
 }
 
-// Reads the eight lines of a saved file into the items; an error text or "".
-std::string ReadDataFile(const std::string& path, Items& items) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open the input data file " + path;
-  for (std::size_t line = 1; line <= kDataFileLines; ++line) {
-    std::string text;
-    char c = 0;
-    while (in.get(c) && c != '\n') {
-      if (text.size() < kLongestLine) text.push_back(c);
+std::string Hex(unsigned char code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
+// --- reading the file ---------------------------------------------------------
+
+enum class LineRead { kLine, kEnd, kFault };
+
+// One line of the file, without its line end (LF, or CR LF), into `text`; the
+// reading stops at the first byte that makes the line one the dialog could
+// not read whole: a NUL, a CR inside the line, text past column 80, or a
+// line longer than kLongestLine. `fault` then says which.
+LineRead ReadLine(std::streambuf& in, std::string& text, std::string& fault) {
+  using Traits = std::streambuf::traits_type;
+  text.clear();
+  bool any = false;
+  bool heldReturn = false;
+  for (;;) {
+    const Traits::int_type next = in.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) return any ? LineRead::kLine : LineRead::kEnd;
+    any = true;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') return LineRead::kLine;
+    if (heldReturn) {
+      fault =
+          "a carriage return (CR) inside the line: the lines of the file seem to end in CR alone, "
+          "as in old Mac text files; save it with LF or CR LF line ends";
+      return LineRead::kFault;
     }
-    if (!in && text.empty()) {
-      return path + " ends at line " + std::to_string(line - 1) + "; it needs 8 lines";
+    if (c == '\r') {
+      heldReturn = true;
+      continue;
     }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const std::string source = path + " line " + std::to_string(line);
-    if (text.size() > static_cast<std::size_t>(kLineColumns) &&
-        text.find_first_not_of(' ', kLineColumns) != std::string::npos) {
-      return source + ": text beyond column 80";
+    if (c == '\0') {
+      fault = "a NUL byte (character code 0): this is not a text file";
+      return LineRead::kFault;
     }
-    items.item[line] = {source, Words(text, ' '), true};
+    if (text.size() >= kLineColumns && c != ' ') {
+      fault = "text beyond column 80";
+      return LineRead::kFault;
+    }
+    if (text.size() >= kLongestLine) {
+      fault = "longer than " + std::to_string(kLongestLine) + " characters";
+      return LineRead::kFault;
+    }
+    text.push_back(c);
+  }
+}
+
+// The first character of a line that the dialog would not read as part of a
+// number or a blank, named for what it most likely is; "" when there is none.
+std::string UnreadableCharacter(const std::string& text, std::size_t line) {
+  if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    return "a byte-order mark (the bytes 0xEF 0xBB 0xBF) at the start of the file; save it as "
+           "plain text without one";
+  }
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\t') return "a tab; the numbers of an input data file are separated by blanks";
+    if (code < 0x20 || code == 0x7F) {
+      return "the control character " + Hex(code) + "; an input data file holds printable ASCII";
+    }
+    if (code > 0x7E) {
+      return "the byte " + Hex(code) +
+             ", which is not printable ASCII (a typographic minus sign or blank?); numbers are "
+             "written with the digits, '-' and '.', and separated by blanks";
+    }
   }
   return "";
 }
+
+// What follows the eighth line: nothing but blanks and line ends, or the
+// message that names the line that holds more.
+std::string CheckTail(std::streambuf& in, const std::string& name) {
+  using Traits = std::streambuf::traits_type;
+  std::size_t line = kDataFileLines + 1;
+  for (std::size_t read = 0;; ++read) {
+    const Traits::int_type next = in.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) return "";
+    const char c = Traits::to_char_type(next);
+    if (c != ' ' && c != '\r' && c != '\n') break;
+    if (read >= kLongestTail) break;
+    if (c == '\n') ++line;
+  }
+  return name + " line " + std::to_string(line) +
+         ": text after the eighth line; an input data file holds exactly 8 lines";
+}
+
+// "STUDY.DAT line 1: " and the fault.
+std::string Named(const std::string& source, const std::string& fault) {
+  std::string message = source;
+  message += ": ";
+  message += fault;
+  return message;
+}
+
+// Reads the eight lines of a saved file into the items; an error text or "".
+std::string ReadDataFile(const std::string& path, Items& items) {
+  const std::string name = output::Escaped(path);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    return name + " is a folder, not an input data file";
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot open the input data file " + name + ": " + std::strerror(errno);
+  std::streambuf& buffer = *in.rdbuf();
+  for (std::size_t line = 1; line <= kDataFileLines; ++line) {
+    const std::string source = name + " line " + std::to_string(line);
+    std::string text;
+    std::string fault;
+    const LineRead read = ReadLine(buffer, text, fault);
+    if (read == LineRead::kEnd) {
+      if (line == 1) return name + " is empty; an input data file holds 8 lines";
+      return name + " ends at line " + std::to_string(line - 1) + "; it needs 8 lines";
+    }
+    if (read == LineRead::kFault) return Named(source, fault);
+    fault = UnreadableCharacter(text, line);
+    if (!fault.empty()) return Named(source, fault);
+    items.item[line] = {source, Words(text, ' '), true};
+  }
+  return CheckTail(buffer, name);
+}
+
+// --- the items ----------------------------------------------------------------
 
 void TakeFlag(const std::optional<std::string>& text, const char* flag, ItemText& item) {
   if (!text) return;
@@ -81,51 +194,99 @@ std::string Fault(const ItemText& item, ParameterField field, const std::string&
   return item.source + ": " + Describe(field) + " " + rule;
 }
 
-// The numbers of one item, each read as the dialog reads it.
+// `needed` ("2 numbers") of the item, and how many it has.
+std::string CountFault(const ItemText& item, ParameterField field, const std::string& needed,
+                       bool one) {
+  return item.source + ": " + needed + (one ? " is" : " are") + " needed for " + Describe(field) +
+         ", not " + std::to_string(item.words.size());
+}
+
+std::string FormFault(const ItemText& item, ParameterField field, const std::string& word) {
+  if (word.empty()) {
+    return Fault(item, field, "has an empty value (two commas in a row, or one at an end)");
+  }
+  return Fault(item, field,
+               "must be written with digits, an optional leading minus sign and at most one "
+               "decimal point ('" +
+                   output::Escaped(word) + "' is not)");
+}
+
+// A value that breaks its rule, named as it was written.
+std::string ValueFault(const ItemText& item, ParameterField field, ParameterRule rule,
+                       const std::string& word) {
+  return Fault(item, field, std::string(Describe(rule)) + ", not " + output::Escaped(word));
+}
+
+// The numbers of one item, each read as the dialog reads it and in its order:
+// a word that is missing, then a word that is no number, then a word too many.
 std::string Numbers(const ItemText& item, ParameterField field, std::size_t count,
                     std::vector<float>& values) {
-  if (item.words.size() != count) {
-    return Fault(item, field,
-                 "needs " + std::to_string(count) + " number" + (count == 1 ? "" : "s") + ", not " +
-                     std::to_string(item.words.size()));
-  }
+  const std::string needed = std::to_string(count) + " number" + (count == 1 ? "" : "s");
   values.clear();
-  for (const std::string& word : item.words) {
-    const NumberWord number = ParseNumberWord(word);
-    if (!number.valid) {
-      return Fault(item, field,
-                   "must be written with digits, an optional leading minus sign and at most one "
-                   "decimal point ('" +
-                       word + "' is not)");
-    }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i >= item.words.size()) return CountFault(item, field, needed, count == 1);
+    const NumberWord number = ParseNumberWord(item.words[i]);
+    if (!number.valid) return FormFault(item, field, item.words[i]);
     values.push_back(number.value);
   }
+  if (item.words.size() > count) return CountFault(item, field, needed, count == 1);
   return "";
 }
 
-std::string RuleFault(const ItemText& item, ParameterField field, ParameterRule rule) {
-  return Fault(item, field, Describe(rule));
-}
-
-std::string SetPair(const ItemText& item, ParameterField field, float& first, float& second,
-                    bool (*valid)(float), ParameterRule rule) {
+// 'A' has no bounds; 'B' is a ratio of standard deviations, above 0.
+std::string SetCurve(const ItemText& item, ParameterField field, float& a, float& b) {
   std::vector<float> v;
   if (std::string e = Numbers(item, field, 2, v); !e.empty()) return e;
-  if (!valid(v[0]) || !valid(v[1])) return RuleFault(item, field, rule);
-  first = v[0];
-  second = v[1];
+  if (!IsValidCurveValue(v[0]))
+    return ValueFault(item, field, ParameterRule::kFinite, item.words[0]);
+  if (!IsValidCurveB(v[1])) {
+    return Fault(item, field,
+                 "must have a 'B' value greater than 0, not " + item.words[1] +
+                     ": 'B' is a ratio of standard deviations");
+  }
+  a = v[0];
+  b = v[1];
   return "";
 }
 
-// The FPFs of one condition; the number of categories is one more than their count.
+std::string SetCorrelations(const ItemText& item, RunParameters& p) {
+  std::vector<float> v;
+  constexpr ParameterField kField = ParameterField::kCorrelations;
+  if (std::string e = Numbers(item, kField, 2, v); !e.empty()) return e;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!IsValidCorrelation(v[i])) {
+      return ValueFault(item, kField, ParameterRule::kCorrelationRange, item.words[i]);
+    }
+  }
+  p.rNegative = v[0];
+  p.rPositive = v[1];
+  return "";
+}
+
+std::string SetRatioItem(const ItemText& item, RunParameters& p) {
+  std::vector<float> v;
+  if (std::string e = Numbers(item, ParameterField::kRatio, 1, v); !e.empty()) return e;
+  if (!IsValidRatio(v[0])) {
+    return ValueFault(item, ParameterField::kRatio, ParameterRule::kPositive, item.words[0]);
+  }
+  SetRatio(p, v[0]);
+  return "";
+}
+
+// The FPFs of one condition; the number of categories is one more than their
+// count. Each word is read first, so that a word that is no number is named
+// as such rather than counted.
 std::string SetScale(const ItemText& item, ParameterField field, RunParameters& p, bool isX) {
   const std::size_t count = item.words.size();
-  if (count + 1 < kMinCategories || count + 1 > kMaxCategories) {
-    return Fault(item, field,
-                 "must be 2 to 9 numbers (3 to 10 categories), not " + std::to_string(count));
-  }
   std::vector<float> v;
-  if (std::string e = Numbers(item, field, count, v); !e.empty()) return e;
+  for (const std::string& word : item.words) {
+    const NumberWord number = ParseNumberWord(word);
+    if (!number.valid) return FormFault(item, field, word);
+    v.push_back(number.value);
+  }
+  if (count + 1 < kMinCategories || count + 1 > kMaxCategories) {
+    return CountFault(item, field, "2 to 9 numbers (3 to 10 categories)", false);
+  }
   const int k = static_cast<int>(count) + 1;
   if (isX)
     SetCategoriesX(p, k);
@@ -148,7 +309,7 @@ std::string CheckCategoryLine(const ItemText& item, ParameterField field, std::s
                        " false positive fractions, not " + std::to_string(fpfCount));
     }
   }
-  return RuleFault(item, field, ParameterRule::kCategoryCount);
+  return ValueFault(item, field, ParameterRule::kCategoryCount, item.words[0]);
 }
 
 std::string Assemble(const Items& items, RunParameters& p) {
@@ -159,22 +320,10 @@ std::string Assemble(const Items& items, RunParameters& p) {
     }
   }
   const auto& it = items.item;
-  std::string e = SetPair(it[1], ParameterField::kCurveX, p.aX, p.bX, IsValidCurveValue,
-                          ParameterRule::kFinite);
-  if (e.empty()) {
-    e = SetPair(it[2], ParameterField::kCurveY, p.aY, p.bY, IsValidCurveValue,
-                ParameterRule::kFinite);
-  }
-  if (e.empty()) {
-    e = SetPair(it[3], ParameterField::kCorrelations, p.rNegative, p.rPositive, IsValidCorrelation,
-                ParameterRule::kCorrelationRange);
-  }
-  std::vector<float> ratio;
-  if (e.empty()) e = Numbers(it[4], ParameterField::kRatio, 1, ratio);
-  if (e.empty() && !IsValidRatio(ratio[0])) {
-    e = RuleFault(it[4], ParameterField::kRatio, ParameterRule::kPositive);
-  }
-  if (e.empty()) SetRatio(p, ratio[0]);
+  std::string e = SetCurve(it[1], ParameterField::kCurveX, p.aX, p.bX);
+  if (e.empty()) e = SetCurve(it[2], ParameterField::kCurveY, p.aY, p.bY);
+  if (e.empty()) e = SetCorrelations(it[3], p);
+  if (e.empty()) e = SetRatioItem(it[4], p);
   if (e.empty() && it[5].source != kFlagOfLine[5]) {
     e = CheckCategoryLine(it[5], ParameterField::kCategoriesX, it[6].words.size());
   }
@@ -191,7 +340,7 @@ std::string Validate(const Items& items, const RunParameters& p) {
   const ParameterProblem problem = ValidateRunParameters(p);
   if (problem.ok()) return "";
   const ItemText& item = items.item[static_cast<std::size_t>(DataFileLine(problem.field))];
-  return RuleFault(item, problem.field, problem.rule);
+  return Fault(item, problem.field, Describe(problem.rule));
 }
 
 }  // namespace

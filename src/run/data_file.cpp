@@ -38,6 +38,8 @@ bool InAcceptedRange(float value, ValueRange range) {
   switch (range) {
     case ValueRange::kAny:
       return IsValidCurveValue(value);
+    case ValueRange::kCurveB:
+      return IsValidCurveB(value);
     case ValueRange::kCorrelation:
       // Below 0.999999 in magnitude too: the bivariate normal routine refuses
       // a correlation that large.

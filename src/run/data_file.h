@@ -28,7 +28,8 @@ namespace deruvive {
 
 // The range checks of the entry: what a typed value, or a value read back
 // from a file, must satisfy to be accepted.
-enum class ValueRange { kAny, kCorrelation, kPositive, kFraction };
+// kAny is an 'A' value, kCurveB a 'B' value.
+enum class ValueRange { kAny, kCurveB, kCorrelation, kPositive, kFraction };
 
 // A value as saved: the text of its field and the value a later run reads.
 struct SavedValue {

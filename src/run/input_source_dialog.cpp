@@ -51,8 +51,18 @@ Answer ClassifyAnswer(InputLine& line) {
   }
 }
 
-InputStatus EndOfKeyboard() {
+// The end of the keyboard input, or a line too long to read (kTooLong).
+InputStatus EndOfKeyboard(CardRead read) {
+  if (read == CardRead::kTooLong) {
+    return InputStatus::EndOfInput("*** Keyboard input line longer than " +
+                                   std::to_string(kLongestLine) +
+                                   " characters - program terminated.");
+  }
   return InputStatus::EndOfInput("*** End of keyboard input - program terminated.");
+}
+
+bool Ends(CardRead read) {
+  return read == CardRead::kEnd || read == CardRead::kTooLong;
 }
 
 // The name as the messages show it: 12 columns, blank-padded.
@@ -115,7 +125,8 @@ class Dialog {
   int32_t& quitFlag_;
   Console& console_ = TheConsole();
   std::string name_;
-  InputLine line_;  // the answer being read
+  InputLine line_;                       // the answer being read
+  CardRead lastRead_ = CardRead::kLine;  // how the last line read ended
   InputStatus outcome_;
 };
 
@@ -123,7 +134,8 @@ class Dialog {
 // not matter, unless the first word itself lies beyond it.
 bool Dialog::ReadAnswer(Answer& answer) {
   const CardRead read = console_.ReadLine(line_.text);
-  if (read == CardRead::kEnd) return false;
+  lastRead_ = read;
+  if (Ends(read)) return false;
   answer = ClassifyAnswer(line_);
   if (answer == Answer::kNone && read == CardRead::kOverlong) answer = Answer::kOther;
   return true;
@@ -135,7 +147,8 @@ bool Dialog::ReadAnswer(Answer& answer) {
 Dialog::NameRead Dialog::ReadName(std::string& name) {
   Card card;
   const CardRead read = console_.ReadLine(card);
-  if (read == CardRead::kEnd) return NameRead::kEnd;
+  lastRead_ = read;
+  if (Ends(read)) return NameRead::kEnd;
   const std::string line(card.begin(), card.end());
   const std::size_t first = line.find_first_not_of(' ');
   if (read == CardRead::kOverlong &&
@@ -169,7 +182,7 @@ State Dialog::AskPrevious() {
       "Do you want to use data from a previously created input file for the next run?");
   console_.WriteLine("(Y/N, or Q to quit)");
   Answer answer = Answer::kNone;
-  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard());
+  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard(lastRead_));
   switch (answer) {
     case Answer::kYes:
       return State::kAskInputName;
@@ -187,7 +200,7 @@ State Dialog::AskPrevious() {
 State Dialog::AskInputName() {
   console_.WriteLine("enter INPUT file name:");
   const NameRead read = ReadName(name_);
-  if (read == NameRead::kEnd) return Finish(EndOfKeyboard());
+  if (read == NameRead::kEnd) return Finish(EndOfKeyboard(lastRead_));
   if (read == NameRead::kRefused) {
     Invalid(Answer::kOther);
     return State::kAskInputName;
@@ -204,7 +217,7 @@ State Dialog::AskStoring() {
   console_.WriteLine("Do you want to create a file to store the data you will input?");
   console_.WriteLine("(Y/N, or R to restart)");
   Answer answer = Answer::kNone;
-  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard());
+  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard(lastRead_));
   switch (answer) {
     case Answer::kRestart:
       return State::kRestart;
@@ -224,7 +237,7 @@ State Dialog::AskNewName() {
   console_.WriteLine(" characters, EXTENSION is 1 to 3 characters, and all characters must be");
   console_.WriteLine(" alphanumeric. No blanks are allowed in the filename.)");
   const NameRead read = ReadName(name_);
-  if (read == NameRead::kEnd) return Finish(EndOfKeyboard());
+  if (read == NameRead::kEnd) return Finish(EndOfKeyboard(lastRead_));
   if (read == NameRead::kRefused) {
     Invalid(Answer::kOther);
     return State::kAskNewName;
@@ -239,7 +252,7 @@ State Dialog::AskOverwrite() {
   console_.WriteLine("(Y/N, or R to restart).  If you enter 'Y', the old file will be overwritten");
   console_.WriteLine("and lost!!!");
   Answer answer = Answer::kNone;
-  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard());
+  if (!ReadAnswer(answer)) return Finish(EndOfKeyboard(lastRead_));
   switch (answer) {
     case Answer::kRestart:
       return State::kRestart;

@@ -55,14 +55,16 @@ std::optional<std::string> Saved(float value, int width, ValueRange range) {
   return saved->text;
 }
 
-const char* CheckPair(InputLine& in, float& first, float& second, ValueRange range,
-                      std::string& line) {
+const char* CheckPair(InputLine& in, float& first, float& second, ValueRange firstRange,
+                      ValueRange secondRange, std::string& line) {
   if (const char* message = NextNumber(in, first, kNoData)) return message;
   if (const char* message = NextNumber(in, second, kInvalidTotal)) return message;
   if (!NoFurtherWord(in)) return kInvalidTotal;
-  if (!InAcceptedRange(first, range) || !InAcceptedRange(second, range)) return kInvalidForm;
-  const auto savedFirst = Saved(first, kPairField, range);
-  const auto savedSecond = Saved(second, kPairField, range);
+  if (!InAcceptedRange(first, firstRange) || !InAcceptedRange(second, secondRange)) {
+    return kInvalidForm;
+  }
+  const auto savedFirst = Saved(first, kPairField, firstRange);
+  const auto savedSecond = Saved(second, kPairField, secondRange);
   if (!savedFirst || !savedSecond) return kInvalidForm;
   line = "  " + *savedFirst + "  " + *savedSecond;
   return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
@@ -71,7 +73,10 @@ const char* CheckPair(InputLine& in, float& first, float& second, ValueRange ran
 const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   float a = 0.0f;
   float b = 0.0f;
-  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, line)) return message;
+  // 'A' has no bounds; 'B', a ratio of standard deviations, must be above 0.
+  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, ValueRange::kCurveB, line)) {
+    return message;
+  }
   (condition == Condition::kX ? p.aX : p.aY) = a;
   (condition == Condition::kX ? p.bX : p.bY) = b;
   return nullptr;
@@ -80,7 +85,8 @@ const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std
 const char* CheckCorrelations(RunParameters& p, InputLine& in, Condition, std::string& line) {
   float negative = 0.0f;
   float positive = 0.0f;
-  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation, line)) {
+  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation,
+                                      ValueRange::kCorrelation, line)) {
     return message;
   }
   p.rNegative = negative;
@@ -218,7 +224,7 @@ class Entry {
   // Reads, checks and stores one item, asking again after every failure.
   InputStatus Item(Prompt prompt, Check check, Condition condition);
   CardRead ReadLine();
-  InputStatus EndOfInput() const;
+  InputStatus EndOfInput(CardRead read) const;
   void CloseFiles();
 
   RunParameters& parameters_;
@@ -230,11 +236,16 @@ CardRead Entry::ReadLine() {
   return TheConsole().ReadLine(line_.text);
 }
 
-InputStatus Entry::EndOfInput() const {
+// The end of the input, or a line too long to read (kTooLong).
+InputStatus Entry::EndOfInput(CardRead read) const {
+  const std::string tooLong =
+      "line longer than " + std::to_string(kLongestLine) + " characters - program terminated.";
   if (inputSource.fromFile) {
-    return InputStatus::EndOfInput("*** Input data file (" + inputSource.inputFileName +
-                                   ") ended before all data were read - program terminated.");
+    const std::string file = "*** Input data file (" + inputSource.inputFileName + ")";
+    if (read == CardRead::kTooLong) return InputStatus::EndOfInput(file + " holds a " + tooLong);
+    return InputStatus::EndOfInput(file + " ended before all data were read - program terminated.");
   }
+  if (read == CardRead::kTooLong) return InputStatus::EndOfInput("*** Keyboard input " + tooLong);
   return InputStatus::EndOfInput("*** End of keyboard input - program terminated.");
 }
 
@@ -242,7 +253,7 @@ InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
   for (;;) {
     if (!inputSource.fromFile) prompt(parameters_, condition);
     const CardRead read = ReadLine();
-    if (read == CardRead::kEnd) return EndOfInput();
+    if (read == CardRead::kEnd || read == CardRead::kTooLong) return EndOfInput(read);
     std::string line;
     // Text past column 80 would be lost from the values: the line is refused whole.
     const char* message =

@@ -5,6 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "fit/empty_categories.h"
+
 namespace deruvive::simulation {
 namespace {
 
@@ -39,6 +41,7 @@ void MergeInto(SimulationResult& total, const SimulationResult& part) {
     const SizeTally& from = part.sizes[s];
     into.studies += from.studies;
     into.convergedIterations += from.convergedIterations;
+    into.merged += from.merged;
     for (int k = 0; k < kFitOutcomeCount; ++k) into.outcomes[k] += from.outcomes[k];
   }
   total.studiesDone += part.studiesDone;
@@ -95,11 +98,12 @@ ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIn
   const SimulationRequest& request = prepared.request;
   const StudySize& size = request.sizes[static_cast<std::size_t>(sizeIndex)];
   RandomStream stream(StreamKey(request.seed, size.negativeCases, replicate));
-  const exact::CellCounts counts =
-      DrawStudy(prepared.latent, size.negativeCases, size.positiveCases, stream);
-  const fit::FitResult fitted = fit::FitCellCounts(counts, request.fit);
+  const fit::MergedCounts counts = fit::MergeEmptyCategories(
+      DrawStudy(prepared.latent, size.negativeCases, size.positiveCases, stream));
+  const fit::FitResult fitted = fit::FitCellCounts(counts.counts, request.fit);
   ReplicateResult result;
   result.outcome = fitted.outcome;
+  result.merged = counts.Merged();
   result.iterations = fitted.iterations;
   result.statistics.assign(request.tests.size(), kNotComputable);
   if (fitted.outcome != fit::FitOutcome::kConverged) return result;
@@ -151,6 +155,7 @@ void AddReplicate(SimulationResult& result, const PreparedSimulation& prepared, 
   SizeTally& size = result.sizes[static_cast<std::size_t>(sizeIndex)];
   ++size.studies;
   ++size.outcomes[static_cast<std::size_t>(replicate.outcome)];
+  if (replicate.merged) ++size.merged;
   if (replicate.outcome == fit::FitOutcome::kConverged) {
     size.convergedIterations += replicate.iterations;
   }

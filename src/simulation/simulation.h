@@ -16,6 +16,8 @@
 //   two-sided  |z| > Phi^-1(1 - alpha/2),
 //   Y greater  z < -Phi^-1(1 - alpha),
 //   Y less     z > Phi^-1(1 - alpha).
+// A study in which no case used some category is fitted with that category
+// merged with a neighbour (fit/empty_categories.h), and counted as merged.
 // A study whose fit gives no estimate, or whose statistic for a test cannot be
 // computed (a degenerate variance), is not tested by that test: it is counted
 // as simulated but not as tested, and never as a rejection.
@@ -76,6 +78,7 @@ struct Execution {
 // What one simulated study gave.
 struct ReplicateResult {
   fit::FitOutcome outcome = fit::FitOutcome::kNotConverged;
+  bool merged = false;  // an empty category was merged before the fit
   int iterations = 0;
   std::vector<double> statistics;  // per test: chi-square or z; NaN when not computable
 };
@@ -100,6 +103,7 @@ bool Rejects(exact::PlanTest test, double statistic, double critical,
 struct SizeTally {
   int studies = 0;                               // simulated
   std::array<int, kFitOutcomeCount> outcomes{};  // by fit::FitOutcome
+  int merged = 0;                                // with an empty category merged before the fit
   std::int64_t convergedIterations = 0;          // summed over the converged fits
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/math/distributions/beta.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "exact/math_policy.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 
@@ -21,6 +24,8 @@ using planning::TestChoice;
 using planning::TestKind;
 
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
+// Of the 95 % interval: the probability left out on each side.
+constexpr double kTail = 0.025;
 
 // --- numbers -------------------------------------------------------------------
 
@@ -85,11 +90,13 @@ std::string OutcomeList(const SizeTally& size) {
   return list;
 }
 
-// Each size's studies, those fitted, and why the others were not; MEAN STEPS
-// is over the fits that converged.
+// Each size's studies, those in which an empty category was merged, those
+// fitted, and why the others were not; MEAN STEPS is over the fits that
+// converged.
 void WriteFitTable(std::ostream& out, const SimulationReport& r) {
   out << "\nFITS OF THE SIMULATED STUDIES\n"
-         " NEGATIVE  POSITIVE   STUDIES    FITTED  NOT FITTED  MEAN STEPS  WHY NOT FITTED\n";
+         " NEGATIVE  POSITIVE   STUDIES    MERGED    FITTED  NOT FITTED  MEAN STEPS  WHY NOT "
+         "FITTED\n";
   for (std::size_t s = 0; s < r.sizes.size(); ++s) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
@@ -97,6 +104,7 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
     std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
                        output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
                        output::Padded(std::to_string(size.studies), 10) +
+                       output::Padded(std::to_string(size.merged), 10) +
                        output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
                        output::Padded(std::to_string(NotFitted(size)), 12) +
                        output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
@@ -108,7 +116,7 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
 }
 
 // The columns of a test's table, their widths and the groups over them.
-constexpr std::array<std::size_t, 10> kColumnWidths{9, 10, 7, 8, 7, 8, 7, 10, 7, 7};
+constexpr std::array<std::size_t, 12> kColumnWidths{9, 10, 7, 8, 7, 8, 7, 13, 10, 7, 7, 13};
 
 std::string Centred(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text;
@@ -117,37 +125,48 @@ std::string Centred(const std::string& text, std::size_t width) {
 }
 
 std::string TableHeader() {
-  const std::size_t lead = kColumnWidths[0] + kColumnWidths[1] + kColumnWidths[2];
-  const std::size_t predicted = kColumnWidths[3] + kColumnWidths[4];
-  const std::size_t all = kColumnWidths[5] + kColumnWidths[6] + kColumnWidths[7];
-  const std::size_t tested = kColumnWidths[8] + kColumnWidths[9];
-  std::string header = std::string(lead + 1, ' ') + Centred("PREDICTED", predicted - 1) +
-                       Centred("SIMULATED: ALL STUDIES", all) + Centred("TESTED ONLY", tested);
+  const auto span = [](std::size_t first, std::size_t end) {
+    std::size_t width = 0;
+    for (std::size_t c = first; c < end; ++c) width += kColumnWidths[c];
+    return width;
+  };
+  std::string header = std::string(span(0, 3) + 1, ' ') + Centred("PREDICTED", span(3, 5) - 1) +
+                       Centred("SIMULATED: ALL STUDIES", span(5, 9)) +
+                       Centred("TESTED ONLY", span(9, 12));
   while (!header.empty() && header.back() == ' ') header.pop_back();
   header += "\n";
-  const std::array<const char*, 10> names{"NEGATIVE", "POSITIVE", "ALPHA",    "APPROX", "EXACT",
-                                          "POWER",    "S.E.",     "UNTESTED", "POWER",  "S.E."};
+  const std::array<const char*, 12> names{"NEGATIVE", "POSITIVE", "ALPHA", "APPROX",
+                                          "EXACT",    "POWER",    "S.E.",  "95% C.I.",
+                                          "UNTESTED", "POWER",    "S.E.",  "95% C.I."};
   for (std::size_t c = 0; c < names.size(); ++c)
     header += output::Padded(names[c], kColumnWidths[c]);
   return header + "\n";
 }
 
+// ".183-.271": the bounds of the interval as the power is printed.
+std::string IntervalField(const Proportion& p) {
+  if (std::isnan(p.lower)) return "*****";
+  return ProportionField(p.lower, 3) + "-" + ProportionField(p.upper, 3);
+}
+
 void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
   const Proportion all = Estimate(row.rejections, row.studies);
   const Proportion tested = Estimate(row.rejections, row.tested);
-  const std::array<std::string, 10> fields{std::to_string(row.negativeCases),
+  const std::array<std::string, 12> fields{std::to_string(row.negativeCases),
                                            std::to_string(row.positiveCases),
                                            output::Shortest(row.alpha, Method::kExact),
                                            output::PowerField(row.approxPower, Method::kApprox),
                                            output::PowerField(row.exactPower, Method::kExact),
                                            ProportionField(all.value, 3),
                                            ProportionField(all.standardError, 4),
+                                           IntervalField(all),
                                            std::to_string(row.studies - row.tested),
                                            ProportionField(tested.value, 3),
-                                           ProportionField(tested.standardError, 4)};
+                                           ProportionField(tested.standardError, 4),
+                                           IntervalField(tested)};
   std::string line;
   for (std::size_t c = 0; c < fields.size(); ++c)
-    line += output::Padded(fields[c], kColumnWidths[c]);
+    line += output::Column(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }
@@ -211,9 +230,12 @@ void WriteText(std::ostream& out, const SimulationReport& r,
     first = end;
   }
   out << "\nS.E.: the Monte Carlo standard error sqrt(p (1 - p) / n) of a simulated power p\n"
-         "from n studies. UNTESTED: studies that were not fitted, or whose statistic could\n"
-         "not be computed; ALL STUDIES counts them as not rejecting, TESTED ONLY leaves\n"
-         "them out.\n";
+         "from n studies. 95% C.I.: the Clopper-Pearson interval, which covers the true\n"
+         "power in at least 95% of runs, also where p is 0 or 1 and the S.E. is 0.\n"
+         "UNTESTED: studies that were not fitted, or whose statistic could not be\n"
+         "computed; ALL STUDIES counts them as not rejecting, TESTED ONLY leaves them out.\n"
+         "MERGED: studies in which no case used some category, fitted with that category\n"
+         "merged with its neighbour.\n";
   WriteApproxCountNote(out, rows);
   if (!r.result.complete) out << "\n" << PartialNote(r) << "\n";
 }
@@ -228,11 +250,17 @@ std::string CsvPower(double power, Method method) {
   return std::isnan(power) ? "NA" : output::Shortest(power, method);
 }
 
+// power,se,ci_lower,ci_upper
+std::string CsvProportion(const Proportion& p) {
+  return CsvNumber(p.value) + ',' + CsvNumber(p.standardError) + ',' + CsvNumber(p.lower) + ',' +
+         CsvNumber(p.upper);
+}
+
 void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
   out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
-         "approx_power,exact_power,"
-         "studies,not_fitted,not_tested,simulated_power,simulated_se,tested_power,tested_se,"
-         "complete\r\n";
+         "approx_power,exact_power,studies,not_fitted,not_tested,simulated_power,simulated_se,"
+         "simulated_ci_lower,simulated_ci_upper,tested_power,tested_se,tested_ci_lower,"
+         "tested_ci_upper,complete\r\n";
   for (const SimulatedRow& row : rows) {
     const Proportion all = Estimate(row.rejections, row.studies);
     const Proportion tested = Estimate(row.rejections, row.tested);
@@ -245,9 +273,8 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
         << row.positiveCases << ',' << row.approxPositiveCases << ','
         << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
-        << ',' << row.studies - row.tested << ',' << CsvNumber(all.value) << ','
-        << CsvNumber(all.standardError) << ',' << CsvNumber(tested.value) << ','
-        << CsvNumber(tested.standardError) << ',' << (row.complete ? "true" : "false") << "\r\n";
+        << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
+        << CsvProportion(tested) << ',' << (row.complete ? "true" : "false") << "\r\n";
   }
 }
 
@@ -266,11 +293,18 @@ nlohmann::json FitsJson(const SimulationReport& r) {
                     {"positiveCases", r.sizes[s].positiveCases},
                     {"studies", size.studies},
                     {"complete", size.studies == r.replicates},
+                    {"merged", size.merged},
                     {"notFitted", NotFitted(size)},
                     {"outcomes", outcomes},
                     {"meanIterations", JsonNumber(MeanIterations(size))}});
   }
   return fits;
+}
+
+// [lower, upper], as the fit writes its intervals; null of no study.
+nlohmann::json JsonInterval(const Proportion& p) {
+  if (std::isnan(p.lower)) return nullptr;
+  return {p.lower, p.upper};
 }
 
 nlohmann::json RowJson(const SimulatedRow& row) {
@@ -293,8 +327,10 @@ nlohmann::json RowJson(const SimulatedRow& row) {
           {"rejections", row.rejections},
           {"simulatedPower", JsonNumber(all.value)},
           {"simulatedSe", JsonNumber(all.standardError)},
+          {"simulatedCi95", JsonInterval(all)},
           {"testedPower", JsonNumber(tested.value)},
           {"testedSe", JsonNumber(tested.standardError)},
+          {"testedCi95", JsonInterval(tested)},
           {"complete", row.complete}};
 }
 
@@ -312,18 +348,22 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                      {"studiesDone", r.result.studiesDone},
                      {"studiesRequested", r.result.studiesRequested}};
   j["fits"] = FitsJson(r);
-  nlohmann::json results = nlohmann::json::array();
-  for (const SimulatedRow& row : rows) results.push_back(RowJson(row));
-  j["results"] = results;
-  out << j.dump(2) << "\n";
+  output::WriteJsonWithRows(out, std::move(j), rows.size(),
+                            [&rows](std::size_t i) { return RowJson(rows[i]); });
 }
 
 }  // namespace
 
 Proportion Estimate(int count, int studies) {
-  if (studies <= 0) return {kNotComputable, kNotComputable};
+  if (studies <= 0) return {kNotComputable, kNotComputable, kNotComputable, kNotComputable};
   const double p = static_cast<double>(count) / studies;
-  return {p, std::sqrt(p * (1.0 - p) / studies)};
+  using Beta = boost::math::beta_distribution<double, exact::MathPolicy>;
+  const double x = count;
+  const double n = studies;
+  const double lower = count == 0 ? 0.0 : boost::math::quantile(Beta(x, n - x + 1.0), kTail);
+  const double upper =
+      count == studies ? 1.0 : boost::math::quantile(Beta(x + 1.0, n - x), 1.0 - kTail);
+  return {p, std::sqrt(p * (1.0 - p) / studies), lower, upper};
 }
 
 std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,

@@ -5,9 +5,19 @@
 // print it on.
 //
 // Every simulated proportion p of n studies comes with its Monte Carlo
-// standard error sqrt(p (1 - p) / n). The studies a test could not test (no
-// fit, or a statistic that could not be computed) are counted and shown two
-// ways: as non-rejections among all studies, and left out.
+// standard error sqrt(p (1 - p) / n) and its 95 % Clopper-Pearson interval
+// (C. J. Clopper and E. S. Pearson, "The use of confidence or fiducial limits
+// illustrated in the case of the binomial", Biometrika 26 (1934) 404-413):
+// for x of n, the lower bound is the p at which P(X >= x) = 0.025 and the
+// upper the p at which P(X <= x) = 0.025, X binomial (n, p); as quantiles of
+// the beta distribution, Beta(0.025; x, n - x + 1) and Beta(0.975; x + 1,
+// n - x), with 0 for x = 0 and 1 for x = n. The interval covers the true
+// power in at least 95 % of runs, whatever n and p, and keeps a width where
+// the standard error is 0 (a power simulated as 0 or 1). The quantiles are
+// Boost.Math's inverse incomplete beta function, accurate to a few units in
+// the last place of a double. The studies a test could not test (no fit, or
+// a statistic that could not be computed) are counted and shown two ways: as
+// non-rejections among all studies, and left out.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +50,13 @@ struct SimulatedRow {
   bool complete = false;  // every study asked for at this size was simulated
 };
 
-// A simulated proportion and its Monte Carlo standard error (NaN of no study).
+// A simulated proportion, its Monte Carlo standard error and its 95 %
+// Clopper-Pearson interval (all NaN of no study).
 struct Proportion {
   double value = 0;
   double standardError = 0;
+  double lower = 0;
+  double upper = 0;
 };
 
 Proportion Estimate(int count, int studies);

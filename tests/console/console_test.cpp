@@ -176,7 +176,7 @@ TEST(Console, LastLineWithoutLineEndThenTheEnd) {
 }
 
 TEST(Console, LongLineIsReadToItsEndWithoutAllocating) {
-  LongLine source(std::size_t{1} << 22);
+  LongLine source(kLongestLine);
   std::istream in(&source);
   Card card;
   const std::size_t before = allocationCount;
@@ -185,6 +185,23 @@ TEST(Console, LongLineIsReadToItsEndWithoutAllocating) {
   EXPECT_EQ(Text(card), std::string(80, '7'));
   ASSERT_EQ(ReadCard(in, card), CardRead::kLine);
   EXPECT_EQ(Text(card), Padded("next"));
+}
+
+// A line without end (/dev/zero) is not read for ever: reading stops at the
+// first character past the longest line, which ends the input.
+TEST(Console, LineLongerThanTheLongestStopsTheReadingThere) {
+  LongLine source(std::size_t{1} << 30);
+  std::istream in(&source);
+  Card card;
+  EXPECT_EQ(ReadCard(in, card), CardRead::kTooLong);
+  EXPECT_EQ(Text(card), std::string(80, '7'));
+  EXPECT_EQ(in.get(), '7');  // the rest of the line is left unread
+
+  // The CR of a CR LF line end is no character of the line.
+  std::istringstream crlf(std::string(kLongestLine, ' ') + "\r\n" +
+                          std::string(kLongestLine + 1, ' ') + "\n");
+  EXPECT_EQ(ReadCard(crlf, card), CardRead::kLine);
+  EXPECT_EQ(ReadCard(crlf, card), CardRead::kTooLong);
 }
 
 TEST(Console, OutputIsFlushedBeforeEveryRead) {

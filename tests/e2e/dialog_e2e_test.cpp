@@ -1,7 +1,10 @@
 // The dialog, the entry and the input data file, through the real program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/parameters.h"
@@ -28,6 +31,12 @@ const std::string kStop = "Stop - Program terminated.\n";
 // The eight lines of a valid set, typed, and the file that stores them.
 const std::string kTyped = "1.5 0.8\n1.2 1.1\n0.3 0.5\n1\n4\n0.1 0.3 0.6\n3\n0.2 0.5\n";
 const std::string kSaved = support::kExampleInputFile;
+
+// The report with its DATE and TIME lines masked, so that two runs compare.
+std::string MaskTime(const std::string& output) {
+  static const std::regex kTime("(\n\f? +(?:DATE|TIME) - )[^\n]*");
+  return std::regex_replace(output, kTime, "$1(masked)");
+}
 
 TEST(DialogEndToEnd, QuitAtOnce) {
   Workspace workspace;
@@ -117,6 +126,70 @@ TEST(DialogEndToEnd, RejectedFileLineIsFollowedByTheNextForTheSameItem) {
   EXPECT_EQ(Count(outcome.output, "   ---invalid form of input data ---"), 1);
   EXPECT_EQ(Count(outcome.output, "--- program is running; please wait ---"), 1);
   EXPECT_EQ(outcome.status, 0);
+}
+
+// 'B' is a ratio of standard deviations: a 'B' of 0 or below gets the
+// out-of-range message and the item again, and nothing else of the session
+// changes.
+TEST(DialogEndToEnd, BOfZeroOrBelowIsAskedForAgain) {
+  Workspace workspace;
+  const Outcome good = workspace.Run("N\nN\n" + kTyped + "Q\n");
+  ASSERT_EQ(good.status, 0);
+  const std::string goodOutput = MaskTime(good.output);
+  const std::string promptY =
+      "\nFor condition Y --\n  Enter 'A' value, one or more blanks, and 'B' value:\n";
+  const std::size_t atPromptY = goodOutput.find(promptY);
+  ASSERT_NE(atPromptY, std::string::npos);
+  const std::size_t afterPromptY = atPromptY + promptY.size();
+  const std::string typedBadY = "1.5 0.8\n1.2 -1.1\n1.2 0\n" + kTyped.substr(8);
+  const Outcome bad = workspace.Run("N\nN\n" + typedBadY + "Q\n");
+  EXPECT_EQ(bad.status, 0);
+  const std::string refused = "   --- invalid form of input data ---\n" + promptY;
+  EXPECT_EQ(MaskTime(bad.output), goodOutput.substr(0, afterPromptY) + refused + refused +
+                                      goodOutput.substr(afterPromptY));
+
+  // From a file: the line is reported and the next one read for the same item.
+  workspace.Write("NEGB.DAT", "   1.50000   -.80000\n" + kSaved);
+  const Outcome file = workspace.Run("Y\nNEGB.DAT\nQ\n");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(Count(file.output, "   --- invalid form of input data ---\n"), 1);
+  EXPECT_NE(file.output.find("AX=1.500    AND  BX= .800"), std::string::npos);
+}
+
+// Runs the dialog with `input` as its keyboard and a time limit: status 124
+// if it was still reading when the limit passed.
+Outcome RunWithin(const Workspace& workspace, const std::string& input) {
+  const std::string command = "cd '" + workspace.dir().string() + "' && timeout 20 '" +
+                              DERUVIVE_BINARY + "' < '" + input + "' > .out 2> .err";
+  const int raw = std::system(command.c_str());
+  return {workspace.Read(".out"), workspace.Read(".err"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// A line without end, /dev/zero as the keyboard or as the input data file,
+// ends the program as soon as the line passes 4096 characters; a shorter
+// over-long line keeps its usual message.
+TEST(DialogEndToEnd, LineWithoutEndEndsTheProgramAtOnce) {
+  Workspace workspace;
+  const Outcome keyboard = RunWithin(workspace, "/dev/zero");
+  EXPECT_EQ(keyboard.status, 1);
+  EXPECT_EQ(keyboard.output, "\f\n" + kFirstQuestion +
+                                 "*** Keyboard input line longer than 4096 characters - program "
+                                 "terminated.\n");
+  workspace.Write("ZERO.TYPED", "y\n/dev/zero\n");
+  const Outcome file = RunWithin(workspace, "ZERO.TYPED");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_NE(file.output.find("\n*** Input data file (/dev/zero) holds a line longer than 4096 "
+                             "characters - program terminated.\n"),
+            std::string::npos)
+      << file.output;
+  workspace.Write("LONG.DAT", std::string(4096, ' ') + "x\n" + kSaved);
+  const Outcome longLine =
+      workspace.Run("N\nN\n" + std::string(4000, '1') + "\n" + kTyped + "Y\nLONG.DAT\nQ\n");
+  EXPECT_EQ(longLine.status, 1);
+  EXPECT_EQ(Count(longLine.output, "   --- invalid form of input data ---\n"), 1);
+  EXPECT_EQ(Count(longLine.output, "--- program is running; please wait ---"), 1);
+  EXPECT_NE(longLine.output.find("*** Input data file (LONG.DAT) holds a line longer than 4096"),
+            std::string::npos);
 }
 
 TEST(DialogEndToEnd, EndOfInputDuringTheEntryKeepsTheAcceptedLines) {

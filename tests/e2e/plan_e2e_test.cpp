@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -274,13 +275,17 @@ TEST(PlanEndToEnd, LossOfSignificanceWarnsThatTheApproximateNumbersMayBeInaccura
   EXPECT_NE(approx.err.find("may be inaccurate; use --method exact"), std::string::npos);
   const auto json = nlohmann::json::parse(
       RunPlan(workspace, "size S031.DAT --tests area --format json --method both").out);
-  ASSERT_EQ(json["warnings"].size(), 1u);
+  // And the large-sample formulas do not hold at the sizes found: X's 3
+  // categories leave the lowest to almost no actually positive case (90 of
+  // 100 simulated studies of 38273 + 38273 could not be fitted).
+  ASSERT_EQ(json["warnings"].size(), 2u);
   EXPECT_NE(json["warnings"][0].get<std::string>().find("may be inaccurate"), std::string::npos);
+  EXPECT_NE(json["warnings"][1].get<std::string>().find("may be optimistic"), std::string::npos);
   // The exact method does not use the 32-bit inverse.
   const PlanOutcome exact =
       RunPlan(workspace, "power S031.DAT --tests area --sizes 100 --method exact");
   ASSERT_EQ(exact.status, 0) << exact.err;
-  EXPECT_EQ(exact.err, "");
+  EXPECT_EQ(exact.err.find("loss of significance"), std::string::npos) << exact.err;
 }
 
 // A 32-bit inversion that loses significance and leaves a covariance block
@@ -361,6 +366,78 @@ TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {
   }
 }
 
+TEST(PlanEndToEnd, JsonOfAFileNameThatIsNotUtf8HasTheReplacementCharacter) {
+  Workspace workspace;
+  workspace.Write(
+      "ST\xff"
+      "UDY.DAT",
+      kStudy);  // a byte that no UTF-8 text holds
+  const std::array<const char*, 3> commands{
+      "power 'ST\xff"
+      "UDY.DAT' --sizes 50",
+      "size 'ST\xff"
+      "UDY.DAT'",
+      "simulate 'ST\xff"
+      "UDY.DAT' --sizes 30 --replicates 4 --tests area",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const PlanOutcome run = RunPlan(workspace, std::string(command) + " --format json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["inputs"]["source"], "ST\uFFFDUDY.DAT");
+    EXPECT_FALSE(j["results"].empty());
+  }
+}
+
+TEST(PlanEndToEnd, ARequestPastTheLimitsNeedsLarge) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const std::array<Case, 3> cases{{
+      {"power STUDY.DAT --sizes 1:1000000:1 --format json",
+       "deruvive-plan: the request gives 24000000 result rows (8 tests x 1 method x 3 alpha "
+       "levels x 1000000 sizes), more than 10000000: give --large to run it\n"},
+      {"simulate STUDY.DAT --sizes 1:1000000:1 --replicates 10000000",
+       "deruvive-plan: the request gives 10000000000000 simulated studies (1000000 sizes x "
+       "10000000 studies per size), more than 10000000000: give --large to run it\n"},
+      {"simulate STUDY.DAT --sizes 1:1000000:1 --replicates 1",
+       "deruvive-plan: the request gives 24000000 result rows (8 tests x 3 alpha levels x "
+       "1000000 sizes), more than 10000000: give --large to run it\n"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const PlanOutcome run = RunPlan(workspace, c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, std::string(c.message).size()), c.message);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it reserves far more address space than a limit allows
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(PlanEndToEnd, OutOfMemoryIsReportedWithStatus1) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  // 8000000 rows of results take about 400 MB; at most 300000 KiB may be used.
+  const PlanOutcome run = RunPlanUnderLimit(
+      workspace, "-v 300000",
+      "power STUDY.DAT --sizes 1:1000000:1 --tests all --alpha 0.05 --large --format csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "deruvive-plan: out of memory: the request needs more memory than the system gives; "
+            "ask for fewer sizes, tests, alpha levels or methods\n");
+}
+
 TEST(PlanEndToEnd, HelpAndVersion) {
   Workspace workspace;
   const PlanOutcome help = RunPlan(workspace, "power --help");
@@ -409,6 +486,29 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_FALSE(workspace.Exists("power.gif"));
+}
+
+TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  workspace.Write("power.svg", "the old plot\n");
+  // No file may grow past 0 bytes (ulimit -f 0).
+  const PlanOutcome old = RunPlanUnderLimit(workspace, "-f 0", "power STUDY.DAT --plot power.svg");
+  EXPECT_EQ(old.status, 1);
+  EXPECT_NE(old.err.find("deruvive-plan: cannot write the plot file \"power.svg\": File too "
+                         "large\n"),
+            std::string::npos)
+      << old.err;
+  EXPECT_EQ(workspace.Read("power.svg"), "the old plot\n");
+  const PlanOutcome fresh = RunPlanUnderLimit(workspace, "-f 0", "size STUDY.DAT --plot size.png");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_NE(fresh.err.find("\"size.png\": File too large"), std::string::npos) << fresh.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace.dir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"STUDY.DAT", "power.svg"}));
 }
 
 TEST(PlanEndToEnd, AFailedWriteIsReported) {

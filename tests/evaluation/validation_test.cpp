@@ -26,9 +26,20 @@ struct BadSet {
   Rule rule;
 };
 
-const std::array<BadSet, 40> kBadSets{{
+const std::array<BadSet, 45> kBadSets{{
     // line 1 and 2: the curves
     {"aX NaN", [](RunParameters& p) { p.aX = kNaN; }, Field::kCurveX, Rule::kFinite},
+    // 'B' is a ratio of standard deviations: 0 and below are no curve.
+    {"bX 0", [](RunParameters& p) { p.bX = 0.0f; }, Field::kCurveX, Rule::kPositiveB},
+    {"bX negative", [](RunParameters& p) { p.bX = -0.5f; }, Field::kCurveX, Rule::kPositiveB},
+    {"bY negative zero", [](RunParameters& p) { p.bY = -0.0f; }, Field::kCurveY, Rule::kPositiveB},
+    {"bY -1", [](RunParameters& p) { p.bY = -1.0f; }, Field::kCurveY, Rule::kPositiveB},
+    {"bX negative and aX NaN",
+     [](RunParameters& p) {
+       p.bX = -2.0f;
+       p.aX = kNaN;
+     },
+     Field::kCurveX, Rule::kFinite},
     {"bX infinite", [](RunParameters& p) { p.bX = kInf; }, Field::kCurveX, Rule::kFinite},
     {"aX minus infinity", [](RunParameters& p) { p.aX = -kInf; }, Field::kCurveX, Rule::kFinite},
     {"aY infinite", [](RunParameters& p) { p.aY = kInf; }, Field::kCurveY, Rule::kFinite},
@@ -136,8 +147,8 @@ TEST(ValidateRunParameters, EachFieldAndRule) {
 TEST(ValidateRunParameters, ValidSetsAndTheValuesAtTheirLimits) {
   const std::array<RunParameters, 5> sets{{
       support::ExampleParameters(),
-      support::MakeParameters(-3.0f, -0.5f, 0.0f, 0.0f, 0.99999f, -0.99999f, 1.0E-30f,
-                              {1.0E-30f, 0.99999994f}, {0.5f, 0.6f}),
+      support::MakeParameters(-3.0f, std::numeric_limits<float>::denorm_min(), 0.0f, 1.0E30f,
+                              0.99999f, -0.99999f, 1.0E-30f, {1.0E-30f, 0.99999994f}, {0.5f, 0.6f}),
       support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.0f, 0.0f, 1.0E30f,
                               {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f},
                               {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}),

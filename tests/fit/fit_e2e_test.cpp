@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -163,6 +165,17 @@ TEST(FitEndToEnd, ReversedAndPreMergedRatingsGiveTheSameFit) {
   }
 }
 
+TEST(FitEndToEnd, JsonOfFileNamesThatAreNotUtf8HasTheReplacementCharacter) {
+  Workspace w;
+  w.Write("pilot\xff.csv", RatingsCsv(Pilot()));  // a byte that no UTF-8 text holds
+  const PlanOutcome fit = RunPlan(w, "fit 'pilot\xff.csv' --save 'STUDY\xc3.DAT' --format json");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  const nlohmann::json j = nlohmann::json::parse(fit.out);
+  EXPECT_EQ(j["inputs"]["source"], "pilot\uFFFD.csv");
+  EXPECT_EQ(j["saved"], "STUDY\uFFFD.DAT");  // a sequence cut short
+  EXPECT_TRUE(w.Exists("STUDY\xc3.DAT"));
+}
+
 TEST(FitEndToEnd, WritesTidyCsv) {
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
@@ -201,6 +214,61 @@ TEST(FitEndToEnd, RefusesToReplaceASavedFileUnlessForced) {
   EXPECT_EQ(w.Read("STUDY.DAT").size(), 145u) << w.Read("STUDY.DAT");
 }
 
+// The names in the workspace, hidden ones too.
+std::set<std::string> Names(const Workspace& w) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(w.dir())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  w.Write("STUDY.DAT", "keep\n");
+  // No file may grow past 0 bytes (ulimit -f 0).
+  const PlanOutcome forced = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save STUDY.DAT --force");
+  EXPECT_EQ(forced.status, 1);
+  EXPECT_NE(forced.err.find("deruvive-plan: fit: --save: cannot write the input data file "
+                            "STUDY.DAT: File too large\n"),
+            std::string::npos)
+      << forced.err;
+  EXPECT_EQ(w.Read("STUDY.DAT"), "keep\n");
+  const PlanOutcome fresh = RunPlanUnderLimit(w, "-f 0", "fit pilot.csv --save NEW.DAT");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_NE(fresh.err.find("NEW.DAT: File too large"), std::string::npos) << fresh.err;
+  EXPECT_EQ(Names(w), (std::set<std::string>{"STUDY.DAT", "pilot.csv"}));
+  // The name the failed save could not take is free for the next save.
+  const PlanOutcome again = RunPlan(w, "fit pilot.csv --save NEW.DAT");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(w.Read("NEW.DAT").size(), 145u);
+}
+
+TEST(FitEndToEnd, OfConcurrentSavesToOneNameExactlyOneSucceeds) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  ASSERT_EQ(RunPlan(w, "fit pilot.csv --save ALONE.DAT").status, 0);
+  const std::vector<PlanOutcome> runs = RunPlanAtOnce(w, 20, "fit pilot.csv --save STUDY.DAT");
+  ASSERT_EQ(runs.size(), 20u);
+  int saved = 0;
+  for (const PlanOutcome& run : runs) {
+    if (run.status == 0) {
+      ++saved;
+      EXPECT_NE(run.out.find("Saved as the input data file STUDY.DAT"), std::string::npos);
+      continue;
+    }
+    // Refused, whether before the fit or when another run had just taken the name.
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.err,
+              "deruvive-plan: fit: --save: STUDY.DAT exists; give --force to replace it\n");
+  }
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(w.Read("STUDY.DAT"), w.Read("ALONE.DAT"));
+  EXPECT_EQ(Names(w), (std::set<std::string>{"ALONE.DAT", "STUDY.DAT", "pilot.csv"}));
+}
+
 // The actually negative cases all rated below the actually positive ones on X.
 std::string SeparatedCsv() {
   exact::CellCounts c = Pilot();
@@ -229,6 +297,127 @@ std::string DiagonalCsv() {
   return text;
 }
 
+exact::CellCounts Table(int kx, int ky, const std::vector<double>& negative,
+                        const std::vector<double>& positive) {
+  exact::CellCounts c;
+  c.categoriesX = kx;
+  c.categoriesY = ky;
+  for (int I = 0; I < kx; ++I) {
+    for (int J = 0; J < ky; ++J) {
+      c.negative[I][J] = negative[static_cast<std::size_t>(I * ky + J)];
+      c.positive[I][J] = positive[static_cast<std::size_t>(I * ky + J)];
+    }
+  }
+  return c;
+}
+
+// 300 actually negative and 900 actually positive cases on 4 x 5 categories,
+// FPFs near .01 and .99, highly correlated ratings, and one actually
+// positive case rated 4 of X and 1 of Y.
+exact::CellCounts CorrelatedPilot() {
+  return Table(4, 5, {2, 1, 0, 0, 0, 2, 54, 87, 2, 0, 0, 6, 91, 47, 3, 0, 0, 1, 3, 1},
+               {0, 0, 0, 0, 0, 0, 12, 41, 0, 0, 0, 1, 286, 346, 20, 1, 0, 0, 87, 106});
+}
+
+TEST(FitEndToEnd, FitsAPilotWhoseMarginsSuggestACorrelationTooHigh) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(CorrelatedPilot()));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv --save STUDY.DAT");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err, "");
+  EXPECT_NE(fit.out.find("300 actually negative and 900 actually positive"), std::string::npos);
+  EXPECT_NE(fit.out.find("MAXIMUM-LIKELIHOOD FIT: converged"), std::string::npos) << fit.out;
+  EXPECT_TRUE(w.Exists("STUDY.DAT"));
+  // Studies drawn from the fitted model are fitted too: those in which no
+  // case used a category (FPFs near .01 and .99 leave about 3 cases there)
+  // with that category merged, and counted apart from those not fitted.
+  const PlanOutcome simulated =
+      RunPlan(w,
+              "simulate STUDY.DAT --sizes 300 --replicates 400 --tests area --alpha 0.05 "
+              "--threads 4 --format json");
+  ASSERT_EQ(simulated.status, 0) << simulated.err;
+  const nlohmann::json fits = nlohmann::json::parse(simulated.out)["fits"];
+  ASSERT_EQ(fits.size(), 1U);
+  EXPECT_EQ(fits[0]["studies"], 400);
+  EXPECT_LE(fits[0]["notFitted"].get<int>(), 4);  // at most 1 %
+  EXPECT_GT(fits[0]["merged"].get<int>(), 0);
+  EXPECT_EQ(fits[0]["outcomes"]["empty_category"], 0);
+}
+
+TEST(FitEndToEnd, MergesACategoryThatNoCaseUsedAndSaysSo) {
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot()));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv --categories-x 6 --format json");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err,
+            "deruvive-plan: warning: no case has rating 6 of X: merged with rating 5 into one "
+            "category (as --merge-x 5,6 would)\n");
+  // The same fit as without the empty rating.
+  const PlanOutcome plain = RunPlan(w, "fit pilot.csv --format json");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto estimates = [](const std::string& text) {
+    return nlohmann::json::parse(text)["estimates"].dump();
+  };
+  EXPECT_EQ(estimates(fit.out), estimates(plain.out));
+}
+
+TEST(FitEndToEnd, NamesTheRatingsThatRunToZeroAndWhetherAMergeHelps) {
+  // 60 + 60 cases, 5 x 5: the actually negative cases rate Y 1 to 3, the
+  // actually positive ones 3 to 5; the fit empties ratings 1 and 2 of Y for
+  // the actually positive cases.
+  const exact::CellCounts c =
+      Table(5, 5, {7, 6, 1, 0, 0, 2, 2, 4, 0, 0, 2, 3, 12, 0, 0, 1, 5, 9, 0, 0, 0, 1, 5, 0, 0},
+            {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 6, 5, 0, 0, 3, 12, 5, 0, 0, 1, 9, 15});
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(c));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv");
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.out, "");
+  EXPECT_NE(fit.err.find("no actually positive case is rated 1 or 2 of Y"), std::string::npos)
+      << fit.err;
+  EXPECT_NE(fit.err.find("separate the actually negative from the actually positive cases "
+                         "almost perfectly (an area near 1): no merge of categories gives a fit"),
+            std::string::npos)
+      << fit.err;
+  EXPECT_EQ(fit.err.find("--merge-x"), std::string::npos) << fit.err;
+  EXPECT_EQ(fit.err.find("of X"), std::string::npos) << fit.err;
+}
+
+TEST(FitEndToEnd, WarnsThatRatingsWithAnAreaBelowOneHalfMayRunTheOtherWay) {
+  // The pilot with rating 1 as the most likely actually positive.
+  Workspace w;
+  w.Write("pilot.csv", RatingsCsv(Pilot(), {5, 4, 3, 2, 1}, {4, 3, 2, 1}));
+  const PlanOutcome fit = RunPlan(w, "fit pilot.csv");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(Count(fit.err, "deruvive-plan: warning: "), 2) << fit.err;
+  for (const char* condition : {"X", "Y"}) {
+    SCOPED_TRACE(condition);
+    EXPECT_NE(
+        fit.err.find(std::string("the fitted area under the curve of ") + condition + " is 0."),
+        std::string::npos)
+        << fit.err;
+  }
+  EXPECT_NE(fit.err.find(", below 0.5: its ratings rate the actually negative cases higher than "
+                         "the actually positive ones"),
+            std::string::npos)
+      << fit.err;
+  EXPECT_NE(fit.err.find("if rating 1 means most likely actually positive, fit again with "
+                         "--reverse\n"),
+            std::string::npos)
+      << fit.err;
+  const PlanOutcome reversed = RunPlan(w, "fit pilot.csv --reverse");
+  ASSERT_EQ(reversed.status, 0) << reversed.err;
+  EXPECT_EQ(reversed.err, "");
+  // Read the right way round, the original ratings with --reverse say the opposite.
+  w.Write("right.csv", RatingsCsv(Pilot()));
+  const PlanOutcome wrong = RunPlan(w, "fit right.csv --reverse");
+  ASSERT_EQ(wrong.status, 0) << wrong.err;
+  EXPECT_NE(wrong.err.find("if rating 1 means least likely actually positive, fit again without "
+                           "--reverse\n"),
+            std::string::npos)
+      << wrong.err;
+}
+
 TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
   struct Row {
     const char* name;
@@ -246,13 +435,13 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
       {"a rating beyond the categories", pilot, "--categories-y 3", 2,
        "the rating of Y, 4, is beyond the 3 categories of --categories-y"},
       {"categories out of range", pilot, "--categories-x 11", 2,
-       "--categories-x: 11 is not 3 to 10 categories"},
+       "--categories-x: '11' is not a whole number from 3 to 10"},
       {"a bad merge", pilot, "--merge-x 1,3", 2, "--merge-x: '1,3' is not a run"},
       {"a bad format", pilot, "--format xml", 2, "--format: 'xml' is not a format"},
       {"one truth class", "0,1,1\n0,2,2\n0,3,3\n", "", 1, "every case is actually negative"},
-      {"an unused category", pilot, "--categories-x 6", 1,
-       "no case has rating 6 of X, so its category cannot be estimated: merge it with a "
-       "neighbouring rating (--merge-x 5,6)"},
+      {"an unused category of three", "0,1,1\n0,3,2\n1,3,3\n1,1,2\n", "", 1,
+       "no case has rating 2 of X, so its category cannot be estimated, and merging it with a "
+       "neighbour would leave X 2 categories"},
       {"fewer cases than parameters", DiagonalCsv(), "", 1,
        "20 cases are fewer than the 24 parameters of the model"},
       {"separated classes", SeparatedCsv(), "", 1,
@@ -273,7 +462,9 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
   Workspace w;
   const PlanOutcome missing = RunPlan(w, "fit absent.csv");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "deruvive-plan: fit: cannot open the ratings file absent.csv\n");
+  EXPECT_EQ(missing.err,
+            "deruvive-plan: fit: cannot open the ratings file absent.csv: No such file or "
+            "directory\n");
 }
 
 }  // namespace

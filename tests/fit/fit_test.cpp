@@ -328,6 +328,49 @@ TEST(FitCellCounts, FindsAMaximumAtLeastAsHighAsNelderMeadFromRandomStarts) {
   }
 }
 
+// A pilot of 300 actually negative and 900 actually positive cases on 4 x 5
+// categories with FPFs near .01 and .99, highly correlated ratings and one
+// actually positive case rated 4 of X and 1 of Y. The correlations that the
+// margins suggest give that case's cell a probability that rounds to 0.
+CellCounts CorrelatedPilot() {
+  CellCounts c;
+  c.categoriesX = 4;
+  c.categoriesY = 5;
+  const double negative[4][5] = {
+      {2, 1, 0, 0, 0}, {2, 54, 87, 2, 0}, {0, 6, 91, 47, 3}, {0, 0, 1, 3, 1}};
+  const double positive[4][5] = {
+      {0, 0, 0, 0, 0}, {0, 12, 41, 0, 0}, {0, 1, 286, 346, 20}, {1, 0, 0, 87, 106}};
+  for (int I = 0; I < 4; ++I) {
+    for (int J = 0; J < 5; ++J) {
+      c.negative[I][J] = negative[I][J];
+      c.positive[I][J] = positive[I][J];
+    }
+  }
+  return c;
+}
+
+TEST(FitCellCounts, FitsAPilotWhoseMarginsSuggestACorrelationTooHigh) {
+  const CellCounts counts = CorrelatedPilot();
+  const FitResult fit = FitCellCounts(counts);
+  ASSERT_EQ(fit.outcome, FitOutcome::kConverged) << fit.message;
+  EXPECT_DOUBLE_EQ(fit.negativeCases, 300.0);
+  EXPECT_DOUBLE_EQ(fit.positiveCases, 900.0);
+  // The maximum, as an optimiser that knows nothing of scoring finds it
+  // from a start of moderate correlations.
+  const auto f = [&](const std::vector<double>& phi) { return LogLikelihoodAt(phi, counts); };
+  std::vector<double> start{1.5,           0.0,           1.2,           0.0,           0.5,
+                            0.5,           -2.0,          std::log(2.0), std::log(2.2), -2.0,
+                            std::log(1.2), std::log(1.7), std::log(1.4)};
+  Optimum optimum{f(start), start};
+  for (int round = 0; round < 6; ++round) optimum = NelderMeadMaximum(f, optimum.point, 0.2, 3000);
+  // Its case in a cell of probability about 1E-12 leaves the log-likelihood
+  // resolved to about 1E-4, and the fit stops within that of the maximum.
+  EXPECT_GE(fit.logLikelihood, optimum.value - 1e-4);
+  EXPECT_LT(fit.logLikelihood - optimum.value, 1e-2);
+  EXPECT_GT(fit.estimates.rNegative, 0.6);
+  EXPECT_LT(fit.estimates.rPositive, 0.95);
+}
+
 // ---- what cannot be fitted -------------------------------------------------
 
 CellCounts StudyOf(int row, int negatives, int positives, std::uint64_t seed) {

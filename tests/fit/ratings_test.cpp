@@ -25,8 +25,22 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
     bool header;
     std::vector<std::array<int, 4>> cases;  // truth, X, Y, line
   };
-  const std::array<Row, 6> rows{{
+  const std::array<Row, 10> rows{{
       {"plain", "0,1,2\n1,3,3\n", false, {{0, 1, 2, 1}, {1, 3, 3, 2}}},
+      // Spreadsheets still write CR alone at the line ends, and a UTF-8
+      // byte-order mark at the start, which would otherwise make the first
+      // case a header.
+      {"CR line ends", "truth,x,y\r0,1,2\r\r1,3,3\r", true, {{0, 1, 2, 2}, {1, 3, 3, 4}}},
+      {"CR, LF and CR LF mixed",
+       "0,1,2\r1,3,3\n0,2,2\r\n1,1,1",
+       false,
+       {{0, 1, 2, 1}, {1, 3, 3, 2}, {0, 2, 2, 3}, {1, 1, 1, 4}}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "0,1,2\n1,3,3\n",
+       false,
+       {{0, 1, 2, 1}, {1, 3, 3, 2}}},
+      {"byte-order mark and header", "\xEF\xBB\xBFtruth,x,y\n1,3,3\n", true, {{1, 3, 3, 2}}},
       {"header", "truth,x,y\n0,1,2\n", true, {{0, 1, 2, 2}}},
       {"quoted header and fields",
        "\"truth\",\"x\",\"y\"\n\"1\",\"4\",\"2\"\n",
@@ -56,8 +70,24 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
 }
 
 TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
-  const std::array<std::array<const char*, 3>, 10> rows{{
+  const std::array<std::array<std::string, 3>, 15> rows{{
       {"0,1,2\n0,1\n", "line 2: needs 3 comma-separated fields", "two fields"},
+      {"0,1,2\n1,3" + std::string(1, '\0') + ",3\n",
+       "line 2: a NUL byte (character code 0): the file is not plain text", "a NUL byte"},
+      {std::string({'0', '\0', ',', '\0', '1', '\0'}), "line 1: a NUL byte",
+       "UTF-16 without a byte-order mark"},
+      {"\xFF\xFE"
+       "0",
+       "the file is UTF-16 text (it begins with the byte-order mark 0xFF "
+       "0xFE)",
+       "UTF-16"},
+      {"0,1,2\n1,\x01"
+       "3,3\n",
+       "line 2: the control character 0x01", "a control character"},
+      {"0,1,2\n1\t3\t3\n",
+       "line 2: needs 3 comma-separated fields (truth, rating X, rating Y), "
+       "not 1: its fields are separated by tabs",
+       "tab-separated"},
       {"0,1,2,3\n", "line 1: needs 3 comma-separated fields (truth, rating X, rating Y), not 4",
        "four fields"},
       {"truth,x,y\n2,1,1\n", "line 2: the truth must be 0 (actually negative) or 1", "truth 2"},
@@ -81,6 +111,31 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
 TEST(ReadRatings, RefusesAnOverlongLine) {
   const RatingsFile file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
   EXPECT_EQ(file.error, "line 2: longer than 4096 characters");
+}
+
+// A source of blanks without end, as /dev/zero is one of NUL bytes.
+class EndlessBlanks : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    chunk_.fill(' ');
+    handedOut_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(' ');
+  }
+
+ public:
+  std::size_t handedOut_ = 0;
+
+ private:
+  std::array<char, 1024> chunk_{};
+};
+
+TEST(ReadRatings, StopsReadingALineWithoutEndAtItsLimit) {
+  EndlessBlanks source;
+  std::istream in(&source);
+  const RatingsFile file = ReadRatings(in);
+  EXPECT_EQ(file.error, "line 1: longer than 4096 characters");
+  EXPECT_LE(source.handedOut_, 4096u + 1024u);
 }
 
 // Cases from "truth x y" triples.
@@ -141,6 +196,62 @@ TEST(TabulateRatings, MergesConsecutiveRatings) {
   EXPECT_EQ(t.counts.negative[3][3], 1.0);  // ratings 6, 6
 }
 
+TEST(TabulateRatings, MergesCategoriesThatNoCaseUsedWithANeighbour) {
+  struct Row {
+    const char* name;
+    std::vector<std::array<int, 3>> cases;
+    TableOptions options;
+    std::vector<int> categoryOfX;  // [rating], [0] unused
+    std::vector<std::string> merges;
+  };
+  const std::vector<std::array<int, 3>> gap{{0, 1, 1}, {0, 2, 2}, {1, 4, 3}, {1, 2, 3}};
+  const std::vector<std::array<int, 3>> low{{0, 1, 1}, {0, 2, 2}, {1, 3, 3}, {1, 2, 1}};
+  TableOptions fiveX;
+  fiveX.categoriesX = 5;
+  TableOptions reversedFive = fiveX;
+  reversedFive.reverse = true;
+  const std::array<Row, 3> rows{{
+      {"rating 3 of X, with the rating above",
+       gap,
+       {},
+       {0, 0, 1, 2, 2},
+       {"no case has rating 3 of X: merged with rating 4 into one category (as --merge-x 3,4 "
+        "would)"}},
+      {"ratings 4 and 5 of X, the highest with the one below",
+       low,
+       fiveX,
+       {0, 0, 1, 2, 2, 2},
+       {"no case has rating 5 of X: merged with rating 4 into one category (as --merge-x 4,5 "
+        "would)",
+        "no case has ratings 4 to 5 of X: merged with rating 3 into one category (as --merge-x "
+        "3-5 would)"}},
+      {"reversed, ratings 4 and 5 of X are the lowest categories",
+       low,
+       reversedFive,
+       {0, 2, 1, 0, 0, 0},
+       {"no case has rating 4 of X: merged with rating 3 into one category (as --merge-x 3,4 "
+        "would)",
+        "no case has rating 5 of X: merged with ratings 3 to 4 into one category (as --merge-x "
+        "3-5 would)"}},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RatingsTable t = TabulateRatings(Cases(row.cases), row.options);
+    ASSERT_TRUE(t.ok()) << t.error;
+    EXPECT_EQ(t.scaleX.categories, 3);
+    EXPECT_EQ(t.counts.categoriesX, 3);
+    EXPECT_EQ(t.scaleX.categoryOfRating, row.categoryOfX);
+    EXPECT_EQ(t.merges, row.merges);
+    double total = 0.0;
+    for (int I = 0; I < 3; ++I) {
+      for (int J = 0; J < t.counts.categoriesY; ++J) {
+        total += t.counts.negative[I][J] + t.counts.positive[I][J];
+      }
+    }
+    EXPECT_EQ(total, 4.0);
+  }
+}
+
 TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
   struct Row {
     const char* name;
@@ -149,8 +260,6 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
     TableFault fault;
     const char* message;
   };
-  TableOptions fiveX;
-  fiveX.categoriesX = 5;
   TableOptions threeY;
   threeY.categoriesY = 3;
   TableOptions mergeToTwo;
@@ -160,23 +269,19 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
   TableOptions mergeBeyond;
   mergeBeyond.mergeY = {{3, 4}};
   const std::vector<std::array<int, 3>> both{{0, 1, 1}, {0, 2, 2}, {1, 3, 3}, {1, 2, 1}};
-  const std::vector<std::array<int, 3>> gap{{0, 1, 1}, {0, 2, 2}, {1, 4, 3}, {1, 2, 3}};
-  const std::array<Row, 9> rows{{
+  const std::array<Row, 8> rows{{
       {"only negative cases",
        {{0, 1, 1}, {0, 2, 2}, {0, 3, 3}},
        {},
        TableFault::kCannotFit,
        "every case is actually negative: the model needs cases of both truth classes (truth 0 "
        "and 1)"},
-      {"rating 3 of X unused",
-       gap,
+      {"rating 2 of X unused, of 3",
+       {{0, 1, 1}, {0, 3, 2}, {1, 3, 3}, {1, 1, 2}},
        {},
        TableFault::kCannotFit,
-       "no case has rating 3 of X, so its category cannot be estimated: merge it with a "
-       "neighbouring rating (--merge-x 3,4)"},
-      {"ratings 4 and 5 of X unused", both, fiveX, TableFault::kCannotFit,
-       "no case has rating 4 of X, so its category cannot be estimated: merge it with a "
-       "neighbouring rating (--merge-x 4,5)"},
+       "no case has rating 2 of X, so its category cannot be estimated, and merging it with a "
+       "neighbour would leave X 2 categories (the model takes 3 to 10)"},
       {"two ratings seen",
        {{0, 1, 1}, {1, 2, 2}},
        {},

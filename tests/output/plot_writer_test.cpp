@@ -247,9 +247,9 @@ TEST_F(PlotFailure, UnopenablePathGivesTheSystemReasonAndMakesNoFile) {
   EXPECT_TRUE(fs::is_directory(Path("taken.png")));
 }
 
-// /dev/full opens fine and fails every write with ENOSPC: the failure must be
-// reported, and the name removed.
-TEST_F(PlotFailure, FailedWriteIsReportedAndTheFileRemoved) {
+// /dev/full, reached through a link, opens fine and fails every write with
+// ENOSPC: the failure is reported, and the link left as it was.
+TEST_F(PlotFailure, FailedWriteToADeviceIsReportedAndTheLinkKept) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const char* name : {"full.svg", "full.png", "full.pdf"}) {
     SCOPED_TRACE(name);
@@ -257,10 +257,9 @@ TEST_F(PlotFailure, FailedWriteIsReportedAndTheFileRemoved) {
     const PlotError error = WritePlot(EightPanelFigure(), Path(name).string());
     EXPECT_EQ(error.kind, PlotError::kCannotWrite);
     EXPECT_NE(error.message.find("No space left on device"), std::string::npos) << error.message;
-    EXPECT_FALSE(fs::is_symlink(Path(name)));
+    EXPECT_TRUE(fs::is_symlink(Path(name)));
   }
-  EXPECT_TRUE(fs::exists("/dev/full"));
-  EXPECT_TRUE(DirectoryIsEmpty());
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST_F(PlotFailure, InvalidFigureMakesNoFile) {

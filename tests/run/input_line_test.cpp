@@ -91,6 +91,7 @@ TEST_F(InputLineTest, AcceptedNumberForms) {
     float value = 0.0f;
     ASSERT_TRUE(Parse(row.word, value));
     EXPECT_EQ(value, row.expected);
+    EXPECT_TRUE(HasNumberForm(row.word));
   }
 }
 
@@ -107,8 +108,20 @@ TEST_F(InputLineTest, RejectedNumberForms) {
     SCOPED_TRACE(word);
     float value = 0.0f;
     EXPECT_FALSE(Parse(word, value));
+    EXPECT_FALSE(HasNumberForm(word));
   }
+  EXPECT_FALSE(HasNumberForm(""));
+  EXPECT_FALSE(HasNumberForm("1\t5"));
   EXPECT_TRUE(out_.str().empty());
+}
+
+// The form alone, whatever the value: the planner's options read their
+// numbers in 64 bits, so a word too long for a 32-bit float still has it.
+TEST_F(InputLineTest, NumberFormIsThatOfTheWordsTheDialogReads) {
+  EXPECT_TRUE(HasNumberForm("-."));
+  EXPECT_TRUE(HasNumberForm(std::string(39, '9')));
+  EXPECT_TRUE(HasNumberForm("0." + std::string(60, '0') + "1"));
+  EXPECT_FALSE(HasNumberForm("0.5-"));
 }
 
 TEST_F(InputLineTest, DigitsAreAccumulatedInSinglePrecision) {

@@ -67,8 +67,14 @@ std::string AtColumn(const std::string& text, std::size_t column, const std::str
 }
 
 TEST(ParameterEntry, EachRejectedLineGetsItsMessage) {
-  const std::array<BadLine, 40> rows{{
+  const std::array<BadLine, 45> rows{{
       {0, "", kNoData},
+      // 'B' is a ratio of standard deviations, above 0; 'A' has no bounds.
+      {0, "1.5 -0.5", kForm},
+      {0, "1.5 0", kForm},
+      {1, "-1.2 -.0", kForm},
+      {1, "1.2 -1.1 2", kTotal},  // the count is checked before the range
+      {1, "x -1.1", kForm},
       {0, "1.5", kTotal},
       {0, "1.5 0.8 2", kTotal},
       {0, "1,5 0.8", kForm},
@@ -122,15 +128,15 @@ TEST(ParameterEntry, EachRejectedLineGetsItsMessage) {
 TEST(ParameterEntry, AcceptedValuesFillTheParameters) {
   // Blanks past column 80 are no text.
   const Session session = Enter(AtColumn("1.5 0.8", 120, "\r\n") +
-                                "1.2   1.1\n0.99 -0.99\n1.01\n4.0\n0.1 0.3 0.6\n10\n"
+                                "-1.2   .0000001\n0.99 -0.99\n1.01\n4.0\n0.1 0.3 0.6\n10\n"
                                 ".1 .2 .3 .4 .5 .6 .7 .8 .9\n");
   ASSERT_TRUE(session.status.ok());
   EXPECT_TRUE(session.messages.empty());
   const RunParameters& p = session.parameters;
   EXPECT_EQ(p.aX, 1.5f);
   EXPECT_EQ(p.bX, 0.8f);
-  EXPECT_EQ(p.aY, 1.2f);
-  EXPECT_EQ(p.bY, 1.1f);
+  EXPECT_EQ(p.aY, -1.2f);
+  EXPECT_EQ(p.bY, 0.0000001f);
   EXPECT_EQ(p.rNegative, 0.99f);
   EXPECT_EQ(p.rPositive, -0.99f);
   EXPECT_EQ(p.ratio, 1.01f);

@@ -1,7 +1,7 @@
 // deruvive-plan simulate through the real binary: the same seed gives the
-// same output byte for byte on one thread and on four, an interrupted run
-// reports what it did as partial with status 130, and bad options get one
-// message and status 2.
+// same output byte for byte on one thread and on four, a run stopped by
+// Ctrl-C, SIGTERM or SIGHUP reports what it did as partial with status 128 +
+// the signal's number, and bad options get one message and status 2.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,6 +66,16 @@ TEST(SimulateCommand, JsonHoldsEveryRowWithItsPredictionsAndTheFits) {
     const int untested = row["notTested"];
     EXPECT_DOUBLE_EQ(row["simulatedPower"].get<double>(), rejections / 25.0);
     EXPECT_DOUBLE_EQ(row["testedPower"].get<double>(), rejections / (25.0 - untested));
+    // An interval of some width around every simulated power, even 0 or 1.
+    for (const char* power : {"simulated", "tested"}) {
+      SCOPED_TRACE(power);
+      const double p = row[std::string(power) + "Power"];
+      const auto interval = row[std::string(power) + "Ci95"].get<std::vector<double>>();
+      ASSERT_EQ(interval.size(), 2U);
+      EXPECT_LE(interval[0], p);
+      EXPECT_GE(interval[1], p);
+      EXPECT_GT(interval[1] - interval[0], 0.05);
+    }
     EXPECT_TRUE(row["predicted"]["approx"].is_number());
     EXPECT_TRUE(row["predicted"]["exact"].is_number());
   }
@@ -120,21 +130,22 @@ TEST(SimulateCommand, PlotsThePredictedCurvesWithTheSimulatedPoints) {
   EXPECT_EQ(curves, 2u);
 }
 
-// Whether `pid` has a handler installed for SIGINT (its SigCgt mask, Linux).
-bool CatchesInterrupt(pid_t pid) {
+// Whether `pid` has a handler installed for `signal` (its SigCgt mask, Linux).
+bool Catches(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("SigCgt:", 0) != 0) continue;
     const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-    return (mask >> (SIGINT - 1)) & 1ULL;
+    return (mask >> (signal - 1)) & 1ULL;
   }
   return false;
 }
 
 // Starts the program in `dir` with standard output and error in files, sends
-// it SIGINT once it catches the signal and has worked for a while, and
+// it `signal` once it catches the signal and has worked for a while, and
 // returns its exit status.
-int InterruptedRun(const Workspace& workspace, const std::vector<std::string>& arguments) {
+int InterruptedRun(const Workspace& workspace, const std::vector<std::string>& arguments,
+                   int signal = SIGINT) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(workspace.dir().c_str()) != 0) ::_exit(127);
@@ -147,43 +158,64 @@ int InterruptedRun(const Workspace& workspace, const std::vector<std::string>& a
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!CatchesInterrupt(pid) && std::chrono::steady_clock::now() < deadline) {
+  while (!Catches(pid, signal) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ::kill(pid, SIGINT);
+  ::kill(pid, signal);
   int raw = 0;
   ::waitpid(pid, &raw, 0);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-TEST(SimulateCommand, InterruptReportsPartialResultsWithStatus130) {
+TEST(SimulateCommand, InterruptReportsPartialResultsWithStatus128PlusTheSignal) {
+  struct Row {
+    int signal;
+    int status;
+    const char* says;
+  };
+  // Ctrl-C, `timeout` or `kill`, and a terminal that closed.
+  const std::array<Row, 3> rows{{
+      {SIGINT, 130, "interrupted by Ctrl-C (SIGINT): "},
+      {SIGTERM, 143, "interrupted by SIGTERM: "},
+      {SIGHUP, 129, "interrupted by SIGHUP: "},
+  }};
   Workspace workspace;
   workspace.Write("STUDY1.DAT", kStudy);
-  // Far more studies than can be done before the signal.
-  const int status = InterruptedRun(workspace, {"simulate", "STUDY1.DAT", "--replicates",
-                                                "10000000", "--threads", "2", "--format", "json"});
-  ASSERT_EQ(status, 130);
-  const nlohmann::json j = nlohmann::json::parse(workspace.Read(".plan-out"));
-  EXPECT_EQ(j["simulation"]["complete"], false);
-  const long long done = j["simulation"]["studiesDone"];
-  EXPECT_GT(done, 0);
-  EXPECT_LT(done, j["simulation"]["studiesRequested"].get<long long>());
-  // Only the first size was reached, and nothing is marked complete.
-  ASSERT_EQ(j["fits"].size(), 1U);
-  EXPECT_EQ(j["fits"][0]["complete"], false);
-  EXPECT_EQ(j["fits"][0]["studies"], done);
-  EXPECT_EQ(j["results"].size(), 24U);  // 8 tests x 3 alphas at one size
-  for (const nlohmann::json& row : j["results"]) {
-    EXPECT_EQ(row["complete"], false);
-    EXPECT_EQ(row["studies"], done);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.status);
+    // Far more studies than can be done before the signal.
+    const int status = InterruptedRun(workspace,
+                                      {"simulate", "STUDY1.DAT", "--replicates", "10000000",
+                                       "--threads", "2", "--format", "json"},
+                                      row.signal);
+    ASSERT_EQ(status, row.status);
+    const nlohmann::json j = nlohmann::json::parse(workspace.Read(".plan-out"));
+    EXPECT_EQ(j["simulation"]["complete"], false);
+    const long long done = j["simulation"]["studiesDone"];
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, j["simulation"]["studiesRequested"].get<long long>());
+    // Only the first size was reached, and nothing is marked complete.
+    ASSERT_EQ(j["fits"].size(), 1U);
+    EXPECT_EQ(j["fits"][0]["complete"], false);
+    EXPECT_EQ(j["fits"][0]["studies"], done);
+    EXPECT_EQ(j["results"].size(), 24U);  // 8 tests x 3 alphas at one size
+    for (const nlohmann::json& result : j["results"]) {
+      EXPECT_EQ(result["complete"], false);
+      EXPECT_EQ(result["studies"], done);
+    }
+    const std::string err = workspace.Read(".plan-err");
+    EXPECT_NE(err.find("deruvive-plan: " + std::string(row.says) + std::to_string(done) + " of "),
+              std::string::npos)
+        << err;
   }
-  EXPECT_NE(workspace.Read(".plan-err").find("interrupted"), std::string::npos);
 
   const int textStatus =
-      InterruptedRun(workspace, {"simulate", "STUDY1.DAT", "--replicates", "10000000", "--threads",
-                                 "2", "--tests", "bivariate", "--alpha", "0.05"});
-  ASSERT_EQ(textStatus, 130);
+      InterruptedRun(workspace,
+                     {"simulate", "STUDY1.DAT", "--replicates", "10000000", "--threads", "2",
+                      "--tests", "bivariate", "--alpha", "0.05"},
+                     SIGTERM);
+  ASSERT_EQ(textStatus, 143);
   const std::string text = workspace.Read(".plan-out");
   EXPECT_EQ(text.rfind("PARTIAL RESULTS: the run was interrupted after ", 0), 0U) << text;
   EXPECT_EQ(Count(text, "  partial\n"), 2);  // the fit line and the power line of the one size

@@ -1,6 +1,6 @@
-// The simulated power as it is written: the Monte Carlo standard error, the
-// CSV row of a result with studies left untested, and the marks of a partial
-// run in the text.
+// The simulated power as it is written: the Monte Carlo standard error and
+// the Clopper-Pearson interval, the CSV row of a result with studies left
+// untested, and the marks of a partial run in the text.
 #include "simulation/simulation_output.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,62 @@ TEST(Estimate, IsTheBinomialProportionWithItsStandardError) {
     EXPECT_DOUBLE_EQ(p.value, row.value);
     EXPECT_NEAR(p.standardError, row.standardError, 1e-16);
   }
-  EXPECT_TRUE(std::isnan(Estimate(0, 0).value));
-  EXPECT_TRUE(std::isnan(Estimate(0, 0).standardError));
+  const Proportion none = Estimate(0, 0);
+  for (const double v : {none.value, none.standardError, none.lower, none.upper}) {
+    EXPECT_TRUE(std::isnan(v));
+  }
+}
+
+// P(X >= x) and P(X <= x) for X binomial (n, p), summed term by term.
+double TailFrom(int x, int n, double p) {
+  double sum = 0.0;
+  for (int k = x; k <= n; ++k) {
+    sum += std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) +
+                    k * std::log(p) + (n - k) * std::log1p(-p));
+  }
+  return sum;
+}
+double TailTo(int x, int n, double p) {
+  return x == n ? 1.0 : 1.0 - TailFrom(x + 1, n, p);
+}
+
+TEST(Estimate, IntervalBoundsLeaveTwoAndAHalfPercentInEachBinomialTail) {
+  struct Row {
+    int count, studies;
+  };
+  constexpr std::array<Row, 8> kRows{{
+      {1, 10},
+      {5, 20},
+      {9, 10},
+      {25, 100},
+      {500, 1000},
+      {3, 10000},
+      {9990, 10000},
+      {37, 40},
+  }};
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(::testing::Message() << row.count << " of " << row.studies);
+    const Proportion p = Estimate(row.count, row.studies);
+    EXPECT_LT(p.lower, p.value);
+    EXPECT_GT(p.upper, p.value);
+    EXPECT_NEAR(TailFrom(row.count, row.studies, p.lower), 0.025, 1e-10);
+    EXPECT_NEAR(TailTo(row.count, row.studies, p.upper), 0.025, 1e-10);
+  }
+}
+
+TEST(Estimate, IntervalOfNoneOrAllHasItsClosedForm) {
+  // 0 of n: P(X = 0) = (1 - upper)^n = 0.025; n of n: lower^n = 0.025.
+  for (const int n : {1, 4, 40, 1000, 10000000}) {
+    SCOPED_TRACE(n);
+    const Proportion none = Estimate(0, n);
+    EXPECT_EQ(none.standardError, 0.0);
+    EXPECT_EQ(none.lower, 0.0);
+    EXPECT_NEAR(none.upper, -std::expm1(std::log(0.025) / n), 1e-15);
+    const Proportion all = Estimate(n, n);
+    EXPECT_EQ(all.standardError, 0.0);
+    EXPECT_NEAR(all.lower, std::exp(std::log(0.025) / n), 1e-15);
+    EXPECT_EQ(all.upper, 1.0);
+  }
 }
 
 // One bivariate row at 50 cases: 40 studies of 50 asked for, 4 not fitted, 5
@@ -96,12 +150,24 @@ TEST(WriteSimulationResults, CsvRowCountsTheUntestedStudiesBothWays) {
     SCOPED_TRACE(header[c]);
     EXPECT_EQ(row[c], kExact[c]);
   }
-  // 9 of all 40 studies, and 9 of the 35 tested.
+  // 9 of all 40 studies, and 9 of the 35 tested: power, standard error and
+  // the bounds that leave 2.5 % in each binomial tail.
+  const std::array<std::string, 8> kNames{
+      "simulated_power", "simulated_se", "simulated_ci_lower", "simulated_ci_upper",
+      "tested_power",    "tested_se",    "tested_ci_lower",    "tested_ci_upper"};
   const std::array<double, 4> kEstimates{0.225, std::sqrt(0.225 * 0.775 / 40), 9.0 / 35.0,
                                          std::sqrt(9.0 * 26.0 / (35.0 * 35.0 * 35.0))};
-  for (std::size_t c = 0; c < kEstimates.size(); ++c) {
-    SCOPED_TRACE(header[12 + c]);
-    EXPECT_NEAR(std::stod(row[12 + c]), kEstimates[c], 1e-15);
+  for (std::size_t part = 0; part < 2; ++part) {
+    const std::size_t c = 12 + 4 * part;
+    const int studies = part == 0 ? 40 : 35;
+    EXPECT_EQ(header[c], kNames[4 * part]);
+    EXPECT_NEAR(std::stod(row[c]), kEstimates[2 * part], 1e-15);
+    EXPECT_EQ(header[c + 1], kNames[4 * part + 1]);
+    EXPECT_NEAR(std::stod(row[c + 1]), kEstimates[2 * part + 1], 1e-15);
+    EXPECT_EQ(header[c + 2], kNames[4 * part + 2]);
+    EXPECT_NEAR(TailFrom(9, studies, std::stod(row[c + 2])), 0.025, 1e-10);
+    EXPECT_EQ(header[c + 3], kNames[4 * part + 3]);
+    EXPECT_NEAR(TailTo(9, studies, std::stod(row[c + 3])), 0.025, 1e-10);
   }
   EXPECT_EQ(header.back(), "complete");
   EXPECT_EQ(row.back(), "false");
@@ -114,13 +180,16 @@ TEST(WriteSimulationResults, TextOfAPartialRunIsMarkedAtBothEndsAndOnEveryRow) {
   const std::string note = "PARTIAL RESULTS: the run was interrupted after 40 of its 100 studies";
   EXPECT_EQ(text.rfind(note, 0), 0U) << text;
   EXPECT_NE(text.find("\n" + note), std::string::npos) << text;
-  EXPECT_NE(text.find("       50        50        40        36           4         5.0  4 empty "
-                      "category  partial\n"),
+  EXPECT_NE(text.find("       50        50        40         0        36           4         5.0  "
+                      "4 empty category  partial\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("       50        50   0.05    .250   .313    .225  .0660         5   .257  "
-                      ".0739  partial\n"),
-            std::string::npos)
+  // The intervals of 9 of 40 and of 9 of 35, by bisection on the binomial
+  // tails: .10840 to .38451, .12489 to .43256.
+  EXPECT_NE(
+      text.find("       50        50   0.05    .250   .313    .225  .0660    .108-.385         "
+                "5   .257  .0739    .125-.433  partial\n"),
+      std::string::npos)
       << text;
   // The size not reached is left out.
   EXPECT_EQ(text.find("      100       100"), std::string::npos) << text;

@@ -89,6 +89,54 @@ PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
   return outcome;
 }
 
+PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& limit,
+                              const std::string& arguments) {
+  // The readers of the pipes start before the limit is set, in the shell
+  // that sets none.
+  const std::string command =
+      "cd " + Quoted(workspace.dir()) +
+      " && mkfifo .plan-out-pipe .plan-err-pipe && { cat .plan-out-pipe > .plan-out & "
+      "cat .plan-err-pipe > .plan-err & (ulimit " +
+      limit + " && exec " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
+      ") > .plan-out-pipe 2> .plan-err-pipe; status=$?; wait; "
+      "rm .plan-out-pipe .plan-err-pipe; exit $status; }";
+  const int raw = std::system(command.c_str());
+  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(workspace.dir() / ".plan-out");
+  std::filesystem::remove(workspace.dir() / ".plan-err");
+  return outcome;
+}
+
+std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
+                                       const std::string& arguments) {
+  // Each run waits at a gate, a named pipe, until a writer opens and closes
+  // it, which lets every waiting reader through at the same moment.
+  std::string command = "cd " + Quoted(workspace.dir()) + " && mkfifo .plan-gate && {";
+  for (int i = 0; i < copies; ++i) {
+    const std::string n = std::to_string(i);
+    command += " (cat .plan-gate > /dev/null; ";
+    command += Quoted(DERUVIVE_PLAN_BINARY);
+    command += " " + arguments;
+    command += " > .plan-out-" + n;
+    command += " 2> .plan-err-" + n;
+    command += "; echo $? > .plan-status-" + n + ") &";
+  }
+  command += " sleep 0.5; : > .plan-gate; wait; rm .plan-gate; }";
+  std::vector<PlanOutcome> outcomes;
+  if (std::system(command.c_str()) != 0) return outcomes;
+  for (int i = 0; i < copies; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string status = workspace.Read(".plan-status-" + n);
+    outcomes.push_back({workspace.Read(".plan-out-" + n), workspace.Read(".plan-err-" + n),
+                        status.empty() ? -1 : std::stoi(status)});
+    for (const char* file : {".plan-out-", ".plan-err-", ".plan-status-"}) {
+      std::filesystem::remove(workspace.dir() / (file + n));
+    }
+  }
+  return outcomes;
+}
+
 Outcome Workspace::RunOn(BrokenScreen screen, const std::string& typed) const {
   Write(".typed", typed);
   const std::string dir = dir_.string();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace deruvive::e2e {
 
@@ -52,6 +53,18 @@ struct PlanOutcome {
 // Runs deruvive-plan in the workspace with `arguments`, as a shell would split
 // them.
 PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments);
+
+// The same under a limit that `ulimit` sets: "-f 0", no file may grow past
+// 0 bytes (RLIMIT_FSIZE); "-v 500000", at most 500000 KiB of memory
+// (RLIMIT_AS). The program's standard output and error reach their files
+// through pipes, which a file size limit does not touch.
+PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& limit,
+                              const std::string& arguments);
+
+// Starts `copies` runs of deruvive-plan with the same `arguments` at once and
+// returns what each wrote, once all have ended.
+std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
+                                       const std::string& arguments);
 
 // Counts the occurrences of `needle` in `text`.
 int Count(const std::string& text, const std::string& needle);

@@ -15,7 +15,8 @@
 // a few tens of milliseconds.
 //
 // Values in, an error value out: nothing is printed, and a file is either
-// written whole or not left behind.
+// written whole or not at all; a plot that fails leaves an old file of its
+// name as it was (files/safe_save.h).
 #pragma once
 
 #include <optional>
@@ -38,8 +39,8 @@ struct Series {
   int colour = 0;        // index into the Okabe-Ito palette, taken modulo 8
   bool markers = false;  // an open circle at each point
   // Empty, or one bound per point: a vertical error bar from low to high
-  // (for a simulated power, the estimate plus or minus 1.96 Monte Carlo
-  // standard errors). A bar with a non-finite bound is not drawn.
+  // (for a simulated power, its 95 % interval). A bar with a non-finite
+  // bound is not drawn.
   std::vector<double> errorLow;
   std::vector<double> errorHigh;
 };
@@ -81,7 +82,7 @@ struct PlotError {
     kOk,
     kUnknownFormat,  // the extension is not .svg, .png or .pdf: no file is made
     kInvalidFigure,  // no panels, or a series whose vectors differ in length: no file is made
-    kCannotWrite,    // the file cannot be opened, or writing it failed: it is removed
+    kCannotWrite,    // the file cannot be made or written: nothing is changed
   };
   Kind kind = kOk;
   std::string message;

@@ -1,19 +1,18 @@
-// Writes a figure in the format its file name asks for. The file is opened
-// here rather than by cairo, so that a failure reports the system's reason,
-// and every write, the surface's finish and the close are checked: a plot
-// that could not be written whole is reported and removed, never left half
-// written without a word.
+// Writes a figure in the format its file name asks for. The figure is drawn
+// into memory first and then saved whole (files/safe_save.h): a plot that
+// cannot be written is reported with the system's reason, and an old plot of
+// the same name is left as it was, never replaced by a part of the new one.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <new>
+#include <string>
 
+#include "files/safe_save.h"
 #include "output/plot/figure_layout.h"
 #include "output/plot/figure_painter.h"
 #include "output/plot/plot.h"
@@ -22,24 +21,14 @@
 namespace deruvive::plot {
 namespace {
 
-struct FileSink {
-  std::FILE* file = nullptr;
-  int error = 0;  // errno of the first failed write, 0 while all went well
-};
-
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<FileSink*>(closure);
-  if (sink->error != 0) return CAIRO_STATUS_WRITE_ERROR;
-  errno = 0;
-  if (std::fwrite(data, 1, length, sink->file) != length) {
-    sink->error = errno != 0 ? errno : EIO;
-    return CAIRO_STATUS_WRITE_ERROR;
+// The bytes of the file as cairo writes them.
+cairo_status_t WriteToMemory(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
   }
   return CAIRO_STATUS_SUCCESS;
-}
-
-std::string SystemReason(int error) {
-  return std::generic_category().message(error);
 }
 
 PlotError CannotWrite(const std::string& path, const std::string& reason) {
@@ -61,7 +50,7 @@ cairo_status_t Paint(cairo_surface_t* surface, double scale, const Figure& figur
   return status;
 }
 
-cairo_status_t RenderPng(const Figure& figure, const FigureLayout& layout, FileSink& sink) {
+cairo_status_t RenderPng(const Figure& figure, const FigureLayout& layout, std::string& bytes) {
   const int width = static_cast<int>(layout.width) * kPngPixelsPerPoint;
   const int height = static_cast<int>(layout.height) * kPngPixelsPerPoint;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -70,31 +59,31 @@ cairo_status_t RenderPng(const Figure& figure, const FigureLayout& layout, FileS
     status = Paint(surface, kPngPixelsPerPoint, figure, layout);
   }
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = cairo_surface_write_to_png_stream(surface, WriteToSink, &sink);
+    status = cairo_surface_write_to_png_stream(surface, WriteToMemory, &bytes);
   }
   cairo_surface_destroy(surface);
   return status;
 }
 
 cairo_surface_t* CreateVectorSurface(PlotFormat format, const Figure& figure,
-                                     const FigureLayout& layout, FileSink& sink) {
+                                     const FigureLayout& layout, std::string& bytes) {
   if (format == PlotFormat::kSvg) {
     cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(WriteToSink, &sink, layout.width, layout.height);
+        cairo_svg_surface_create_for_stream(WriteToMemory, &bytes, layout.width, layout.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
     return surface;
   }
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(WriteToSink, &sink, layout.width, layout.height);
+      cairo_pdf_surface_create_for_stream(WriteToMemory, &bytes, layout.width, layout.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, OneLine(figure.title).c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "deruvive");
   return surface;
 }
 
-// SVG and PDF are written as they are drawn; finishing flushes the last of it.
+// SVG and PDF are streamed as they are drawn; finishing flushes the last of it.
 cairo_status_t RenderVector(PlotFormat format, const Figure& figure, const FigureLayout& layout,
-                            FileSink& sink) {
-  cairo_surface_t* surface = CreateVectorSurface(format, figure, layout, sink);
+                            std::string& bytes) {
+  cairo_surface_t* surface = CreateVectorSurface(format, figure, layout, bytes);
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = Paint(surface, 1.0, figure, layout);
   cairo_surface_finish(surface);
@@ -154,20 +143,14 @@ PlotError WritePlot(const Figure& figure, const std::string& path) {
   if (PlotError invalid = CheckFigure(figure); !invalid.ok()) return invalid;
   const FigureLayout layout = LayOutFigure(figure, TextMeter{});
 
-  FileSink sink{std::fopen(path.c_str(), "wb")};
-  if (sink.file == nullptr) return CannotWrite(path, SystemReason(errno));
+  std::string bytes;
   const cairo_status_t status = *format == PlotFormat::kPng
-                                    ? RenderPng(figure, layout, sink)
-                                    : RenderVector(*format, figure, layout, sink);
-  errno = 0;
-  const bool closed = std::fclose(sink.file) == 0;
-  const int closeError = errno != 0 ? errno : EIO;
-  if (status == CAIRO_STATUS_SUCCESS && sink.error == 0 && closed) return {};
-
-  std::remove(path.c_str());
-  if (sink.error != 0) return CannotWrite(path, SystemReason(sink.error));
+                                    ? RenderPng(figure, layout, bytes)
+                                    : RenderVector(*format, figure, layout, bytes);
   if (status != CAIRO_STATUS_SUCCESS) return CannotWrite(path, cairo_status_to_string(status));
-  return CannotWrite(path, SystemReason(closeError));
+  const files::SaveResult saved = files::SaveWhole(path, bytes, files::Existing::kReplace);
+  if (!saved.ok()) return CannotWrite(path, saved.reason);
+  return {};
 }
 
 }  // namespace deruvive::plot
