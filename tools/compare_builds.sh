@@ -128,7 +128,13 @@ run_corpus() (
   done
 )
 
-for build in "${builds[@]}"; do run_corpus "$build"; done
+# The builds side by side, each one process at a time.
+pids=()
+for build in "${builds[@]}"; do
+  run_corpus "$build" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
 
 reference=${builds[0]}
 for file in "${files[@]}"; do
@@ -156,9 +162,20 @@ for file in "${files[@]}"; do
 done
 echo "--- all ${#files[@]} sessions and plans the same from ${builds[*]}"
 
+# Side by side as well, each report shown in the order of the builds.
+pids=()
+for build in "${builds[@]:1}"; do
+  bench/compare_digests.sh "build/compare-$reference" "build/compare-$build" >"$work/digest-$build" 2>&1 &
+  pids+=($!)
+done
+index=0
 for build in "${builds[@]:1}"; do
   echo "--- the evaluation digest of $reference and $build"
-  bench/compare_digests.sh "build/compare-$reference" "build/compare-$build"
+  status=0
+  wait "${pids[index]}" || status=$?
+  index=$((index + 1))
+  cat "$work/digest-$build"
+  [[ $status -eq 0 ]] || exit "$status"
 done
 
 if [[ -n $avx2_not_compared ]]; then
