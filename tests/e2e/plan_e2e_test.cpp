@@ -417,14 +417,32 @@ TEST(PlanEndToEnd, ARequestPastTheLimitsNeedsLarge) {
   }
 }
 
+// The program is built with the test's sanitizer. AddressSanitizer and
+// ThreadSanitizer reserve far more address space than a memory limit allows,
+// and ThreadSanitizer does not keep a program's ignored SIGXFSZ, so a
+// file-size limit ends the program before its write can fail.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it reserves far more address space than a limit allows
+constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define DERUVIVE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DERUVIVE_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef DERUVIVE_THREAD_SANITIZER
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 TEST(PlanEndToEnd, OutOfMemoryIsReportedWithStatus1) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under a memory limit";
+  if (kAddressSanitizer || kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer's runtime cannot start under a memory limit";
+  }
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
   // 8000000 rows of results take about 400 MB; at most 300000 KiB may be used.
@@ -489,6 +507,7 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
 }
 
 TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
+  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer does not keep an ignored SIGXFSZ";
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
   workspace.Write("power.svg", "the old plot\n");

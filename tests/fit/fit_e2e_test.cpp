@@ -22,8 +22,25 @@
 #include "simulated_ratings.h"
 #include "support/workspace.h"
 
+// ThreadSanitizer does not keep a program's ignored SIGXFSZ, so under it a
+// file-size limit ends the program (built with the test's sanitizer) before
+// its write can fail.
+#if defined(__SANITIZE_THREAD__)
+#define DERUVIVE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DERUVIVE_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace deruvive::e2e {
 namespace {
+
+#ifdef DERUVIVE_THREAD_SANITIZER
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 // One line per case, "truth,rating X,rating Y", under a header; `mapX` and
 // `mapY` give each category's rating (identity when empty).
@@ -224,6 +241,7 @@ std::set<std::string> Names(const Workspace& w) {
 }
 
 TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
+  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer does not keep an ignored SIGXFSZ";
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
   w.Write("STUDY.DAT", "keep\n");
