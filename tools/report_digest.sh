@@ -8,23 +8,26 @@
 # --update, writes the file from the build instead, for a change that is meant
 # to alter the report.
 #
-#   tools/report_digest.sh [--update] [--digests FILE] [BUILD_DIR]
+#   tools/report_digest.sh [--update] [--digests FILE] [--keep DIR] [BUILD_DIR]
 #
 # BUILD_DIR is a built CMake build directory of this tree (default
 # build/release); its src/run/deruvive and tools/make_corpus are run. FILE is
-# the digest file (default tools/report_digests.sha256). Exit status 0 when
-# every session matches (or the file was written), 1 at the first that does
-# not, 2 for a bad argument or a missing program.
+# the digest file (default tools/report_digests.sha256); DIR the folder that
+# keeps the differing session and its parameter set (default
+# BUILD_DIR/report-digest-differs). Exit status 0 when every session matches
+# (or the file was written), 1 at the first that does not, 2 for a bad
+# argument or a missing program.
 set -euo pipefail
-export LC_ALL=C # the corpus in the order of its names, whatever the locale
+export LC_ALL=C  # the corpus in the order of its names, whatever the locale
 tools=$(realpath "$(dirname "$0")")
 # shellcheck source=tools/dialog_session.sh
 source "$tools/dialog_session.sh"
 
-usage="usage: $0 [--update] [--digests FILE] [BUILD_DIR]"
+usage="usage: $0 [--update] [--digests FILE] [--keep DIR] [BUILD_DIR]"
 update=no
 digests=$tools/report_digests.sha256
 build=$tools/../build/release
+kept=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --update) update=yes ;;
@@ -33,12 +36,18 @@ while [[ $# -gt 0 ]]; do
       digests=$2
       shift
       ;;
+    --keep)
+      [[ $# -ge 2 ]] || { echo "$usage" >&2 && exit 2; }
+      kept=$2
+      shift
+      ;;
     -*) echo "$usage" >&2 && exit 2 ;;
     *) build=$1 ;;
   esac
   shift
 done
 build=$(realpath "$build")
+kept=$(realpath -m "${kept:-$build/report-digest-differs}")
 dialog=$build/src/run/deruvive
 make_corpus=$build/tools/make_corpus
 for program in "$dialog" "$make_corpus"; do
@@ -97,7 +106,6 @@ while read -r expected; do
   line=$((line + 1))
   actual=$(session_digest "$file")
   if [[ $actual != "$expected" ]]; then
-    kept=$build/report-digest-differs
     mkdir -p "$kept"
     dialog_session "$dialog" "$file" >"$kept/$file.session"
     cp "$file" "$kept/$file"
