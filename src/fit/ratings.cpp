@@ -77,8 +77,12 @@ std::string ReadCase(std::string_view line, RatedCase& c) {
       return std::string("the rating of ") + name + " must be a whole number, not " +
              Quoted(fields[k]);
     }
-    if (rating < 1 || rating > kLargestRating) {
+    if (rating < 1) {
       return std::string("the rating of ") + name + " must be 1 or more, not " + Quoted(fields[k]);
+    }
+    if (rating > kLargestRating) {
+      return std::string("the rating of ") + name + " must be at most " +
+             std::to_string(kLargestRating) + ", not " + Quoted(fields[k]);
     }
   }
   return "";
@@ -428,7 +432,11 @@ std::string ParseRatingGroup(const std::string& text, RatingGroup& group) {
   }
   for (const std::string_view field : Fields(view)) {
     int r = 0;
-    if (!WholeNumber(field, r) || r < 1) return Quoted(field) + " is not a rating";
+    // Ratings beyond the largest the reader takes are refused here too, so
+    // that the test for consecutive ratings below cannot pass the largest int.
+    if (!WholeNumber(field, r) || r < 1 || r > kLargestRating) {
+      return Quoted(field) + " is not a rating";
+    }
     group.push_back(r);
   }
   std::sort(group.begin(), group.end());

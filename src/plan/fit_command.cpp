@@ -133,12 +133,23 @@ std::string CheckCategories(int k, const char* flag) {
   return std::string(flag) + ": " + std::to_string(k) + " is not 3 to 10 categories";
 }
 
+// No rating is merged twice, and the ratings run to at most 1000000: merges
+// that name more ratings in all are refused as they are read, before their
+// lists (4 MB for each --merge-x 1-1000000) take the memory of many flags.
+constexpr std::size_t kMostMergedRatings = 1000000;
+
 std::string ParseMerges(const std::vector<std::string>& texts, const char* flag,
                         std::vector<fit::RatingGroup>& groups) {
+  std::size_t named = 0;
   for (const std::string& text : texts) {
     fit::RatingGroup group;
     if (std::string e = fit::ParseRatingGroup(text, group); !e.empty()) {
       return std::string(flag) + ": " + e;
+    }
+    named += group.size();
+    if (named > kMostMergedRatings) {
+      return std::string(flag) + ": the merges name more than " +
+             std::to_string(kMostMergedRatings) + " ratings in all, so one of them is merged twice";
     }
     groups.push_back(group);
   }

@@ -38,6 +38,14 @@ bool RealNumber(const std::string& text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+// No list needs more sizes than there are different sizes; a longer one
+// would only hold repeats, and its memory would grow with every range typed.
+constexpr int kMostSizes = planning::kLargestSearchedSize;
+
+std::string TooManySizes() {
+  return "the list holds more than " + std::to_string(kMostSizes) + " sizes";
+}
+
 bool ValidSize(int n) {
   return n >= 1 && n <= planning::kLargestSearchedSize;
 }
@@ -57,6 +65,8 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
   if (!ValidSize(from) || !ValidSize(to) || step < 1 || to < from) {
     return "'" + item + "' must run upwards from 1 to 1000000 with a step of 1 or more";
   }
+  const int count = (to - from) / step + 1;
+  if (count > kMostSizes - static_cast<int>(sizes.size())) return TooManySizes();
   for (int n = from;; n += step) {
     sizes.push_back(n);
     if (to - n < step) break;  // the next step would pass `to` (or overflow)
@@ -77,6 +87,10 @@ Parsed<int> ParseSizes(const std::string& text) {
     int n = 0;
     if (!WholeNumber(item, n) || !ValidSize(n)) {
       parsed.error = "'" + item + "' is not a whole number of cases from 1 to 1000000";
+      return parsed;
+    }
+    if (parsed.values.size() >= static_cast<std::size_t>(kMostSizes)) {
+      parsed.error = TooManySizes();
       return parsed;
     }
     parsed.values.push_back(n);

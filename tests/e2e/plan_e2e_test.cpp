@@ -18,6 +18,7 @@
 
 #include "numeric/fixed_field.h"
 #include "support/parameters.h"
+#include "support/sanitizers.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -417,31 +418,9 @@ TEST(PlanEndToEnd, ARequestPastTheLimitsNeedsLarge) {
   }
 }
 
-// The program is built with the test's sanitizer. AddressSanitizer and
-// ThreadSanitizer reserve far more address space than a memory limit allows,
-// and ThreadSanitizer does not keep a program's ignored SIGXFSZ, so a
-// file-size limit ends the program before its write can fail.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define DERUVIVE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DERUVIVE_THREAD_SANITIZER 1
-#endif
-#endif
-#ifdef DERUVIVE_THREAD_SANITIZER
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-
 TEST(PlanEndToEnd, OutOfMemoryIsReportedWithStatus1) {
-  if (kAddressSanitizer || kThreadSanitizer) {
-    GTEST_SKIP() << "the sanitizer's runtime cannot start under a memory limit";
+  if (support::kAddressSanitizer || support::kThreadSanitizer) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under a memory limit";
   }
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
@@ -507,7 +486,7 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
 }
 
 TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {
-  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer does not keep an ignored SIGXFSZ";
+  if (support::kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends the process on SIGXFSZ";
   Workspace workspace;
   workspace.Write("STUDY.DAT", kStudy);
   workspace.Write("power.svg", "the old plot\n");

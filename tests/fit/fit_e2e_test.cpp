@@ -20,27 +20,11 @@
 #include "exact/exact_plan.h"
 #include "exact/model.h"
 #include "simulated_ratings.h"
+#include "support/sanitizers.h"
 #include "support/workspace.h"
-
-// ThreadSanitizer does not keep a program's ignored SIGXFSZ, so under it a
-// file-size limit ends the program (built with the test's sanitizer) before
-// its write can fail.
-#if defined(__SANITIZE_THREAD__)
-#define DERUVIVE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DERUVIVE_THREAD_SANITIZER 1
-#endif
-#endif
 
 namespace deruvive::e2e {
 namespace {
-
-#ifdef DERUVIVE_THREAD_SANITIZER
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 
 // One line per case, "truth,rating X,rating Y", under a header; `mapX` and
 // `mapY` give each category's rating (identity when empty).
@@ -241,7 +225,7 @@ std::set<std::string> Names(const Workspace& w) {
 }
 
 TEST(FitEndToEnd, ASaveThatCannotBeWrittenKeepsTheOldFileAndLeavesNoOther) {
-  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer does not keep an ignored SIGXFSZ";
+  if (support::kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends the process on SIGXFSZ";
   Workspace w;
   w.Write("pilot.csv", RatingsCsv(Pilot()));
   w.Write("STUDY.DAT", "keep\n");
@@ -455,6 +439,10 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
       {"categories out of range", pilot, "--categories-x 11", 2,
        "--categories-x: '11' is not a whole number from 3 to 10"},
       {"a bad merge", pilot, "--merge-x 1,3", 2, "--merge-x: '1,3' is not a run"},
+      {"merges of more ratings than there are", pilot,
+       "--merge-x 1-600000 --merge-x 400001-1000000", 2,
+       "--merge-x: the merges name more than 1000000 ratings in all, so one of them is merged "
+       "twice"},
       {"a bad format", pilot, "--format xml", 2, "--format: 'xml' is not a format"},
       {"one truth class", "0,1,1\n0,2,2\n0,3,3\n", "", 1, "every case is actually negative"},
       {"an unused category of three", "0,1,1\n0,3,2\n1,3,3\n1,1,2\n", "", 1,

@@ -108,6 +108,11 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
   }
 }
 
+TEST(ReadRatings, NamesTheLargestRatingForARatingBeyondIt) {
+  const RatingsFile file = Read("0,1,1\n1,2000000,1\n");
+  EXPECT_EQ(file.error, "line 2: the rating of X must be at most 1000000, not '2000000'");
+}
+
 TEST(ReadRatings, RefusesAnOverlongLine) {
   const RatingsFile file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
   EXPECT_EQ(file.error, "line 2: longer than 4096 characters");
@@ -136,6 +141,17 @@ TEST(ReadRatings, StopsReadingALineWithoutEndAtItsLimit) {
   const RatingsFile file = ReadRatings(in);
   EXPECT_EQ(file.error, "line 1: longer than 4096 characters");
   EXPECT_LE(source.handedOut_, 4096u + 1024u);
+}
+
+TEST(ReadRatings, TheLongestLineReadsWithEitherLineEnd) {
+  const std::string longest = "1,2,2" + std::string(4096 - 5, ' ');
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+    const RatingsFile file = Read("0,1,1" + std::string(end) + longest + end);
+    EXPECT_EQ(file.error, "");
+    EXPECT_EQ(file.cases.size(), 2u);
+    EXPECT_EQ(Read(longest + "x" + end).error, "line 1: longer than 4096 characters");
+  }
 }
 
 // Cases from "truth x y" triples.
@@ -328,12 +344,15 @@ TEST(ParseRatingGroup, ReadsListsAndRanges) {
     EXPECT_EQ(ParseRatingGroup(text, group), "");
     EXPECT_EQ(group, expected);
   }
-  const std::array<std::pair<const char*, const char*>, 5> bad{{
+  const std::array<std::pair<const char*, const char*>, 7> bad{{
       {"1", "'1' names one rating: a merge needs two or more"},
       {"1,3", "'1,3' is not a run of consecutive ratings"},
       {"1,x", "'x' is not a rating"},
       {"3-1", "'3-1' is not a range of ratings such as 1-3"},
       {"0,1", "'0' is not a rating"},
+      // Beyond the largest rating read; the second would pass the largest int when checked.
+      {"1000000,1000001", "'1000001' is not a rating"},
+      {"2147483647,2147483647", "'2147483647' is not a rating"},
   }};
   for (const auto& [text, message] : bad) {
     SCOPED_TRACE(text);
