@@ -11,7 +11,7 @@
 #   tools/report_digest.sh [--update] [--digests FILE] [--keep DIR] [BUILD_DIR]
 #
 # BUILD_DIR is a built CMake build directory of this tree (default
-# build/release); its src/run/deruvive and tools/make_corpus are run. FILE is
+# build/release-tests); its src/run/deruvive and tools/make_corpus are run. FILE is
 # the digest file (default tools/report_digests.sha256); DIR the folder that
 # keeps the differing session and its parameter set (default
 # BUILD_DIR/report-digest-differs). Exit status 0 when every session matches
@@ -26,7 +26,7 @@ source "$tools/dialog_session.sh"
 usage="usage: $0 [--update] [--digests FILE] [--keep DIR] [BUILD_DIR]"
 update=no
 digests=$tools/report_digests.sha256
-build=$tools/../build/release
+build=$tools/../build/release-tests
 kept=
 while [[ $# -gt 0 ]]; do
   case $1 in
