@@ -62,7 +62,7 @@ bool InAcceptedRange(float value, ValueRange range) {
       // a correlation that large.
       return IsValidCorrelation(value);
     case ValueRange::kPositive:
-      return value > 0.0f;
+      return IsValidRatio(value);
     case ValueRange::kFraction:
       return IsValidFpf(value);
   }

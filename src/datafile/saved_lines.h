@@ -39,8 +39,9 @@ inline constexpr int kFpfField = 7;   // F(7.5): the FPFs
 using Lines = std::array<std::string, kLines>;
 
 // The range checks of the entry: what a typed value, or a value read back
-// from a file, must satisfy to be accepted.
-// kAny is an 'A' value, kCurveB a 'B' value.
+// from a file, must satisfy to be accepted, each the model's rule of
+// evaluation/validation.h. kAny is an 'A' value, kCurveB a 'B' value,
+// kPositive the ratio, kFraction an FPF.
 enum class ValueRange { kAny, kCurveB, kCorrelation, kPositive, kFraction };
 
 // True when `value` is acceptable for `range`.
