@@ -26,8 +26,4 @@ int WriteLine(int fileDescriptor, std::string_view line) {
   return 0;
 }
 
-files::SaveResult SaveFile(const std::string& path, const Lines& lines, files::Existing existing) {
-  return files::SaveWhole(path, FileText(lines), existing);
-}
-
 }  // namespace deruvive::datafile
