@@ -342,6 +342,7 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                       {"inputs", output::StudyInputsJson(r.context)},
                       {"warnings", r.context.warnings}};
   j["simulation"] = {{"seed", r.seed},
+                     {"seeding", static_cast<int>(r.seeding)},
                      {"replicatesPerSize", r.replicates},
                      {"identicalCurves", r.identicalCurves},
                      {"complete", r.result.complete},
