@@ -103,6 +103,10 @@ TEST(SimulateCommand, SeedingOneGivesThePerCaseStudiesAndTwoIsTheDefault) {
       perCase.out.find("      200       200   0.05    .900   .886    .915  .0139    .883-.940"),
       std::string::npos)
       << perCase.out;
+  EXPECT_NE(perCase.out.find("SIMULATION: 400 STUDIES PER SIZE, SEED 1, SEEDING 1\n"),
+            std::string::npos);
+  EXPECT_NE(perTable.out.find("SIMULATION: 400 STUDIES PER SIZE, SEED 1, SEEDING 2\n"),
+            std::string::npos);
   EXPECT_NE(perCase.out, perTable.out);
   EXPECT_EQ(RunPlan(workspace, example + " --seeding 2").out, perTable.out);
   for (const char* seeding : {"", " --seeding 1"}) {
