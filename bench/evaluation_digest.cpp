@@ -277,7 +277,7 @@ void AddPlan(Digest& d, const deruvive::exact::ModelParameters& model, int set) 
   request.negativeCases = {1, 20, 150, 2000};
   request.alphas = {0.01, 0.05};
   request.tpfFpfs = {0.02, 0.1, 0.5};
-  request.alternative = static_cast<exact::Alternative>(set % 3);
+  request.alternative = static_cast<Alternative>(set % 3);
   const exact::PlanResult plan = exact::ExactPlan(request);
   d.Add(plan.status);
   d.Add(plan.areaX);

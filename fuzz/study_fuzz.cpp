@@ -102,7 +102,7 @@ bool Same(const RunParameters& a, const RunParameters& b) {
 // typed, is within a float's rounding of the stored one), a fault and no
 // count beyond what an int holds, never a negative number.
 void CheckCaseNumbers(const RunParameters& p) {
-  for (const planning::Method method : {planning::Method::kApprox, planning::Method::kExact}) {
+  for (const Method method : {Method::kApprox, Method::kExact}) {
     for (const int n : {1, 25, 500, 1000000}) {
       const planning::StudySize study = planning::StudyOf(p, method, n);
       const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);

@@ -239,9 +239,9 @@ double NormalTestPowerBeyond(double mu, double criticalValue, Alternative altern
   switch (alternative) {
     case Alternative::kTwoSided:
       return NormalCdf(-zc - mu) + NormalCdf(mu - zc);
-    case Alternative::kYGreaterThanX:  // a negative difference: reject for z <= -z_c
+    case Alternative::kYGreater:  // a negative difference: reject for z <= -z_c
       return NormalCdf(-zc - mu);
-    case Alternative::kYLessThanX:  // a positive difference: reject for z >= z_c
+    case Alternative::kYLess:  // a positive difference: reject for z >= z_c
       return NormalCdf(mu - zc);
   }
   return std::nan("");
@@ -252,9 +252,9 @@ double NormalTestPValue(double z, Alternative alternative) {
   switch (alternative) {
     case Alternative::kTwoSided:
       return 2.0 * NormalCdf(-std::fabs(z));
-    case Alternative::kYGreaterThanX:
+    case Alternative::kYGreater:
       return NormalCdf(z);
-    case Alternative::kYLessThanX:
+    case Alternative::kYLess:
       return NormalCdf(-z);
   }
   return std::nan("");

@@ -39,10 +39,9 @@
 #include "exact/linear_algebra.h"
 #include "exact/model.h"
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
-
-enum class Alternative { kTwoSided, kYGreaterThanX, kYLessThanX };
 
 // The covariance of the estimates of aX, bX, aY, bY, in that order (the
 // first four parameters).

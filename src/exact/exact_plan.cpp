@@ -35,7 +35,7 @@ void AddNormalRows(std::vector<PlanRow>& rows, PlanRow base, const NormalStatist
 
 void AddBivariateRows(std::vector<PlanRow>& rows, PlanRow base, const BivariateStatistic& statistic,
                       const PreparedPlan& plan) {
-  base.test = PlanTest::kBivariate;
+  base.test = TestKind::kBivariate;
   base.status = statistic.status;
   base.effect = statistic.chiSquare;
   AddRows(rows, base, plan, plan.bivariateCritical,
@@ -152,9 +152,9 @@ std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases) {
   const CurveCovariance& s = covariance.covariance;
   std::vector<PlanRow> rows;
   AddBivariateRows(rows, base, BivariateTest(plan.model.curves, s), plan);
-  base.test = PlanTest::kArea;
+  base.test = TestKind::kArea;
   AddNormalRows(rows, base, NormalTestAt(plan.area, s), plan);
-  base.test = PlanTest::kTpf;
+  base.test = TestKind::kTpf;
   for (std::size_t f = 0; f < plan.tpf.size(); ++f) {
     base.fpf = plan.request.tpfFpfs[f];
     AddNormalRows(rows, base, NormalTestAt(plan.tpf[f], s), plan);

@@ -25,8 +25,6 @@
 
 namespace deruvive::exact {
 
-enum class PlanTest { kBivariate, kArea, kTpf };
-
 struct PlanRequest {
   ModelParameters model;
   double ratio = 1.0;                                // actually positive per actually negative case
@@ -38,7 +36,7 @@ struct PlanRequest {
 
 // One row per size x test x alpha.
 struct PlanRow {
-  PlanTest test = PlanTest::kBivariate;
+  TestKind test = TestKind::kBivariate;
   double fpf = 0;  // of the TPF test; NaN for the other two
   double alpha = 0;
   int negativeCases = 0;

@@ -20,10 +20,9 @@
 #include <cstddef>
 
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
-
-inline constexpr int kMaxParameters = 24;
 
 // A radicand at or below this fraction of its diagonal element leaves fewer
 // than about two significant digits of double in the pivot: singular.

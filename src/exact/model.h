@@ -22,11 +22,10 @@
 
 #include "exact/linear_algebra.h"
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
 
-inline constexpr int kMinCategories = 3;
-inline constexpr int kMaxCategories = 10;
 inline constexpr int kMaxCutoffs = kMaxCategories - 1;
 
 inline constexpr int kIndexAX = 0;
@@ -36,9 +35,6 @@ inline constexpr int kIndexBY = 3;
 inline constexpr int kIndexRNegative = 4;
 inline constexpr int kIndexRPositive = 5;
 
-constexpr int ParameterCount(int categoriesX, int categoriesY) {
-  return categoriesX + categoriesY + 4;
-}
 constexpr int CutoffXIndex(int m) {
   return 6 + m;
 }

@@ -159,9 +159,7 @@ struct Totals {
 };
 
 bool CountsValid(const CellCounts& counts) {
-  auto categoriesValid = [](int k) {
-    return k >= exact::kMinCategories && k <= exact::kMaxCategories;
-  };
+  auto categoriesValid = [](int k) { return k >= kMinCategories && k <= kMaxCategories; };
   if (!categoriesValid(counts.categoriesX) || !categoriesValid(counts.categoriesY)) return false;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
@@ -220,7 +218,7 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
   }
   message = EmptyCategoryMessage(counts);
   if (!message.empty()) return FitOutcome::kEmptyCategory;
-  const int parameters = exact::ParameterCount(counts.categoriesX, counts.categoriesY);
+  const int parameters = ParameterCount(counts.categoriesX, counts.categoriesY);
   if (totals.negative + totals.positive < parameters) {
     message = std::to_string(static_cast<long long>(totals.negative + totals.positive)) +
               " cases are fewer than the " + std::to_string(parameters) +
@@ -233,9 +231,9 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
 // ---- starting values -------------------------------------------------------
 
 // The category margins of one class: [category] of X (byX) or Y.
-std::array<double, exact::kMaxCategories> Margin(const exact::CellCounts& counts, bool positive,
-                                                 bool byX) {
-  std::array<double, exact::kMaxCategories> margin{};
+std::array<double, kMaxCategories> Margin(const exact::CellCounts& counts, bool positive,
+                                          bool byX) {
+  std::array<double, kMaxCategories> margin{};
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
       margin[byX ? I : J] += positive ? counts.positive[I][J] : counts.negative[I][J];
@@ -247,7 +245,7 @@ std::array<double, exact::kMaxCategories> Margin(const exact::CellCounts& counts
 // The probits of the cumulative proportions below each of the K - 1 cutoffs,
 // half a case added to every category.
 std::array<double, exact::kMaxCutoffs> CumulativeProbits(
-    const std::array<double, exact::kMaxCategories>& margin, int categories) {
+    const std::array<double, kMaxCategories>& margin, int categories) {
   double total = 0.0;
   for (int i = 0; i < categories; ++i) total += margin[i] + kHalfCase;
   std::array<double, exact::kMaxCutoffs> probits{};
@@ -281,9 +279,9 @@ void StartCurve(const std::array<double, exact::kMaxCutoffs>& cutoffs,
 }
 
 // E[Z | cut(i - 1) < Z <= cut(i)] for every category of a standard normal Z.
-std::array<double, exact::kMaxCategories> LatentScores(
+std::array<double, kMaxCategories> LatentScores(
     const std::array<double, exact::kMaxCutoffs>& deviates, int categories) {
-  std::array<double, exact::kMaxCategories> scores{};
+  std::array<double, kMaxCategories> scores{};
   for (int i = 0; i < categories; ++i) {
     const double lo = i == 0 ? -kInfinity : deviates[i - 1];
     const double hi = i + 1 == categories ? kInfinity : deviates[i];
@@ -297,8 +295,8 @@ std::array<double, exact::kMaxCategories> LatentScores(
 
 // The latent correlation of one table from its categories' scores.
 double StartCorrelation(const exact::CellCounts& counts, bool positive,
-                        const std::array<double, exact::kMaxCategories>& scoreX,
-                        const std::array<double, exact::kMaxCategories>& scoreY) {
+                        const std::array<double, kMaxCategories>& scoreX,
+                        const std::array<double, kMaxCategories>& scoreY) {
   double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
@@ -384,7 +382,7 @@ void FreeToCutoffs(const Vector& phi, int categories, int start,
 }
 
 Vector ToFree(const ModelParameters& m) {
-  Vector phi = exact::ZeroVector(exact::ParameterCount(m.categoriesX, m.categoriesY));
+  Vector phi = exact::ZeroVector(ParameterCount(m.categoriesX, m.categoriesY));
   phi[exact::kIndexAX] = m.aX;
   phi[exact::kIndexBX] = std::log(m.bX);
   phi[exact::kIndexAY] = m.aY;
@@ -421,7 +419,7 @@ void FillCutoffJacobian(const std::array<double, exact::kMaxCutoffs>& c, int cat
 }
 
 Matrix Jacobian(const ModelParameters& m) {
-  Matrix jacobian = exact::ZeroMatrix(exact::ParameterCount(m.categoriesX, m.categoriesY));
+  Matrix jacobian = exact::ZeroMatrix(ParameterCount(m.categoriesX, m.categoriesY));
   jacobian(exact::kIndexAX, exact::kIndexAX) = 1.0;
   jacobian(exact::kIndexBX, exact::kIndexBX) = m.bX;
   jacobian(exact::kIndexAY, exact::kIndexAY) = 1.0;
@@ -440,8 +438,8 @@ struct RowSpan {
   int first = 0, last = -1;
 };
 
-std::array<RowSpan, exact::kMaxParameters> NonzeroRows(const Matrix& jacobian) {
-  std::array<RowSpan, exact::kMaxParameters> spans{};
+std::array<RowSpan, kMaxParameters> NonzeroRows(const Matrix& jacobian) {
+  std::array<RowSpan, kMaxParameters> spans{};
   for (int j = 0; j < jacobian.size; ++j) {
     for (int k = 0; k < jacobian.size; ++k) {
       if (jacobian(k, j) == 0.0) continue;
@@ -479,7 +477,7 @@ double SpanProduct(const auto& left, const auto& right, int i, int j, int n, con
 // is not 0 (see SpanProduct).
 Matrix Congruence(const Matrix& jacobian, const Matrix& a) {
   const int n = a.size;
-  const std::array<RowSpan, exact::kMaxParameters> spans = NonzeroRows(jacobian);
+  const std::array<RowSpan, kMaxParameters> spans = NonzeroRows(jacobian);
   const auto jt = [&](int i, int k) { return jacobian(k, i); };
   Matrix aj = exact::ZeroMatrix(n);
   const bool aFinite = AllFinite(a);
@@ -568,8 +566,7 @@ const char* RunawayParameter(const ModelParameters& m) {
 // The fitted expected count of every category of X and Y that a class does
 // not use, [class][condition][category] (class 0 actually negative, condition
 // 0 X), and infinity for the categories a class uses.
-using CategoryExpectations =
-    std::array<std::array<std::array<double, exact::kMaxCategories>, 2>, 2>;
+using CategoryExpectations = std::array<std::array<std::array<double, kMaxCategories>, 2>, 2>;
 
 CategoryExpectations UnusedCategoryExpectations(const exact::CellModel& cells,
                                                 const CellCounts& counts, const Totals& totals) {
@@ -603,7 +600,7 @@ EmptyingCategory SmallestOf(const CategoryExpectations& expected) {
   for (const bool positive : {false, true}) {
     for (const bool byX : {true, false}) {
       const auto& row = expected[positive ? 1 : 0][byX ? 0 : 1];
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         if (row[i] < found.expected) found = {row[i], positive, byX, i};
       }
     }
@@ -613,9 +610,9 @@ EmptyingCategory SmallestOf(const CategoryExpectations& expected) {
 
 // "category 5" or "categories 4 and 5" or "categories 1, 2 and 3".
 std::string CategoryList(unsigned bits) {
-  std::array<int, exact::kMaxCategories> numbers{};
+  std::array<int, kMaxCategories> numbers{};
   int count = 0;
-  for (int i = 0; i < exact::kMaxCategories; ++i) {
+  for (int i = 0; i < kMaxCategories; ++i) {
     if ((bits >> i & 1U) != 0) numbers[count++] = i + 1;
   }
   if (count == 1) return "category " + std::to_string(numbers[0]);
@@ -774,7 +771,7 @@ struct Work {
   // Every unused category's expected count at the last step, and for how
   // many steps in a row it has fallen by kDriftRatio or more.
   CategoryExpectations unused{};
-  std::array<std::array<std::array<int, exact::kMaxCategories>, 2>, 2> falling{};
+  std::array<std::array<std::array<int, kMaxCategories>, 2>, 2> falling{};
 };
 
 // The unused categories' expected counts at the current iterate, and which
@@ -783,7 +780,7 @@ void TrackUnusedCategories(Work& w, const CellCounts& counts, const Totals& tota
   const CategoryExpectations now = UnusedCategoryExpectations(w.at->cells, counts, totals);
   for (int c = 0; c < 2; ++c) {
     for (int x = 0; x < 2; ++x) {
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         const bool fell = now[c][x][i] < kDriftRatio * w.unused[c][x][i];
         w.falling[c][x][i] = fell ? w.falling[c][x][i] + 1 : 0;
       }
@@ -798,7 +795,7 @@ EmptiedCategories RunningToZero(const Work& w) {
   EmptiedCategories emptied;
   for (int c = 0; c < 2; ++c) {
     for (int x = 0; x < 2; ++x) {
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         if (w.unused[c][x][i] < kVanishingCount && w.falling[c][x][i] >= kRunningSteps) {
           emptied.bits[c][x] |= 1U << i;
         }

@@ -138,7 +138,7 @@ std::string MergesFor(const exact::CellCounts& counts, const Condition& c, unsig
     text += (text.empty() ? "" : " ") + std::string(c.mergeFlag) + " " + std::to_string(low) +
             (high == low + 1 ? "," : "-") + std::to_string(high);
   }
-  return left < exact::kMinCategories ? "" : text;
+  return left < kMinCategories ? "" : text;
 }
 
 }  // namespace

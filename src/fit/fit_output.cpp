@@ -54,7 +54,7 @@ std::string TextName(const std::string& name) {
 }
 
 std::string TestLabel(const PilotTest& t) {
-  if (t.test != exact::PlanTest::kTpf) return TestName(t.test);
+  if (t.test != TestKind::kTpf) return Name(t.test);
   return std::string("tpf at fpf ") + Shortest(t.fpf);
 }
 
@@ -112,8 +112,8 @@ void WriteTests(std::ostream& out, const FitSummary& s) {
       out << "    not computable (" << exact::Describe(t.status) << ")\n";
       continue;
     }
-    out << (t.test == exact::PlanTest::kBivariate ? "chi2 = " : "   z = ")
-        << Fixed(t.statistic, 4, 9) << Padded(PValueText(t.pValue), 10) << "\n";
+    out << (t.test == TestKind::kBivariate ? "chi2 = " : "   z = ") << Fixed(t.statistic, 4, 9)
+        << Padded(PValueText(t.pValue), 10) << "\n";
   }
 }
 
@@ -161,8 +161,8 @@ void WriteCsv(std::ostream& out, const FitResult& fit, const FitSummary& s) {
   CsvRow(out, "fit", "deviance", na, g.deviance, na, na, na, g.degreesOfFreedom, g.deviancePValue);
   CsvRow(out, "fit", "sparse_cells", na, g.sparseCells, na, na, na, 0, na);
   for (const PilotTest& t : s.tests) {
-    CsvRow(out, "test", TestName(t.test), t.fpf, t.statistic, na, na, na,
-           t.test == exact::PlanTest::kBivariate ? 2 : 0, t.pValue);
+    CsvRow(out, "test", Name(t.test), t.fpf, t.statistic, na, na, na,
+           t.test == TestKind::kBivariate ? 2 : 0, t.pValue);
   }
   for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
     CsvRow(out, "operating_point", "fpfX" + std::to_string(i + 1), na, s.fpfX[i], na, na, na, 0,
@@ -201,9 +201,9 @@ nlohmann::json EstimatesJson(const FitSummary& s) {
 nlohmann::json TestsJson(const FitSummary& s) {
   nlohmann::json tests = nlohmann::json::array();
   for (const PilotTest& t : s.tests) {
-    tests.push_back({{"test", TestName(t.test)},
+    tests.push_back({{"test", Name(t.test)},
                      {"fpf", JsonNumber(t.fpf)},
-                     {"statistic", t.test == exact::PlanTest::kBivariate ? "chiSquare" : "z"},
+                     {"statistic", t.test == TestKind::kBivariate ? "chiSquare" : "z"},
                      {"value", JsonNumber(t.statistic)},
                      {"pValue", JsonNumber(t.pValue)},
                      {"alternative", "two-sided"}});
@@ -246,18 +246,6 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
 }
 
 }  // namespace
-
-const char* TestName(exact::PlanTest test) {
-  switch (test) {
-    case exact::PlanTest::kBivariate:
-      return "bivariate";
-    case exact::PlanTest::kArea:
-      return "area";
-    case exact::PlanTest::kTpf:
-      return "tpf";
-  }
-  return "";
-}
 
 void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary) {

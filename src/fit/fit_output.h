@@ -29,7 +29,4 @@ struct FitContext {
 void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary);
 
-// The name of a test as the outputs write it: "bivariate", "area", "tpf".
-const char* TestName(exact::PlanTest test);
-
 }  // namespace deruvive::fit

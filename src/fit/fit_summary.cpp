@@ -109,15 +109,15 @@ std::vector<PilotTest> PilotTests(const FitResult& fit, std::span<const double> 
   const exact::CurveCovariance covariance = exact::CurveBlock(fit.covariance);
   std::vector<PilotTest> tests;
   const exact::BivariateStatistic bivariate = exact::BivariateTest(curves, covariance);
-  tests.push_back({exact::PlanTest::kBivariate, std::nan(""), bivariate.status, bivariate.chiSquare,
+  tests.push_back({TestKind::kBivariate, std::nan(""), bivariate.status, bivariate.chiSquare,
                    exact::BivariatePValue(bivariate.chiSquare)});
-  const auto normal = [&](exact::PlanTest test, double fpf, const exact::NormalStatistic& s) {
+  const auto normal = [&](TestKind test, double fpf, const exact::NormalStatistic& s) {
     tests.push_back(
-        {test, fpf, s.status, s.z, exact::NormalTestPValue(s.z, exact::Alternative::kTwoSided)});
+        {test, fpf, s.status, s.z, exact::NormalTestPValue(s.z, Alternative::kTwoSided)});
   };
-  normal(exact::PlanTest::kArea, std::nan(""), exact::AreaTest(curves, covariance));
+  normal(TestKind::kArea, std::nan(""), exact::AreaTest(curves, covariance));
   for (const double f : tpfFpfs) {
-    normal(exact::PlanTest::kTpf, f, exact::TpfTest(curves, covariance, f));
+    normal(TestKind::kTpf, f, exact::TpfTest(curves, covariance, f));
   }
   return tests;
 }
@@ -147,7 +147,7 @@ GoodnessOfFit GoodnessOfFitOf(const ModelParameters& estimates, const exact::Cel
       AddCell(g, counts.positive[I][J], positives * cells.positive[I][J].probability);
     }
   }
-  g.degreesOfFreedom = g.cells - 2 - exact::ParameterCount(counts.categoriesX, counts.categoriesY);
+  g.degreesOfFreedom = g.cells - 2 - ParameterCount(counts.categoriesX, counts.categoriesY);
   g.pearsonPValue = ChiSquareUpperTail(g.pearson, g.degreesOfFreedom);
   g.deviancePValue = ChiSquareUpperTail(g.deviance, g.degreesOfFreedom);
   return g;

@@ -243,7 +243,7 @@ TableFault MakeScale(const std::vector<RatedCase>& cases, bool x, int given,
       }
     }
   }
-  if (given == 0 && largest > exact::kMaxCategories && merges.empty()) {
+  if (given == 0 && largest > kMaxCategories && merges.empty()) {
     error = std::string("the ratings of ") + spec.name + " run to " + std::to_string(largest) +
             ", and the model takes at most 10 categories: merge ratings with " + spec.mergeFlag +
             " (e.g. " + spec.mergeFlag + " 1,2)";
@@ -251,10 +251,10 @@ TableFault MakeScale(const std::vector<RatedCase>& cases, bool x, int given,
   }
   error = BuildScale(merges, reverse, spec.mergeFlag, scale);
   if (!error.empty()) return TableFault::kBadInput;
-  if (scale.categories < exact::kMinCategories || scale.categories > exact::kMaxCategories) {
+  if (scale.categories < kMinCategories || scale.categories > kMaxCategories) {
     error = std::string(spec.name) + " has " + std::to_string(scale.categories) + " categories" +
             (merges.empty() ? "" : " after merging") + ", and the model takes 3 to 10";
-    if (scale.categories < exact::kMinCategories && merges.empty() && given == 0) {
+    if (scale.categories < kMinCategories && merges.empty() && given == 0) {
       error += std::string(" (the largest rating seen is ") + std::to_string(largest) + "; give " +
                spec.categoriesFlag + " if the scale is longer)";
       return TableFault::kCannotFit;
@@ -308,7 +308,7 @@ void MergeEmpty(RatingsTable& t, bool x, const ConditionSpec& spec) {
     empty[static_cast<std::size_t>(c)] = CategoryTotal(t.counts, x, c) == 0.0;
   }
   for (int c = scale.categories - 1; c >= 0; --c) {  // from the top, so that lower numbers hold
-    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= exact::kMinCategories) continue;
+    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= kMinCategories) continue;
     const int neighbour = c + 1 < scale.categories ? c + 1 : c - 1;
     const std::string name = CategoryName(scale, c, spec.name);
     const auto [first, last] = RatingsOf(scale, c);

@@ -39,12 +39,9 @@ std::string StudyLine(const PlanContext& c) {
 
 // --- shared with the other result writers (plan_text.h) ---------------------
 
-using planning::Method;
 using planning::PowerRow;
 using planning::SizeResult;
 using planning::SizeRow;
-using planning::TestChoice;
-using planning::TestKind;
 
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
@@ -82,7 +79,7 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return result + line + "\n";
 }
 
-std::string TestTitle(const TestChoice& test) {
+std::string TestTitle(const Test& test) {
   switch (test.kind) {
     case TestKind::kBivariate:
       return "BIVARIATE TEST";
@@ -94,13 +91,13 @@ std::string TestTitle(const TestChoice& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string SidednessTitle(planning::Sidedness s) {
+std::string AlternativeTitle(Alternative s) {
   switch (s) {
-    case planning::Sidedness::kTwoSided:
+    case Alternative::kTwoSided:
       return "two-sided";
-    case planning::Sidedness::kYGreater:
+    case Alternative::kYGreater:
       return "one-sided: Y greater than X";
-    case planning::Sidedness::kYLess:
+    case Alternative::kYLess:
       return "one-sided: Y less than X";
   }
   return "";
@@ -134,7 +131,7 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"categoriesY", p.categoriesY},
       {"fpfX", StudyFpfs(p.fpfX, p.categoriesX)},
       {"fpfY", StudyFpfs(p.fpfY, p.categoriesY)},
-      {"alternative", planning::Name(c.request.sidedness)},
+      {"alternative", Name(c.request.alternative)},
   };
   return inputs;
 }
@@ -217,8 +214,8 @@ std::string Decimal(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string TestLabel(const TestChoice& test) {
-  if (test.kind != TestKind::kTpf) return planning::Name(test.kind);
+std::string TestLabel(const Test& test) {
+  if (test.kind != TestKind::kTpf) return Name(test.kind);
   return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
 }
 
@@ -231,7 +228,7 @@ nlohmann::json PowerJson(double power, Method method) {
 
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
-  for (const Method m : c.request.methods) methods.push_back(planning::Name(m));
+  for (const Method m : c.request.methods) methods.push_back(Name(m));
   return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
 }
@@ -263,7 +260,7 @@ bool CountKnown(const PowerRow& r) {
   return r.fault != planning::StudyFault::kTooManyCases;
 }
 
-std::string CsvFpf(const TestChoice& test) {
+std::string CsvFpf(const Test& test) {
   return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
                                      : "NA";
 }
@@ -271,10 +268,10 @@ std::string CsvFpf(const TestChoice& test) {
 void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
   out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
   for (const PowerRow& r : rows) {
-    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
-        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
-        << ',' << r.negativeCases << ',' << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA")
-        << ',' << PowerOutcomeName(r) << ',' << CsvPower(r.power, r.method) << "\r\n";
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
+        << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
+        << ',' << CsvPower(r.power, r.method) << "\r\n";
   }
 }
 
@@ -297,9 +294,9 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
          "power\r\n";
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
-        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
-        << ',' << Decimal(r.target) << ',' << OutcomeName(r.result.outcome) << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
+        << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
         << CsvPower(r.result.power, r.method) << "\r\n";
@@ -365,7 +362,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const auto& methods = c.request.methods;
   const std::size_t alphas = c.request.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
-  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << SidednessTitle(head.sidedness)
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
       << ")\n";
   out << "  # ACTUALLY";
   for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
@@ -376,12 +373,12 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   }
   out << "\n      CASES";
   for (std::size_t k = 0; k < countColumns; ++k) {
-    out << (countsApart ? Padded("(" + std::string(planning::Name(methods[k])) + ")", 12)
+    out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
                         : Padded("CASES", 12));
   }
   if (methods.size() > 1) {
     for (std::size_t a = 0; a < alphas; ++a) {
-      for (const Method m : methods) out << Padded(planning::Name(m), 9);
+      for (const Method m : methods) out << Padded(Name(m), 9);
     }
   }
   out << "\n";
@@ -449,11 +446,11 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
       const PowerRow& r = rows[i];
       return nlohmann::json(
-          {{"test", planning::Name(r.test.kind)},
+          {{"test", Name(r.test.kind)},
            {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
-           {"alternative", planning::Name(r.sidedness)},
-           {"method", planning::Name(r.method)},
+           {"alternative", Name(r.alternative)},
+           {"method", Name(r.method)},
            {"alpha", r.alpha},
            {"negativeCases", r.negativeCases},
            {"positiveCases",
@@ -511,11 +508,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
       const SizeRow& r = rows[i];
       const bool found = r.result.outcome == SizeResult::Outcome::kFound;
       return nlohmann::json(
-          {{"test", planning::Name(r.test.kind)},
+          {{"test", Name(r.test.kind)},
            {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
-           {"alternative", planning::Name(r.sidedness)},
-           {"method", planning::Name(r.method)},
+           {"alternative", Name(r.alternative)},
+           {"method", Name(r.method)},
            {"alpha", r.alpha},
            {"targetPower", r.target},
            {"outcome", OutcomeName(r.result.outcome)},
@@ -532,9 +529,9 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
     line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
-    std::string alt = planning::Name(r.sidedness);
+    std::string alt = Name(r.alternative);
     alt.resize(13, ' ');
-    std::string method = planning::Name(r.method);
+    std::string method = Name(r.method);
     method.resize(6, ' ');
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {

@@ -27,7 +27,7 @@ struct PlanContext {
 
 // The power value as the report prints it, F(5.3), or asterisks when it is
 // not computable: approx values are rounded on their float, exact on their double.
-std::string PowerField(double power, planning::Method method);
+std::string PowerField(double power, Method method);
 
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
                        const std::vector<planning::PowerRow>& rows);

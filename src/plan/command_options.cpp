@@ -126,11 +126,11 @@ std::string Shortest(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string TestName(const planning::TestChoice& test) {
-  return planning::Name(test.kind);
+std::string TestName(const Test& test) {
+  return Name(test.kind);
 }
 
-std::pair<planning::TestKind, float> TestKey(const planning::TestChoice& test) {
+std::pair<TestKind, float> TestKey(const Test& test) {
   return {test.kind, test.fpf};
 }
 
@@ -166,9 +166,9 @@ Prepared PrepareRequest(const Options& o, bool withTargets) {
     return p;
   }
   if (!Take(ParseMethods(o.method), r.methods, p.error, "--method")) return p;
-  std::vector<planning::Sidedness> sidedness;
-  if (!Take(ParseSidedness(o.alternative), sidedness, p.error, "--alternative")) return p;
-  r.sidedness = sidedness.front();
+  std::vector<Alternative> alternative;
+  if (!Take(ParseAlternative(o.alternative), alternative, p.error, "--alternative")) return p;
+  r.alternative = alternative.front();
   if (!o.sizes.empty() && !Take(ParseSizes(o.sizes), r.negativeCases, p.error, "--sizes")) {
     return p;
   }
@@ -220,15 +220,14 @@ std::string ApproxCovarianceWarning(const Evaluation& e) {
 
 }  // namespace
 
-std::vector<std::string> Warnings(const Evaluation& e,
-                                  const std::vector<planning::Method>& methods) {
+std::vector<std::string> Warnings(const Evaluation& e, const std::vector<Method>& methods) {
   std::vector<std::string> warnings;
   if (e.categoryTables.bivariateNormalFailures > 0) {
     warnings.push_back(std::to_string(e.categoryTables.bivariateNormalFailures) +
                        " bivariate normal probabilities could not be computed (MDBNOR, IER = 129)");
   }
   bool approx = false;
-  for (const planning::Method m : methods) approx = approx || m == planning::Method::kApprox;
+  for (const Method m : methods) approx = approx || m == Method::kApprox;
   if (const std::string w = ApproxCovarianceWarning(e); approx && !w.empty()) {
     warnings.push_back(w);
   }
@@ -243,7 +242,7 @@ constexpr float kLargestPlausibleCorrelation = 0.95f;
 
 // The value as it was written (0.3f as 0.3).
 std::string Typed(float value) {
-  return output::Shortest(static_cast<double>(value), planning::Method::kApprox);
+  return output::Shortest(static_cast<double>(value), Method::kApprox);
 }
 
 std::string AreaWarning(const char* condition, float area, float a) {
@@ -291,8 +290,7 @@ std::vector<std::string> ImplausibleInputs(const Evaluation& e) {
   return warnings;
 }
 
-std::vector<std::string> StudyWarnings(const Evaluation& e,
-                                       const std::vector<planning::Method>& methods) {
+std::vector<std::string> StudyWarnings(const Evaluation& e, const std::vector<Method>& methods) {
   std::vector<std::string> warnings = ImplausibleInputs(e);
   for (std::string& w : Warnings(e, methods)) warnings.push_back(std::move(w));
   return warnings;

@@ -79,8 +79,7 @@ void WriteNotes(const Prepared& prepared, std::ostream& err);
 // approximate one, what a loss of significance in the report's inversion (or
 // a covariance block that is not positive definite) means for its numbers,
 // as sentences.
-std::vector<std::string> Warnings(const Evaluation& e,
-                                  const std::vector<planning::Method>& methods);
+std::vector<std::string> Warnings(const Evaluation& e, const std::vector<Method>& methods);
 
 // Assumed values that are valid but seldom what a study means, one sentence
 // each with the value: a ratio below 0.1 or above 10, an area under a curve
@@ -88,8 +87,7 @@ std::vector<std::string> Warnings(const Evaluation& e,
 std::vector<std::string> ImplausibleInputs(const Evaluation& e);
 
 // ImplausibleInputs, then Warnings: everything a result should carry.
-std::vector<std::string> StudyWarnings(const Evaluation& e,
-                                       const std::vector<planning::Method>& methods);
+std::vector<std::string> StudyWarnings(const Evaluation& e, const std::vector<Method>& methods);
 
 // Flushes `out`: kResult, or kNoResult with a message on `err` when the
 // results could not be written.

@@ -184,7 +184,7 @@ Request Prepare(const FitFlags& o) {
     r.tpfFpfs = fpfs.values;
     DropRepeats(
         r.tpfFpfs, "--tpf-fpf", [](double f) { return f; },
-        [](double f) { return output::Shortest(f, planning::Method::kExact); }, r.notes);
+        [](double f) { return output::Shortest(f, Method::kExact); }, r.notes);
   }
   if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
   if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";

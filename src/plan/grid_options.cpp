@@ -121,16 +121,15 @@ Parsed<double> ParseFractions(const std::string& text, const std::string& what,
   return parsed;
 }
 
-Parsed<planning::TestChoice> ParseTests(const std::string& text,
-                                        const std::vector<float>& tpfFpfs) {
-  Parsed<planning::TestChoice> parsed;
+Parsed<Test> ParseTests(const std::string& text, const std::vector<float>& tpfFpfs) {
+  Parsed<Test> parsed;
   for (const std::string& item : Items(text)) {
     if (item == "bivariate" || item == "all") {
-      parsed.values.push_back({planning::TestKind::kBivariate, 0.0f});
+      parsed.values.push_back({TestKind::kBivariate, 0.0f});
     }
-    if (item == "area" || item == "all") parsed.values.push_back({planning::TestKind::kArea, 0.0f});
+    if (item == "area" || item == "all") parsed.values.push_back({TestKind::kArea, 0.0f});
     if (item == "tpf" || item == "all") {
-      for (const float fpf : tpfFpfs) parsed.values.push_back({planning::TestKind::kTpf, fpf});
+      for (const float fpf : tpfFpfs) parsed.values.push_back({TestKind::kTpf, fpf});
     }
     if (item != "bivariate" && item != "area" && item != "tpf" && item != "all") {
       parsed.error = "'" + item + "' is not a test: use bivariate, area, tpf or all";
@@ -140,20 +139,20 @@ Parsed<planning::TestChoice> ParseTests(const std::string& text,
   return parsed;
 }
 
-Parsed<planning::Method> ParseMethods(const std::string& text) {
-  Parsed<planning::Method> parsed;
-  if (text == "approx" || text == "both") parsed.values.push_back(planning::Method::kApprox);
-  if (text == "exact" || text == "both") parsed.values.push_back(planning::Method::kExact);
+Parsed<Method> ParseMethods(const std::string& text) {
+  Parsed<Method> parsed;
+  if (text == "approx" || text == "both") parsed.values.push_back(Method::kApprox);
+  if (text == "exact" || text == "both") parsed.values.push_back(Method::kExact);
   if (parsed.values.empty())
     parsed.error = "'" + text + "' is not a method: use approx, exact or both";
   return parsed;
 }
 
-Parsed<planning::Sidedness> ParseSidedness(const std::string& text) {
-  Parsed<planning::Sidedness> parsed;
-  if (text == "two-sided") parsed.values.push_back(planning::Sidedness::kTwoSided);
-  if (text == "y-greater") parsed.values.push_back(planning::Sidedness::kYGreater);
-  if (text == "y-less") parsed.values.push_back(planning::Sidedness::kYLess);
+Parsed<Alternative> ParseAlternative(const std::string& text) {
+  Parsed<Alternative> parsed;
+  if (text == "two-sided") parsed.values.push_back(Alternative::kTwoSided);
+  if (text == "y-greater") parsed.values.push_back(Alternative::kYGreater);
+  if (text == "y-less") parsed.values.push_back(Alternative::kYLess);
   if (parsed.values.empty()) {
     parsed.error = "'" + text + "' is not an alternative: use two-sided, y-greater or y-less";
   }

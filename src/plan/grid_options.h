@@ -48,11 +48,11 @@ Parsed<int> ParseSizes(const std::string& text);
 Parsed<double> ParseFractions(const std::string& text, const std::string& what,
                               const FractionLimits& limits = kFractions);
 // "bivariate", "area", "tpf" (the TPF test at each of `tpfFpfs`), "all".
-Parsed<planning::TestChoice> ParseTests(const std::string& text, const std::vector<float>& tpfFpfs);
+Parsed<Test> ParseTests(const std::string& text, const std::vector<float>& tpfFpfs);
 // "approx", "exact", "both".
-Parsed<planning::Method> ParseMethods(const std::string& text);
+Parsed<Method> ParseMethods(const std::string& text);
 // "two-sided", "y-greater", "y-less".
-Parsed<planning::Sidedness> ParseSidedness(const std::string& text);
+Parsed<Alternative> ParseAlternative(const std::string& text);
 
 // Keeps the first of the values with equal keys, in the order given, and for
 // each value given more than once a note naming `flag` and the value (`name`

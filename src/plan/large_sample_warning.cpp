@@ -189,8 +189,7 @@ std::string ShellWord(const std::string& word) {
 }
 
 std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
-                                             planning::Method method,
-                                             const std::vector<int>& negativeCases) {
+                                             Method method, const std::vector<int>& negativeCases) {
   const planning::OptimisticSizes flagged =
       planning::FindOptimisticSizes(parameters, method, negativeCases);
   if (flagged.negativeCases.empty()) return std::nullopt;

@@ -18,8 +18,7 @@ namespace deruvive::plan {
 // them, or nothing when there is none. `grid` holds the options as typed,
 // echoed in the simulate command.
 std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
-                                             planning::Method method,
-                                             const std::vector<int>& negativeCases);
+                                             Method method, const std::vector<int>& negativeCases);
 
 // What a thin pilot's warning says: the verdict at the pilot's own numbers of
 // cases, the pilot's cases of the kind and category that the verdict names

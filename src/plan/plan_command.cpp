@@ -67,8 +67,8 @@ int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err
                               prepared.request,
                               StudyWarnings(evaluation, prepared.request.methods)};
   bool withExact = false;
-  for (const planning::Method m : prepared.request.methods) {
-    withExact = withExact || m == planning::Method::kExact;
+  for (const Method m : prepared.request.methods) {
+    withExact = withExact || m == Method::kExact;
   }
   const planning::PowerModel model(evaluation, withExact);
   std::vector<planning::SizeRow> sizeRows;

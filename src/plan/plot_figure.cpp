@@ -13,12 +13,9 @@
 namespace deruvive::plan {
 namespace {
 
-using planning::Method;
 using planning::PowerRow;
 using planning::SizeResult;
 using planning::SizeRow;
-using planning::TestChoice;
-using planning::TestKind;
 
 // Sizes plotted for a size search: about a hundred, up to past the largest
 // size found.
@@ -37,7 +34,7 @@ std::string FigureTitle(const output::PlanContext& c) {
          (c.source.empty() ? "" : "  (" + c.source + ")");
 }
 
-std::string PanelTitle(const TestChoice& test, planning::Sidedness sidedness) {
+std::string PanelTitle(const Test& test, Alternative alternative) {
   std::string title;
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -50,8 +47,8 @@ std::string PanelTitle(const TestChoice& test, planning::Sidedness sidedness) {
       title = "TPF test at FPF " + Number(test.fpf, 3);
       break;
   }
-  if (sidedness == planning::Sidedness::kYGreater) title += ", one-sided (Y > X)";
-  if (sidedness == planning::Sidedness::kYLess) title += ", one-sided (Y < X)";
+  if (alternative == Alternative::kYGreater) title += ", one-sided (Y > X)";
+  if (alternative == Alternative::kYLess) title += ", one-sided (Y < X)";
   return title;
 }
 
@@ -76,9 +73,9 @@ plot::Figure CurveFigure(const output::PlanContext& c, const std::vector<int>& s
   figure.title = FigureTitle(c);
   const bool both = c.request.methods.size() > 1;
   for (std::size_t t = 0; t < c.request.tests.size(); ++t) {
-    const TestChoice& test = c.request.tests[t];
+    const Test& test = c.request.tests[t];
     plot::Panel panel;
-    panel.title = PanelTitle(test, planning::SidednessOf(test, c.request.sidedness));
+    panel.title = PanelTitle(test, AlternativeOf(test, c.request.alternative));
     panel.targetPowers = c.request.targets;
     for (std::size_t m = 0; m < c.request.methods.size(); ++m) {
       for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
@@ -104,7 +101,7 @@ void MarkSizes(plot::Figure& figure, const output::PlanContext& c,
   for (const SizeRow& row : rows) {
     if (row.result.outcome != SizeResult::Outcome::kFound) continue;
     for (std::size_t t = 0; t < c.request.tests.size(); ++t) {
-      const TestChoice& test = c.request.tests[t];
+      const Test& test = c.request.tests[t];
       if (test.kind != row.test.kind || test.fpf != row.test.fpf) continue;
       const auto alpha = std::find(c.request.alphas.begin(), c.request.alphas.end(), row.alpha);
       const int colour = static_cast<int>(alpha - c.request.alphas.begin());
@@ -165,9 +162,8 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
   const auto& r = context.request;
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-        const TestChoice& test = r.tests[t];
-        return model.Power(r.methods[m], test, planning::SidednessOf(test, r.sidedness), n,
-                           r.alphas[a]);
+        const Test& test = r.tests[t];
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
       });
   MarkSizes(figure, context, rows);
   return Written(figure, path);
@@ -189,9 +185,8 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
   for (int n = low; n <= high; n += step) sizes.push_back(n);
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-        const TestChoice& test = r.tests[t];
-        return model.Power(r.methods[m], test, planning::SidednessOf(test, r.sidedness), n,
-                           r.alphas[a]);
+        const Test& test = r.tests[t];
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
       });
   if (partial) figure.title += "\nPARTIAL RESULTS: the run was interrupted";
   for (std::size_t t = 0; t < r.tests.size(); ++t) {

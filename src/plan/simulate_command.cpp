@@ -165,30 +165,6 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
 };
 
-exact::Alternative AlternativeOf(planning::Sidedness sidedness) {
-  switch (sidedness) {
-    case planning::Sidedness::kYGreater:
-      return exact::Alternative::kYGreaterThanX;
-    case planning::Sidedness::kYLess:
-      return exact::Alternative::kYLessThanX;
-    case planning::Sidedness::kTwoSided:
-      break;
-  }
-  return exact::Alternative::kTwoSided;
-}
-
-exact::PlanTest PlanTestOf(planning::TestKind kind) {
-  switch (kind) {
-    case planning::TestKind::kArea:
-      return exact::PlanTest::kArea;
-    case planning::TestKind::kTpf:
-      return exact::PlanTest::kTpf;
-    case planning::TestKind::kBivariate:
-      break;
-  }
-  return exact::PlanTest::kBivariate;
-}
-
 simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameters,
                                                   const planning::PlanRequest& plan,
                                                   const SimulateOptions& o, std::uint64_t seed) {
@@ -197,14 +173,13 @@ simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameter
   // The studies are drawn with the exact method's counts, from the ratio as
   // typed, as the model they are drawn from holds the typed values.
   for (const int n : plan.negativeCases) {
-    request.sizes.push_back(
-        {n, planning::StudyOf(parameters, planning::Method::kExact, n).positiveCases});
+    request.sizes.push_back({n, planning::StudyOf(parameters, Method::kExact, n).positiveCases});
   }
-  for (const planning::TestChoice& test : plan.tests) {
-    request.tests.push_back({PlanTestOf(test.kind), planning::TypedValue(test.fpf)});
+  for (const Test& test : plan.tests) {
+    request.tests.push_back({test.kind, planning::TypedValue(test.fpf)});
   }
   request.alphas = plan.alphas;
-  request.alternative = AlternativeOf(plan.sidedness);
+  request.alternative = plan.alternative;
   request.replicates = o.replicates;
   request.seed = seed;
   return request;
@@ -273,7 +248,7 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     return kNoResult;
   }
   planning::PlanRequest& plan = prepared.request;
-  plan.methods = {planning::Method::kApprox, planning::Method::kExact};
+  plan.methods = {Method::kApprox, Method::kExact};
   simulation::SimulationReport report{
       {"simulate", DERUVIVE_VERSION, o.grid.study.file, study.parameters, plan,
        StudyWarnings(evaluation, plan.methods)},

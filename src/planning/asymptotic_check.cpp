@@ -13,7 +13,7 @@
 namespace deruvive::planning {
 namespace {
 
-using Margin = std::array<double, exact::kMaxCategories>;
+using Margin = std::array<double, kMaxCategories>;
 
 // The category probabilities of X and of Y for each kind of case.
 struct Margins {
@@ -44,7 +44,7 @@ double NoneIn(double p, int n) {
 // one kind of case misses one of them.
 void AddShortScaleMisses(const Margin& negative, const Margin& positive, int categories,
                          Condition condition, int n0, int n1, LargeSampleVerdict& v) {
-  if (categories != exact::kMinCategories) return;
+  if (categories != kMinCategories) return;
   for (int k = 0; k < categories; ++k) {
     for (const CaseKind kind : {CaseKind::kNegative, CaseKind::kPositive}) {
       const double miss =
@@ -65,7 +65,7 @@ void AddShortScaleMisses(const Margin& negative, const Margin& positive, int cat
 // recursion best(I, J) = p(I, J) + the heaviest chain ending at or before
 // (I - 1, J) or (I, J - 1).
 double HeaviestChain(const exact::CellGrid& grid, int categoriesX, int categoriesY, int sign) {
-  std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories> upTo{};
+  std::array<std::array<double, kMaxCategories>, kMaxCategories> upTo{};
   for (int i = 0; i < categoriesX; ++i) {
     for (int j = 0; j < categoriesY; ++j) {
       const int column = sign > 0 ? j : categoriesY - 1 - j;

@@ -19,25 +19,13 @@ std::vector<double> TypedFpfs(const FpfArray& fpf, int categories) {
   return values;
 }
 
-exact::Alternative ExactAlternative(Sidedness sidedness) {
-  switch (sidedness) {
-    case Sidedness::kYGreater:
-      return exact::Alternative::kYGreaterThanX;
-    case Sidedness::kYLess:
-      return exact::Alternative::kYLessThanX;
-    case Sidedness::kTwoSided:
-      break;
-  }
-  return exact::Alternative::kTwoSided;
-}
-
 // The critical values at each alpha: of the bivariate test, and of the
 // normal tests for their alternative.
 struct CriticalValues {
   std::vector<double> bivariate, normal;
 };
 
-CriticalValues CriticalValuesAt(const std::vector<double>& alphas, exact::Alternative alternative) {
+CriticalValues CriticalValuesAt(const std::vector<double>& alphas, Alternative alternative) {
   CriticalValues critical;
   for (const double alpha : alphas) {
     critical.bivariate.push_back(exact::BivariateCriticalValue(alpha));
@@ -48,7 +36,7 @@ CriticalValues CriticalValuesAt(const std::vector<double>& alphas, exact::Altern
 
 // The powers of one normal statistic at each alpha.
 void AppendNormalPowers(const exact::NormalStatistic& s, const std::vector<double>& critical,
-                        exact::Alternative alternative, std::vector<double>& powers) {
+                        Alternative alternative, std::vector<double>& powers) {
   for (const double zc : critical) {
     powers.push_back(s.status == exact::Status::kOk
                          ? exact::NormalTestPowerBeyond(s.z, zc, alternative)
@@ -90,13 +78,13 @@ exact::CovarianceResult PowerModel::ExactModel::Covariance(int negativeCases,
       information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
 }
 
-double PowerModel::ExactModel::Power(const TestChoice& test, Sidedness sidedness, int negativeCases,
+double PowerModel::ExactModel::Power(const Test& test, Alternative alternative, int negativeCases,
                                      int positiveCases, double alpha) const {
-  return PowerFrom(Covariance(negativeCases, positiveCases), test, sidedness, alpha);
+  return PowerFrom(Covariance(negativeCases, positiveCases), test, alternative, alpha);
 }
 
 double PowerModel::ExactModel::PowerFrom(const exact::CovarianceResult& covariance,
-                                         const TestChoice& test, Sidedness sidedness,
+                                         const Test& test, Alternative alternative,
                                          double alpha) const {
   if (covariance.status != exact::Status::kOk) return kNotComputable;
   switch (test.kind) {
@@ -107,16 +95,14 @@ double PowerModel::ExactModel::PowerFrom(const exact::CovarianceResult& covarian
     }
     case TestKind::kArea: {
       const exact::NormalStatistic s = exact::AreaTest(curves, covariance.covariance);
-      return s.status == exact::Status::kOk
-                 ? exact::NormalTestPower(s.z, alpha, ExactAlternative(sidedness))
-                 : kNotComputable;
+      return s.status == exact::Status::kOk ? exact::NormalTestPower(s.z, alpha, alternative)
+                                            : kNotComputable;
     }
     case TestKind::kTpf: {
       const exact::NormalStatistic s =
           exact::TpfTest(curves, covariance.covariance, TypedValue(test.fpf));
-      return s.status == exact::Status::kOk
-                 ? exact::NormalTestPower(s.z, alpha, ExactAlternative(sidedness))
-                 : kNotComputable;
+      return s.status == exact::Status::kOk ? exact::NormalTestPower(s.z, alpha, alternative)
+                                            : kNotComputable;
     }
   }
   return kNotComputable;
@@ -127,8 +113,8 @@ double PowerModel::ExactModel::PowerFrom(const exact::CovarianceResult& covarian
 // and a test's statistic is the same at every alpha: each power keeps the bits
 // PowerFrom gives it.
 std::vector<double> PowerModel::ExactModel::PowersFrom(const exact::CovarianceResult& covariance,
-                                                       const std::vector<TestChoice>& tests,
-                                                       Sidedness sidedness,
+                                                       const std::vector<Test>& tests,
+                                                       Alternative alternative,
                                                        const std::vector<double>& alphas) const {
   std::vector<double> powers;
   powers.reserve(tests.size() * alphas.size());
@@ -136,10 +122,9 @@ std::vector<double> PowerModel::ExactModel::PowersFrom(const exact::CovarianceRe
     powers.assign(tests.size() * alphas.size(), kNotComputable);
     return powers;
   }
-  const exact::Alternative alternative = ExactAlternative(sidedness);
   const CriticalValues critical = CriticalValuesAt(alphas, alternative);
   const exact::CurveCovariance& s = covariance.covariance;
-  for (const TestChoice& test : tests) {
+  for (const Test& test : tests) {
     if (test.kind == TestKind::kBivariate) {
       const exact::BivariateStatistic b = exact::BivariateTest(curves, s);
       for (const double c : critical.bivariate) {

@@ -10,34 +10,6 @@
 
 namespace deruvive::planning {
 
-const char* Name(TestKind kind) {
-  switch (kind) {
-    case TestKind::kBivariate:
-      return "bivariate";
-    case TestKind::kArea:
-      return "area";
-    case TestKind::kTpf:
-      return "tpf";
-  }
-  return "?";
-}
-
-const char* Name(Method method) {
-  return method == Method::kApprox ? "approx" : "exact";
-}
-
-const char* Name(Sidedness sidedness) {
-  switch (sidedness) {
-    case Sidedness::kTwoSided:
-      return "two-sided";
-    case Sidedness::kYGreater:
-      return "y-greater";
-    case Sidedness::kYLess:
-      return "y-less";
-  }
-  return "?";
-}
-
 std::vector<float> ReportFpfs() {
   const RunControl& c = ReportTestConstants();
   return {c.tpfFpf.begin() + 1, c.tpfFpf.end()};
@@ -56,8 +28,8 @@ std::vector<double> ReportAlphas() {
   return {0.01, 0.05, 0.10};
 }
 
-std::vector<TestChoice> AllTests() {
-  std::vector<TestChoice> tests{{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+std::vector<Test> AllTests() {
+  std::vector<Test> tests{{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
   for (const float fpf : ReportFpfs()) tests.push_back({TestKind::kTpf, fpf});
   return tests;
 }
@@ -99,7 +71,7 @@ StudySize StudyOf(const RunParameters& parameters, Method method, int negativeCa
 }
 
 int ParameterCount(const RunParameters& parameters) {
-  return exact::ParameterCount(parameters.categoriesX, parameters.categoriesY);
+  return deruvive::ParameterCount(parameters.categoriesX, parameters.categoriesY);
 }
 
 namespace {
@@ -107,26 +79,26 @@ namespace {
 // Why no size up to the limit reaches the target, from the power there: no
 // power at all (a covariance that gives none, or a ratio so small that even
 // the largest study has too few positive cases) is not computable.
-SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method,
-                                      const TestChoice& test, Sidedness sidedness,
-                                      double largestPower) {
+SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, const Test& test,
+                                      Alternative alternative, double largestPower) {
   if (std::isnan(largestPower)) return SizeResult::Outcome::kNotComputable;
-  return model.DiffersInTestedDirection(method, test, sidedness) ? SizeResult::Outcome::kBeyondLimit
-                                                                 : SizeResult::Outcome::kNoEffect;
+  return model.DiffersInTestedDirection(method, test, alternative)
+             ? SizeResult::Outcome::kBeyondLimit
+             : SizeResult::Outcome::kNoEffect;
 }
 
 }  // namespace
 
-SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice& test,
-                        Sidedness sidedness, double alpha, double target) {
-  const auto power = [&](int n) { return model.Power(method, test, sidedness, n, alpha); };
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target) {
+  const auto power = [&](int n) { return model.Power(method, test, alternative, n, alpha); };
   SizeResult result;
   int low = 0;  // the largest size known not to reach the target (0: none tried)
   int high = 1;
   double highPower = power(high);
   while (!Reaches(highPower, target)) {
     if (high >= kLargestSearchedSize) {
-      result.outcome = NotReachedOutcome(model, method, test, sidedness, highPower);
+      result.outcome = NotReachedOutcome(model, method, test, alternative, highPower);
       result.power = highPower;
       return result;
     }
@@ -151,10 +123,6 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice
   return result;
 }
 
-Sidedness SidednessOf(const TestChoice& test, Sidedness requested) {
-  return test.kind == TestKind::kBivariate ? Sidedness::kTwoSided : requested;
-}
-
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& request) {
   const RunParameters& p = model.evaluation().parameters;
   const std::size_t tests = request.tests.size();
@@ -168,14 +136,14 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& requ
     for (std::size_t s = 0; s < sizes; ++s) {
       const int n = request.negativeCases[s];
       const std::vector<double> powers =
-          model.PowersAt(request.methods[m], request.tests, request.sidedness, n, request.alphas);
+          model.PowersAt(request.methods[m], request.tests, request.alternative, n, request.alphas);
       const StudySize study = StudyOf(p, request.methods[m], n);
       for (std::size_t t = 0; t < tests; ++t) {
-        const TestChoice& test = request.tests[t];
+        const Test& test = request.tests[t];
         for (std::size_t a = 0; a < alphas; ++a) {
           rows[((t * methods + m) * alphas + a) * sizes + s] = {
               test,
-              SidednessOf(test, request.sidedness),
+              AlternativeOf(test, request.alternative),
               request.methods[m],
               request.alphas[a],
               n,
@@ -191,13 +159,13 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& requ
 
 std::vector<SizeRow> SizeGrid(const PowerModel& model, const PlanRequest& request) {
   std::vector<SizeRow> rows;
-  for (const TestChoice& test : request.tests) {
-    const Sidedness sidedness = SidednessOf(test, request.sidedness);
+  for (const Test& test : request.tests) {
+    const Alternative alternative = AlternativeOf(test, request.alternative);
     for (const Method method : request.methods) {
       for (const double alpha : request.alphas) {
         for (const double target : request.targets) {
-          rows.push_back({test, sidedness, method, alpha, target,
-                          SmallestSize(model, method, test, sidedness, alpha, target)});
+          rows.push_back({test, alternative, method, alpha, target,
+                          SmallestSize(model, method, test, alternative, alpha, target)});
         }
       }
     }

@@ -23,24 +23,9 @@
 #include "evaluation/evaluation.h"
 #include "power/test_power.h"
 #include "records/run_parameters.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::planning {
-
-enum class TestKind { kBivariate, kArea, kTpf };
-enum class Method { kApprox, kExact };
-// The alternative of the area and TPF tests, in terms of the two conditions'
-// areas or true-positive fractions. The bivariate test is always two-sided.
-enum class Sidedness { kTwoSided, kYGreater, kYLess };
-
-struct TestChoice {
-  TestKind kind = TestKind::kBivariate;
-  float fpf = 0.0f;  // the FPF of a TPF test
-};
-
-// "bivariate", "area", "tpf"; "approx", "exact"; "two-sided", "y-greater", "y-less".
-const char* Name(TestKind kind);
-const char* Name(Method method);
-const char* Name(Sidedness sidedness);
 
 // The report's six TPF-test FPFs and twelve numbers of negative cases, and
 // its three alpha levels.
@@ -48,7 +33,7 @@ std::vector<float> ReportFpfs();
 std::vector<int> ReportNegativeCases();
 std::vector<double> ReportAlphas();
 // Bivariate, area and the TPF test at the report's six FPFs.
-std::vector<TestChoice> AllTests();
+std::vector<Test> AllTests();
 
 // --- the studies the model can describe --------------------------------------
 //
@@ -95,12 +80,12 @@ class PowerModel {
 
   // NaN when the study is one the model cannot describe (StudyOf's fault),
   // and for kApprox when the covariance block is not positive definite.
-  double Power(Method method, const TestChoice& test, Sidedness sidedness, int negativeCases,
+  double Power(Method method, const Test& test, Alternative alternative, int negativeCases,
                double alpha) const;
   // The power of every test (outer) at every alpha (inner) for one size; the
   // exact method inverts the study's information once for all of them.
-  std::vector<double> PowersAt(Method method, const std::vector<TestChoice>& tests,
-                               Sidedness sidedness, int negativeCases,
+  std::vector<double> PowersAt(Method method, const std::vector<Test>& tests,
+                               Alternative alternative, int negativeCases,
                                const std::vector<double>& alphas) const;
 
   // Whether the true curves differ in the direction the test looks for, so
@@ -108,14 +93,14 @@ class PowerModel {
   // above its alpha. A difference within rounding of the two values
   // compared (4 units in the last place of the method's precision) counts
   // as none.
-  bool DiffersInTestedDirection(Method method, const TestChoice& test, Sidedness sidedness) const;
+  bool DiffersInTestedDirection(Method method, const Test& test, Alternative alternative) const;
 
   const Evaluation& evaluation() const { return evaluation_; }
 
  private:
-  double ApproxPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+  double ApproxPower(const Test& test, Alternative alternative, int negativeCases,
                      double alpha) const;
-  double ExactPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+  double ExactPower(const Test& test, Alternative alternative, int negativeCases,
                     double alpha) const;
 
   const Evaluation& evaluation_;
@@ -155,23 +140,23 @@ struct SizeResult {
 // sizes the model cannot describe, which have no power, are all below those
 // it can); the size found is checked to reach the target and the size one
 // below not to.
-SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice& test,
-                        Sidedness sidedness, double alpha, double target);
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target);
 
 // --- grids of results ------------------------------------------------------
 
 struct PlanRequest {
-  std::vector<TestChoice> tests = AllTests();
+  std::vector<Test> tests = AllTests();
   std::vector<int> negativeCases = ReportNegativeCases();
   std::vector<double> alphas = ReportAlphas();
   std::vector<Method> methods{Method::kApprox};
-  Sidedness sidedness = Sidedness::kTwoSided;  // of the area and TPF tests
-  std::vector<double> targets{0.8};            // of a size search
+  Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+  std::vector<double> targets{0.8};                  // of a size search
 };
 
 struct PowerRow {
-  TestChoice test;
-  Sidedness sidedness = Sidedness::kTwoSided;  // always two-sided for the bivariate test
+  Test test;
+  Alternative alternative = Alternative::kTwoSided;  // always two-sided for the bivariate test
   Method method = Method::kApprox;
   double alpha = 0.0;
   int negativeCases = 0;
@@ -181,17 +166,13 @@ struct PowerRow {
 };
 
 struct SizeRow {
-  TestChoice test;
-  Sidedness sidedness = Sidedness::kTwoSided;
+  Test test;
+  Alternative alternative = Alternative::kTwoSided;
   Method method = Method::kApprox;
   double alpha = 0.0;
   double target = 0.0;
   SizeResult result;
 };
-
-// The sidedness a test is evaluated with: the request's, but two-sided for
-// the bivariate test.
-Sidedness SidednessOf(const TestChoice& test, Sidedness requested);
 
 // Every test x method x alpha x size of the request, in that nesting order.
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& request);

@@ -15,16 +15,17 @@ constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 // The area test compares areas X - Y; "Y greater" means X below Y. The TPF
 // test compares the deviates B c - A, which fall as the TPF rises, so "Y
 // greater" means X's deviate above Y's.
-Alternative ApproxAlternative(TestKind kind, Sidedness sidedness) {
-  if (sidedness == Sidedness::kTwoSided) return Alternative::kTwoSided;
-  const bool yGreater = sidedness == Sidedness::kYGreater;
-  if (kind == TestKind::kArea) return yGreater ? Alternative::kXBelowY : Alternative::kXAboveY;
-  return yGreater ? Alternative::kXAboveY : Alternative::kXBelowY;
+DifferenceSide SideOf(TestKind kind, Alternative alternative) {
+  if (alternative == Alternative::kTwoSided) return DifferenceSide::kTwoSided;
+  const bool yGreater = alternative == Alternative::kYGreater;
+  if (kind == TestKind::kArea)
+    return yGreater ? DifferenceSide::kXBelowY : DifferenceSide::kXAboveY;
+  return yGreater ? DifferenceSide::kXAboveY : DifferenceSide::kXBelowY;
 }
 
-float NormalCritical(float alpha, Sidedness sidedness) {
-  return sidedness == Sidedness::kTwoSided ? TwoSidedNormalCritical(alpha)
-                                           : OneSidedNormalCritical(alpha);
+float NormalCritical(float alpha, Alternative alternative) {
+  return alternative == Alternative::kTwoSided ? TwoSidedNormalCritical(alpha)
+                                               : OneSidedNormalCritical(alpha);
 }
 
 // The difference X - Y that a normal test looks for, on its scale (the
@@ -42,14 +43,14 @@ TestedDifference TpfDeviateDifference(double aX, double bX, double aY, double bY
 
 // Whether `d` lies beyond the rounding of its terms (4 units of `epsilon`)
 // in the direction of the alternative: "Y greater" is a negative difference.
-bool Beyond(const TestedDifference& d, Sidedness sidedness, double epsilon) {
+bool Beyond(const TestedDifference& d, Alternative alternative, double epsilon) {
   const double tolerance = 4.0 * epsilon * d.terms;
-  switch (sidedness) {
-    case Sidedness::kYGreater:
+  switch (alternative) {
+    case Alternative::kYGreater:
       return -d.difference > tolerance;
-    case Sidedness::kYLess:
+    case Alternative::kYLess:
       return d.difference > tolerance;
-    case Sidedness::kTwoSided:
+    case Alternative::kTwoSided:
       break;
   }
   return std::fabs(d.difference) > tolerance;
@@ -100,17 +101,17 @@ PowerModel::PowerModel(const Evaluation& evaluation, bool withExact)
 
 PowerModel::~PowerModel() = default;
 
-double PowerModel::Power(Method method, const TestChoice& test, Sidedness sidedness,
+double PowerModel::Power(Method method, const Test& test, Alternative alternative,
                          int negativeCases, double alpha) const {
   if (StudyOf(evaluation_.parameters, method, negativeCases).fault != StudyFault::kNone) {
     return kNotComputable;
   }
-  if (method == Method::kExact) return ExactPower(test, sidedness, negativeCases, alpha);
-  return ApproxPower(test, sidedness, negativeCases, alpha);
+  if (method == Method::kExact) return ExactPower(test, alternative, negativeCases, alpha);
+  return ApproxPower(test, alternative, negativeCases, alpha);
 }
 
-std::vector<double> PowerModel::PowersAt(Method method, const std::vector<TestChoice>& tests,
-                                         Sidedness sidedness, int negativeCases,
+std::vector<double> PowerModel::PowersAt(Method method, const std::vector<Test>& tests,
+                                         Alternative alternative, int negativeCases,
                                          const std::vector<double>& alphas) const {
   std::vector<double> powers;
   powers.reserve(tests.size() * alphas.size());
@@ -121,11 +122,11 @@ std::vector<double> PowerModel::PowersAt(Method method, const std::vector<TestCh
   }
   if (method == Method::kExact && exact_) {
     return exact_->PowersFrom(exact_->Covariance(negativeCases, study.positiveCases), tests,
-                              sidedness, alphas);
+                              alternative, alphas);
   }
-  for (const TestChoice& test : tests) {
+  for (const Test& test : tests) {
     for (const double alpha : alphas) {
-      powers.push_back(Power(method, test, SidednessOf(test, sidedness), negativeCases, alpha));
+      powers.push_back(Power(method, test, AlternativeOf(test, alternative), negativeCases, alpha));
     }
   }
   return powers;
@@ -133,7 +134,7 @@ std::vector<double> PowerModel::PowersAt(Method method, const std::vector<TestCh
 
 // The report's own computation for one size and alpha: the same calls, so
 // the same bits at the report's rows, alphas and FPFs.
-double PowerModel::ApproxPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+double PowerModel::ApproxPower(const Test& test, Alternative alternative, int negativeCases,
                                double alpha) const {
   if (!approxCovarianceUsable_) return kNotComputable;
   const Evaluation& e = evaluation_;
@@ -148,24 +149,23 @@ double PowerModel::ApproxPower(const TestChoice& test, Sidedness sidedness, int 
                                       ChiSquareCritical(a));
       break;
     case TestKind::kArea:
-      power =
-          DifferencePower(StandardisedDifference(areaMoments_.moments, ref, n),
-                          NormalCritical(a, sidedness), ApproxAlternative(test.kind, sidedness));
+      power = DifferencePower(StandardisedDifference(areaMoments_.moments, ref, n),
+                              NormalCritical(a, alternative), SideOf(test.kind, alternative));
       break;
     case TestKind::kTpf: {
       const DifferenceMoments moments = TpfDifference(e.parameters, block, TpfCutoffAt(test.fpf));
-      power = DifferencePower(StandardisedDifference(moments, ref, n), NormalCritical(a, sidedness),
-                              ApproxAlternative(test.kind, sidedness));
+      power = DifferencePower(StandardisedDifference(moments, ref, n),
+                              NormalCritical(a, alternative), SideOf(test.kind, alternative));
       break;
     }
   }
   return static_cast<double>(power);
 }
 
-double PowerModel::ExactPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
+double PowerModel::ExactPower(const Test& test, Alternative alternative, int negativeCases,
                               double alpha) const {
   if (!exact_) return kNotComputable;
-  return exact_->Power(test, sidedness, negativeCases,
+  return exact_->Power(test, alternative, negativeCases,
                        StudyOf(evaluation_.parameters, Method::kExact, negativeCases).positiveCases,
                        alpha);
 }
@@ -174,8 +174,8 @@ double PowerModel::ExactPower(const TestChoice& test, Sidedness sidedness, int n
 // for a difference of the two values they compare. Each method judges the
 // values it computes with: the float parameters and the float areas of the
 // report's arithmetic, or the typed values in double precision.
-bool PowerModel::DiffersInTestedDirection(Method method, const TestChoice& test,
-                                          Sidedness sidedness) const {
+bool PowerModel::DiffersInTestedDirection(Method method, const Test& test,
+                                          Alternative alternative) const {
   const RunParameters& p = evaluation_.parameters;
   if (test.kind == TestKind::kBivariate) return p.aX != p.aY || p.bX != p.bY;
   if (method == Method::kApprox) {
@@ -183,22 +183,22 @@ bool PowerModel::DiffersInTestedDirection(Method method, const TestChoice& test,
     if (test.kind == TestKind::kArea) {
       const double x = static_cast<double>(areaMoments_.areaX);
       const double y = static_cast<double>(areaMoments_.areaY);
-      return Beyond({x - y, std::fabs(x) + std::fabs(y)}, sidedness, kFloatEpsilon);
+      return Beyond({x - y, std::fabs(x) + std::fabs(y)}, alternative, kFloatEpsilon);
     }
     const auto wide = [](float v) { return static_cast<double>(v); };
     return Beyond(TpfDeviateDifference(wide(p.aX), wide(p.bX), wide(p.aY), wide(p.bY),
                                        wide(TpfCutoffAt(test.fpf))),
-                  sidedness, kFloatEpsilon);
+                  alternative, kFloatEpsilon);
   }
   constexpr double kDoubleEpsilon = std::numeric_limits<double>::epsilon();
   const exact::CurveParameters c = exact::CurvesOf(ExactParameters(p));
   if (test.kind == TestKind::kArea) {
     const exact::NormalDifference area = exact::AreaDifference(c);
-    return Beyond({area.difference, std::fabs(area.valueX) + std::fabs(area.valueY)}, sidedness,
+    return Beyond({area.difference, std::fabs(area.valueX) + std::fabs(area.valueY)}, alternative,
                   kDoubleEpsilon);
   }
   const double cutoff = exact::NormalUpperQuantile(TypedValue(test.fpf));
-  return Beyond(TpfDeviateDifference(c.aX, c.bX, c.aY, c.bY, cutoff), sidedness, kDoubleEpsilon);
+  return Beyond(TpfDeviateDifference(c.aX, c.bX, c.aY, c.bY, cutoff), alternative, kDoubleEpsilon);
 }
 
 }  // namespace deruvive::planning

@@ -49,7 +49,7 @@ struct StudySize {
 };
 
 struct SimulatedTest {
-  exact::PlanTest test = exact::PlanTest::kBivariate;
+  TestKind test = TestKind::kBivariate;
   double fpf = 0;  // of the TPF test
 };
 
@@ -57,9 +57,9 @@ struct SimulationRequest {
   exact::ModelParameters model;  // valid (exact::ValidateModel)
   std::vector<StudySize> sizes;
   std::vector<SimulatedTest> tests;
-  std::vector<double> alphas;                                      // each in (0, 1)
-  exact::Alternative alternative = exact::Alternative::kTwoSided;  // of the area and TPF tests
-  int replicates = 1000;                                           // per size, at least 1
+  std::vector<double> alphas;                        // each in (0, 1)
+  Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+  int replicates = 1000;                             // per size, at least 1
   std::uint64_t seed = 1;
   fit::FitOptions fit;
 };
@@ -97,8 +97,7 @@ PreparedSimulation Prepare(const SimulationRequest& request);
 ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIndex, int replicate);
 
 // Whether `statistic` of `test` rejects against `critical` (false when NaN).
-bool Rejects(exact::PlanTest test, double statistic, double critical,
-             exact::Alternative alternative);
+bool Rejects(TestKind test, double statistic, double critical, Alternative alternative);
 
 struct SizeTally {
   int studies = 0;                               // simulated

@@ -19,10 +19,6 @@
 namespace deruvive::simulation {
 namespace {
 
-using planning::Method;
-using planning::TestChoice;
-using planning::TestKind;
-
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 // Of the 95 % interval: the probability left out on each side.
 constexpr double kTail = 0.025;
@@ -177,7 +173,7 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   const SimulatedRow& head = rows[first];
   out << "\n"
       << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
-      << " (" << output::SidednessTitle(head.sidedness) << ")\n"
+      << " (" << output::AlternativeTitle(head.alternative) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -264,13 +260,12 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
   for (const SimulatedRow& row : rows) {
     const Proportion all = Estimate(row.rejections, row.studies);
     const Proportion tested = Estimate(row.rejections, row.tested);
-    out << planning::Name(row.test.kind) << ','
+    out << Name(row.test.kind) << ','
         << (row.test.kind == TestKind::kTpf
                 ? output::Shortest(static_cast<double>(row.test.fpf), Method::kApprox)
                 : "NA")
-        << ',' << planning::Name(row.sidedness) << ','
-        << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ','
-        << row.positiveCases << ',' << row.approxPositiveCases << ','
+        << ',' << Name(row.alternative) << ',' << output::Shortest(row.alpha, Method::kExact) << ','
+        << row.negativeCases << ',' << row.positiveCases << ',' << row.approxPositiveCases << ','
         << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
@@ -310,10 +305,10 @@ nlohmann::json JsonInterval(const Proportion& p) {
 nlohmann::json RowJson(const SimulatedRow& row) {
   const Proportion all = Estimate(row.rejections, row.studies);
   const Proportion tested = Estimate(row.rejections, row.tested);
-  return {{"test", planning::Name(row.test.kind)},
+  return {{"test", Name(row.test.kind)},
           {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(output::Tidy(row.test.fpf))
                                                   : nlohmann::json(nullptr)},
-          {"alternative", planning::Name(row.sidedness)},
+          {"alternative", Name(row.alternative)},
           {"alpha", row.alpha},
           {"negativeCases", row.negativeCases},
           {"positiveCases", row.positiveCases},
@@ -371,15 +366,15 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
                                         const SimulationResult& result) {
   std::vector<SimulatedRow> rows;
   for (std::size_t t = 0; t < request.tests.size(); ++t) {
-    const TestChoice& test = request.tests[t];
-    const planning::Sidedness sidedness = planning::SidednessOf(test, request.sidedness);
+    const Test& test = request.tests[t];
+    const Alternative alternative = AlternativeOf(test, request.alternative);
     for (std::size_t a = 0; a < request.alphas.size(); ++a) {
       for (std::size_t s = 0; s < request.negativeCases.size(); ++s) {
         const SizeTally& size = result.sizes[s];
         if (size.studies == 0) continue;
         SimulatedRow row;
         row.test = test;
-        row.sidedness = sidedness;
+        row.alternative = alternative;
         row.alpha = request.alphas[a];
         row.negativeCases = request.negativeCases[s];
         const RunParameters& parameters = model.evaluation().parameters;
@@ -388,8 +383,9 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
         row.approxPositiveCases =
             planning::StudyOf(parameters, Method::kApprox, row.negativeCases).positiveCases;
         row.approxPower =
-            model.Power(Method::kApprox, test, sidedness, row.negativeCases, row.alpha);
-        row.exactPower = model.Power(Method::kExact, test, sidedness, row.negativeCases, row.alpha);
+            model.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
+        row.exactPower =
+            model.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
         row.studies = size.studies;
         row.notFitted = NotFitted(size);
         row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));

@@ -32,8 +32,8 @@ namespace deruvive::simulation {
 
 // One test x alpha x size: the predictions and what the simulated studies gave.
 struct SimulatedRow {
-  planning::TestChoice test;
-  planning::Sidedness sidedness = planning::Sidedness::kTwoSided;
+  Test test;
+  Alternative alternative = Alternative::kTwoSided;
   double alpha = 0;
   int negativeCases = 0;
   int positiveCases = 0;  // of the simulated studies, as the exact method counts them

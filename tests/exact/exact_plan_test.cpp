@@ -27,9 +27,9 @@ TEST(ExactPlan, OneRowPerSizeTestAndAlpha) {
   const PlanResult result = ExactPlan(Request(testing::Model3x4()));
   ASSERT_EQ(result.status, Status::kOk);
   ASSERT_EQ(result.rows.size(), 16u);  // 2 sizes x (bivariate, area, 2 TPFs) x 2 alphas
-  const std::array<PlanTest, 8> tests{PlanTest::kBivariate, PlanTest::kBivariate, PlanTest::kArea,
-                                      PlanTest::kArea,      PlanTest::kTpf,       PlanTest::kTpf,
-                                      PlanTest::kTpf,       PlanTest::kTpf};
+  const std::array<TestKind, 8> tests{TestKind::kBivariate, TestKind::kBivariate, TestKind::kArea,
+                                      TestKind::kArea,      TestKind::kTpf,       TestKind::kTpf,
+                                      TestKind::kTpf,       TestKind::kTpf};
   const std::array<double, 8> fpfs{NAN, NAN, NAN, NAN, 0.1, 0.1, 0.2, 0.2};
   for (std::size_t r = 0; r < result.rows.size(); ++r) {
     SCOPED_TRACE(r);
@@ -63,7 +63,7 @@ TEST(ExactPlan, IdenticalCurvesGiveTheLevelForEveryTest) {
   PlanRequest request = Request(model);
   request.alphas = {0.01, 0.05, 0.10};
   for (const Alternative alternative :
-       {Alternative::kTwoSided, Alternative::kYGreaterThanX, Alternative::kYLessThanX}) {
+       {Alternative::kTwoSided, Alternative::kYGreater, Alternative::kYLess}) {
     request.alternative = alternative;
     const PlanResult result = ExactPlan(request);
     for (const PlanRow& row : result.rows) {

@@ -132,8 +132,8 @@ TEST(LargeSampleCheck, ShortScaleMissesAreTheChancesOfTheBinormalCategories) {
 
 // True when no two cases of the table are ranked in opposite orders by X and
 // Y (sign +1), or in the same order (sign -1).
-bool OneChain(const std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories>& n,
-              int kx, int ky, int sign) {
+bool OneChain(const std::array<std::array<double, kMaxCategories>, kMaxCategories>& n, int kx,
+              int ky, int sign) {
   for (int i = 0; i < kx; ++i) {
     for (int j = 0; j < ky; ++j) {
       if (n[i][j] == 0) continue;

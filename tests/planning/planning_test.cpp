@@ -18,9 +18,9 @@ namespace {
 
 using Outcome = SizeResult::Outcome;
 
-constexpr TestChoice kBivariate{TestKind::kBivariate, 0.0f};
-constexpr TestChoice kArea{TestKind::kArea, 0.0f};
-constexpr TestChoice kTpf{TestKind::kTpf, 0.1f};
+constexpr Test kBivariate{TestKind::kBivariate, 0.0f};
+constexpr Test kArea{TestKind::kArea, 0.0f};
+constexpr Test kTpf{TestKind::kTpf, 0.1f};
 
 RunParameters ExampleWithRatio(float ratio) {
   RunParameters p = support::ExampleParameters();
@@ -90,16 +90,16 @@ TEST(PowerModel, AStudyTheModelCannotDescribeGetsNoPower) {
   const Evaluation e = Evaluate(ExampleWithRatio(0.01f));
   ASSERT_TRUE(e.HasPower());
   const PowerModel model(e, true);
-  for (const TestChoice& test : {kBivariate, kArea, kTpf}) {
+  for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
     SCOPED_TRACE(Name(test.kind));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 25, 0.05)));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 50, 0.05)));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kExact, test, Sidedness::kTwoSided, 25, 0.05)));
-    EXPECT_GT(model.Power(Method::kExact, test, Sidedness::kTwoSided, 50, 0.05), 0.05);
-    EXPECT_GT(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 51, 0.05), 0.05);
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 25, 0.05)));
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 50, 0.05)));
+    EXPECT_TRUE(std::isnan(model.Power(Method::kExact, test, Alternative::kTwoSided, 25, 0.05)));
+    EXPECT_GT(model.Power(Method::kExact, test, Alternative::kTwoSided, 50, 0.05), 0.05);
+    EXPECT_GT(model.Power(Method::kApprox, test, Alternative::kTwoSided, 51, 0.05), 0.05);
   }
   for (const double power :
-       model.PowersAt(Method::kApprox, {kBivariate, kArea}, Sidedness::kTwoSided, 50, {0.05})) {
+       model.PowersAt(Method::kApprox, {kBivariate, kArea}, Alternative::kTwoSided, 50, {0.05})) {
     EXPECT_TRUE(std::isnan(power));
   }
 }
@@ -113,7 +113,7 @@ TEST(SmallestSize, NeverReturnsAStudyTheModelCannotDescribe) {
     for (const Method method : {Method::kApprox, Method::kExact}) {
       SCOPED_TRACE(std::to_string(ratio) + " " + Name(method));
       const SizeResult r =
-          SmallestSize(model, method, kBivariate, Sidedness::kTwoSided, 0.05, 0.051);
+          SmallestSize(model, method, kBivariate, Alternative::kTwoSided, 0.05, 0.051);
       ASSERT_EQ(r.outcome, Outcome::kFound);
       EXPECT_EQ(StudyOf(e.parameters, method, r.negativeCases).fault, StudyFault::kNone);
       EXPECT_NE(StudyOf(e.parameters, method, r.negativeCases - 1).fault, StudyFault::kNone);
@@ -136,24 +136,24 @@ TEST(SmallestSize, SaysWhetherTheCurvesDifferOrTheLimitIsTooSmall) {
   struct Case {
     const char* what;
     RunParameters parameters;
-    TestChoice test;
-    Sidedness sidedness;
+    deruvive::Test test;
+    Alternative alternative;
     Outcome outcome;
   };
   const RunParameters example = support::ExampleParameters();  // area X .879 above Y .790
   const std::array<Case, 9> cases{{
-      {"identical curves", Curves(1, 1, 1, 1), kBivariate, Sidedness::kTwoSided,
+      {"identical curves", Curves(1, 1, 1, 1), kBivariate, Alternative::kTwoSided,
        Outcome::kNoEffect},
-      {"identical curves", Curves(1, 1, 1, 1), kArea, Sidedness::kTwoSided, Outcome::kNoEffect},
-      {"identical curves", Curves(1, 1, 1, 1), kTpf, Sidedness::kYLess, Outcome::kNoEffect},
-      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kArea, Sidedness::kTwoSided,
+      {"identical curves", Curves(1, 1, 1, 1), kArea, Alternative::kTwoSided, Outcome::kNoEffect},
+      {"identical curves", Curves(1, 1, 1, 1), kTpf, Alternative::kYLess, Outcome::kNoEffect},
+      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kArea, Alternative::kTwoSided,
        Outcome::kNoEffect},
-      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kBivariate, Sidedness::kTwoSided,
+      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kBivariate, Alternative::kTwoSided,
        Outcome::kFound},
-      {"X better, Y greater", example, kArea, Sidedness::kYGreater, Outcome::kNoEffect},
-      {"X better, Y greater", example, kTpf, Sidedness::kYGreater, Outcome::kNoEffect},
-      {"X better, Y less", example, kArea, Sidedness::kYLess, Outcome::kFound},
-      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f), kArea, Sidedness::kTwoSided,
+      {"X better, Y greater", example, kArea, Alternative::kYGreater, Outcome::kNoEffect},
+      {"X better, Y greater", example, kTpf, Alternative::kYGreater, Outcome::kNoEffect},
+      {"X better, Y less", example, kArea, Alternative::kYLess, Outcome::kFound},
+      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f), kArea, Alternative::kTwoSided,
        Outcome::kBeyondLimit},
   }};
   for (const Case& c : cases) {
@@ -161,9 +161,9 @@ TEST(SmallestSize, SaysWhetherTheCurvesDifferOrTheLimitIsTooSmall) {
     ASSERT_TRUE(e.HasPower()) << c.what;
     const PowerModel model(e, true);
     for (const Method method : {Method::kApprox, Method::kExact}) {
-      SCOPED_TRACE(std::string(c.what) + ", " + Name(c.test.kind) + " " + Name(c.sidedness) + " " +
-                   Name(method));
-      const SizeResult r = SmallestSize(model, method, c.test, c.sidedness, 0.05, 0.8);
+      SCOPED_TRACE(std::string(c.what) + ", " + Name(c.test.kind) + " " + Name(c.alternative) +
+                   " " + Name(method));
+      const SizeResult r = SmallestSize(model, method, c.test, c.alternative, 0.05, 0.8);
       EXPECT_EQ(r.outcome, c.outcome);
       if (c.outcome == Outcome::kNoEffect) {
         EXPECT_LE(r.power, 0.05 + 1e-15);
@@ -198,15 +198,15 @@ TEST(PowerModel, NoApproximatePowerFromACovarianceThatIsNotPositiveDefinite) {
   EXPECT_FALSE(ApproxCovariancePositiveDefinite(e));
   EXPECT_TRUE(ApproxCovariancePositiveDefinite(Evaluate(support::ExampleParameters())));
   const PowerModel model(e, true);
-  for (const TestChoice& test : {kBivariate, kArea, kTpf}) {
+  for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
     SCOPED_TRACE(Name(test.kind));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 100, 0.05)));
-    EXPECT_EQ(SmallestSize(model, Method::kApprox, test, Sidedness::kTwoSided, 0.05, 0.8).outcome,
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 100, 0.05)));
+    EXPECT_EQ(SmallestSize(model, Method::kApprox, test, Alternative::kTwoSided, 0.05, 0.8).outcome,
               Outcome::kNotComputable);
   }
-  EXPECT_GT(model.Power(Method::kExact, kBivariate, Sidedness::kTwoSided, 100, 0.05), 0.05);
+  EXPECT_GT(model.Power(Method::kExact, kBivariate, Alternative::kTwoSided, 100, 0.05), 0.05);
   EXPECT_EQ(
-      SmallestSize(model, Method::kExact, kBivariate, Sidedness::kTwoSided, 0.05, 0.8).outcome,
+      SmallestSize(model, Method::kExact, kBivariate, Alternative::kTwoSided, 0.05, 0.8).outcome,
       Outcome::kFound);
 }
 
