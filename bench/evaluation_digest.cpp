@@ -276,8 +276,13 @@ void AddPlan(Digest& d, const deruvive::exact::ModelParameters& model, int set) 
   request.ratio = set % 3 == 0 ? 1.0 : 0.37 * (set % 7 + 1);
   request.negativeCases = {1, 20, 150, 2000};
   request.alphas = {0.01, 0.05};
-  request.tpfFpfs = {0.02, 0.1, 0.5};
-  request.alternative = static_cast<Alternative>(set % 3);
+  using deruvive::TestKind;
+  request.tests = {{TestKind::kBivariate, 0.0f},
+                   {TestKind::kArea, 0.0f},
+                   {TestKind::kTpf, 0.02f},
+                   {TestKind::kTpf, 0.1f},
+                   {TestKind::kTpf, 0.5f}};
+  request.alternative = static_cast<deruvive::Alternative>(set % 3);
   const exact::PlanResult plan = exact::ExactPlan(request);
   d.Add(plan.status);
   d.Add(plan.areaX);

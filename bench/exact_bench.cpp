@@ -84,7 +84,10 @@ PlanRequest Request(int categories) {
   request.model = Model(categories);
   request.negativeCases = {25, 50, 75, 100, 125, 150, 175, 200, 250, 300, 400, 500};
   request.alphas = {0.01, 0.05, 0.10};
-  request.tpfFpfs = {0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
+  request.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  for (const float fpf : {0.02f, 0.05f, 0.10f, 0.15f, 0.20f, 0.25f}) {
+    request.tests.push_back({TestKind::kTpf, fpf});
+  }
   return request;
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/design.h"
+#include "model/model.h"
 #include "planning/planning.h"
-#include "records/run_parameters.h"
 
 namespace deruvive::output {
 
@@ -20,8 +21,8 @@ struct PlanContext {
   std::string command;  // "power" or "size"
   std::string version;
   std::string source;  // the input data file, or "" when every value came from flags
-  RunParameters parameters;
-  planning::PlanRequest request;
+  model::Model model;
+  model::Design design;
   std::vector<std::string> warnings;
 };
 

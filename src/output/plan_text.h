@@ -25,10 +25,8 @@ std::string Column(const std::string& text, std::size_t width);
 // `text` in lines of at most `width` columns, broken at blanks, each ending
 // in a newline.
 std::string Wrapped(const std::string& text, std::size_t width);
-// The decimal a float parameter was typed as, as a double (0.3f gives 0.3).
-double Tidy(float value);
-// fpf(2..K) of one condition, each as typed.
-std::vector<double> StudyFpfs(const FpfArray& fpf, int categories);
+// The FPFs of one condition, each as typed (TypedValue).
+std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
 std::string TestTitle(const Test& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".

@@ -7,8 +7,6 @@
 namespace deruvive::plan {
 namespace {
 
-using planning::CaseKind;
-using planning::Condition;
 using planning::LargeSampleVerdict;
 
 // Above this the parts of the unusable fraction (each a chance, summed)
@@ -188,10 +186,10 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
+std::optional<std::string> SmallStudyWarning(const Options& grid, const model::Model& model,
                                              Method method, const std::vector<int>& negativeCases) {
   const planning::OptimisticSizes flagged =
-      planning::FindOptimisticSizes(parameters, method, negativeCases);
+      planning::FindOptimisticSizes(model, method, negativeCases);
   if (flagged.negativeCases.empty()) return std::nullopt;
   const int largest = flagged.negativeCases.back();
   const bool one = flagged.negativeCases.size() == 1;

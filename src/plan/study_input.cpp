@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "evaluation/validation.h"
@@ -249,7 +250,7 @@ std::string SetCurve(const ItemText& item, ParameterField field, float& a, float
   return "";
 }
 
-std::string SetCorrelations(const ItemText& item, RunParameters& p) {
+std::string SetCorrelations(const ItemText& item, model::ModelValues& m) {
   std::vector<float> v;
   constexpr ParameterField kField = ParameterField::kCorrelations;
   if (std::string e = Numbers(item, kField, 2, v); !e.empty()) return e;
@@ -258,25 +259,25 @@ std::string SetCorrelations(const ItemText& item, RunParameters& p) {
       return ValueFault(item, kField, ParameterRule::kCorrelationRange, item.words[i]);
     }
   }
-  p.rNegative = v[0];
-  p.rPositive = v[1];
+  m.rNegative = v[0];
+  m.rPositive = v[1];
   return "";
 }
 
-std::string SetRatioItem(const ItemText& item, RunParameters& p) {
+std::string SetRatioItem(const ItemText& item, model::ModelValues& m) {
   std::vector<float> v;
   if (std::string e = Numbers(item, ParameterField::kRatio, 1, v); !e.empty()) return e;
   if (!IsValidRatio(v[0])) {
     return ValueFault(item, ParameterField::kRatio, ParameterRule::kPositive, item.words[0]);
   }
-  SetRatio(p, v[0]);
+  m.ratio = v[0];
   return "";
 }
 
 // The FPFs of one condition; the number of categories is one more than their
 // count. Each word is read first, so that a word that is no number is named
 // as such rather than counted.
-std::string SetScale(const ItemText& item, ParameterField field, RunParameters& p, bool isX) {
+std::string SetScale(const ItemText& item, ParameterField field, std::vector<float>& fpfs) {
   const std::size_t count = item.words.size();
   std::vector<float> v;
   for (const std::string& word : item.words) {
@@ -287,13 +288,7 @@ std::string SetScale(const ItemText& item, ParameterField field, RunParameters& 
   if (count + 1 < kMinCategories || count + 1 > kMaxCategories) {
     return CountFault(item, field, "2 to 9 numbers (3 to 10 categories)", false);
   }
-  const int k = static_cast<int>(count) + 1;
-  if (isX)
-    SetCategoriesX(p, k);
-  else
-    SetCategoriesY(p, k);
-  FpfArray& fpf = isX ? p.fpfX : p.fpfY;
-  for (std::size_t i = 0; i < count; ++i) fpf[i + 2] = v[i];
+  fpfs = v;
   return "";
 }
 
@@ -312,7 +307,7 @@ std::string CheckCategoryLine(const ItemText& item, ParameterField field, std::s
   return ValueFault(item, field, ParameterRule::kCategoryCount, item.words[0]);
 }
 
-std::string Assemble(const Items& items, RunParameters& p) {
+std::string Assemble(const Items& items, model::ModelValues& m) {
   for (std::size_t line = 1; line <= kDataFileLines; ++line) {
     if (!items.item[line].given) {
       return std::string("missing ") + Describe(static_cast<ParameterField>(line)) + ": give " +
@@ -320,37 +315,38 @@ std::string Assemble(const Items& items, RunParameters& p) {
     }
   }
   const auto& it = items.item;
-  std::string e = SetCurve(it[1], ParameterField::kCurveX, p.aX, p.bX);
-  if (e.empty()) e = SetCurve(it[2], ParameterField::kCurveY, p.aY, p.bY);
-  if (e.empty()) e = SetCorrelations(it[3], p);
-  if (e.empty()) e = SetRatioItem(it[4], p);
+  std::string e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
+  if (e.empty()) e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
+  if (e.empty()) e = SetCorrelations(it[3], m);
+  if (e.empty()) e = SetRatioItem(it[4], m);
   if (e.empty() && it[5].source != kFlagOfLine[5]) {
     e = CheckCategoryLine(it[5], ParameterField::kCategoriesX, it[6].words.size());
   }
-  if (e.empty()) e = SetScale(it[6], ParameterField::kFpfX, p, true);
+  if (e.empty()) e = SetScale(it[6], ParameterField::kFpfX, m.fpfX);
   if (e.empty() && it[7].source != kFlagOfLine[7]) {
     e = CheckCategoryLine(it[7], ParameterField::kCategoriesY, it[8].words.size());
   }
-  if (e.empty()) e = SetScale(it[8], ParameterField::kFpfY, p, false);
+  if (e.empty()) e = SetScale(it[8], ParameterField::kFpfY, m.fpfY);
   return e;
 }
 
-// The remaining rules (the FPFs' range and order), named by the item they concern.
-std::string Validate(const Items& items, const RunParameters& p) {
-  const ParameterProblem problem = ValidateRunParameters(p);
-  if (problem.ok()) return "";
-  const ItemText& item = items.item[static_cast<std::size_t>(DataFileLine(problem.field))];
-  return Fault(item, problem.field, Describe(problem.rule));
+// The remaining rules (the FPFs' range and order) by the model's one
+// validator, each named by the item it concerns.
+model::Result<model::Model> Validate(const Items& items, const model::ModelValues& values) {
+  model::FieldNames names;
+  for (std::size_t line = 1; line <= kDataFileLines; ++line) names[line] = items.item[line].source;
+  return model::MakeModel(values, names);
 }
 
 }  // namespace
 
-StudyInput ReadStudy(const StudyFlags& flags) {
+model::Result<model::Model> ReadStudy(const StudyFlags& flags) {
   Items items;
-  StudyInput result;
   if (!flags.file.empty()) {
-    result.error = ReadDataFile(flags.file, items);
-    if (!result.ok()) return result;
+    // The reader's messages name their file line themselves.
+    if (std::string error = ReadDataFile(flags.file, items); !error.empty()) {
+      return model::BadInput("", std::move(error));
+    }
   }
   TakeFlag(flags.curveX, "--x", items.item[1]);
   TakeFlag(flags.curveY, "--y", items.item[2]);
@@ -364,9 +360,11 @@ StudyInput ReadStudy(const StudyFlags& flags) {
     TakeFlag(flags.fpfY, "--fpf-y", items.item[8]);
     items.item[7] = {"--fpf-y", {}, true};
   }
-  result.error = Assemble(items, result.parameters);
-  if (result.ok()) result.error = Validate(items, result.parameters);
-  return result;
+  model::ModelValues values;
+  if (std::string error = Assemble(items, values); !error.empty()) {
+    return model::BadInput("", std::move(error));
+  }
+  return Validate(items, values);
 }
 
 }  // namespace deruvive::plan

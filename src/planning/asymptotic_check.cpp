@@ -7,7 +7,6 @@
 #include "exact/cell_model.h"
 #include "exact/likelihood.h"
 #include "exact/linear_algebra.h"
-#include "planning/exact_parameters.h"
 #include "planning/planning.h"
 
 namespace deruvive::planning {
@@ -164,13 +163,13 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
   return VerdictAt(t, negativeCases, positiveCases);
 }
 
-OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
+OptimisticSizes FindOptimisticSizes(const Model& model, Method method,
                                     const std::vector<int>& negativeCases) {
   // The distinct sizes the model can describe, in increasing order: the
   // others get no power at all.
   std::vector<StudySize> sizes;
   for (const int n : negativeCases) {
-    const StudySize study = StudyOf(parameters, method, n);
+    const StudySize study = StudyOf(model, method, n);
     if (study.fault == StudyFault::kNone) sizes.push_back(study);
   }
   const auto byNegatives = [](const StudySize& a, const StudySize& b) {
@@ -184,7 +183,7 @@ OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method meth
               sizes.end());
   OptimisticSizes result;
   ModelTables t;
-  if (sizes.empty() || !Prepare(ExactParameters(parameters), t)) return result;
+  if (sizes.empty() || !Prepare(ToExact(model), t)) return result;
   // sizes[0, flagged) are flagged, sizes[trusted, end) are not.
   std::size_t flagged = 0;
   std::size_t trusted = sizes.size();

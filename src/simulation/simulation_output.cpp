@@ -306,7 +306,7 @@ nlohmann::json RowJson(const SimulatedRow& row) {
   const Proportion all = Estimate(row.rejections, row.studies);
   const Proportion tested = Estimate(row.rejections, row.tested);
   return {{"test", Name(row.test.kind)},
-          {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(output::Tidy(row.test.fpf))
+          {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(row.test.fpf))
                                                   : nlohmann::json(nullptr)},
           {"alternative", Name(row.alternative)},
           {"alpha", row.alpha},
@@ -361,31 +361,30 @@ Proportion Estimate(int count, int studies) {
   return {p, std::sqrt(p * (1.0 - p) / studies), lower, upper};
 }
 
-std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
-                                        const planning::PlanRequest& request, int replicates,
+std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
+                                        const model::Design& design, int replicates,
                                         const SimulationResult& result) {
   std::vector<SimulatedRow> rows;
-  for (std::size_t t = 0; t < request.tests.size(); ++t) {
-    const Test& test = request.tests[t];
-    const Alternative alternative = AlternativeOf(test, request.alternative);
-    for (std::size_t a = 0; a < request.alphas.size(); ++a) {
-      for (std::size_t s = 0; s < request.negativeCases.size(); ++s) {
+  for (std::size_t t = 0; t < design.tests.size(); ++t) {
+    const Test& test = design.tests[t];
+    const Alternative alternative = AlternativeOf(test, design.alternative);
+    for (std::size_t a = 0; a < design.alphas.size(); ++a) {
+      for (std::size_t s = 0; s < design.negativeCases.size(); ++s) {
         const SizeTally& size = result.sizes[s];
         if (size.studies == 0) continue;
         SimulatedRow row;
         row.test = test;
         row.alternative = alternative;
-        row.alpha = request.alphas[a];
-        row.negativeCases = request.negativeCases[s];
-        const RunParameters& parameters = model.evaluation().parameters;
+        row.alpha = design.alphas[a];
+        row.negativeCases = design.negativeCases[s];
         row.positiveCases =
-            planning::StudyOf(parameters, Method::kExact, row.negativeCases).positiveCases;
+            model::StudyOf(powerModel.model(), Method::kExact, row.negativeCases).positiveCases;
         row.approxPositiveCases =
-            planning::StudyOf(parameters, Method::kApprox, row.negativeCases).positiveCases;
+            model::StudyOf(powerModel.model(), Method::kApprox, row.negativeCases).positiveCases;
         row.approxPower =
-            model.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
+            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
         row.exactPower =
-            model.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
+            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
         row.studies = size.studies;
         row.notFitted = NotFitted(size);
         row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));

@@ -62,10 +62,10 @@ struct Proportion {
 Proportion Estimate(int count, int studies);
 
 // Every test x alpha x size of the request that has at least one study, in
-// that nesting order; the request's tests and alphas are those `result` was
+// that nesting order; the design's tests and alphas are those `result` was
 // simulated for, in the same order.
-std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& model,
-                                        const planning::PlanRequest& request, int replicates,
+std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
+                                        const model::Design& design, int replicates,
                                         const SimulationResult& result);
 
 struct SimulationReport {

@@ -1,7 +1,9 @@
 #include "vocabulary/vocabulary.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 namespace deruvive {
@@ -34,6 +36,13 @@ constexpr std::array<std::pair<Method, const char*>, 2> kMethods{
     {{Method::kApprox, "approx"}, {Method::kExact, "exact"}}};
 
 }  // namespace
+
+double TypedValue(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+  *end = '\0';
+  return std::strtod(text, nullptr);
+}
 
 Alternative AlternativeOf(const Test& test, Alternative requested) {
   return test.kind == TestKind::kBivariate ? Alternative::kTwoSided : requested;

@@ -26,6 +26,11 @@ inline constexpr int kMaxParameters = ParameterCount(kMaxCategories, kMaxCategor
 enum class Condition { kX, kY };
 enum class CaseKind { kNegative, kPositive };
 
+// The decimal a 32-bit value was typed as: the shortest decimal that reads
+// back as the same float, as a double (0.3f gives 0.3, not
+// 0.30000001192092896). The exact method computes with it.
+double TypedValue(float value);
+
 // --- the questions ----------------------------------------------------------
 
 // The bivariate test compares A and B of the two curves at once, the area

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/example_model.h"
 #include "support/parameters.h"
 
 namespace deruvive::simulation {
@@ -94,10 +95,19 @@ TEST(Estimate, IntervalOfNoneOrAllHasItsClosedForm) {
 // One bivariate row at 50 cases: 40 studies of 50 asked for, 4 not fitted, 5
 // not tested, 9 rejections.
 SimulationReport PartialReport() {
-  SimulationReport report;
-  report.context.command = "simulate";
-  report.context.parameters = support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
-                                                      {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f});
+  SimulationReport report{
+      {"simulate",
+       "",
+       "",
+       support::ModelOf(support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
+                                                {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f})),
+       {},
+       {}},
+      0,
+      0,
+      false,
+      {},
+      {}};
   report.seed = 9;
   report.replicates = 50;
   report.sizes = {{50, 50}, {100, 100}};

@@ -196,6 +196,7 @@ TEST(SimulateReplicate, BivariateStatisticFollowsTheNoncentralChiSquareOfTheExac
   plan.model = request.model;
   plan.negativeCases = {2000};
   plan.alphas = {0.05};
+  plan.tests = {{TestKind::kBivariate, 0.0f}};
   const double noncentrality = exact::ExactPlan(plan).rows.front().effect;
   ASSERT_GT(noncentrality, 8.0);
   const boost::math::non_central_chi_squared_distribution<double> predicted(2.0, noncentrality);
