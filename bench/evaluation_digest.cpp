@@ -27,7 +27,7 @@
 //
 // Only public calls are used (Evaluate, WriteReport, FromFpfs,
 // ComputeCellModel, ExpectedInformationPerCase, LogLikelihood, Score,
-// StudyInformation, FactorSymmetric, SolveFactored, InvertSymmetric,
+// StudyInformation, CholeskyFactorOf, SolveFactored, InvertPositiveDefinite,
 // CurveCovarianceOf, ExactPlan), so that the tool builds against any tree
 // with them.
 #include <array>
@@ -253,12 +253,12 @@ void AddStudy(Digest& d, const deruvive::exact::CellModel& cells,
   const exact::Vector score = exact::Score(cells, counts);
   AddVector(d, score);
   const exact::Matrix study = exact::StudyInformation(information, 60.0, 90.0);
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(study);
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(study);
   d.Add(factor.status);
   d.Add(factor.smallestPivotRatio);
   AddMatrix(d, factor.lower);
   AddVector(d, exact::SolveFactored(factor, score));
-  const exact::InversionResult inverse = exact::InvertSymmetric(study);
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(study);
   d.Add(inverse.status);
   d.Add(inverse.smallestPivotRatio);
   AddMatrix(d, inverse.inverse);

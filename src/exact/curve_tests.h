@@ -99,8 +99,8 @@ struct NormalDifference {
   std::array<double, 4> gradient{};
 };
 
-NormalDifference AreaDifference(const CurveParameters& curves);
-NormalDifference TpfDifference(const CurveParameters& curves, double fpf);
+NormalDifference LinearisedAreaDifference(const CurveParameters& curves);
+NormalDifference LinearisedTpfDifference(const CurveParameters& curves, double fpf);
 NormalStatistic NormalTestAt(const NormalDifference& difference, const CurveCovariance& covariance);
 
 double NormalCriticalValue(double alpha, Alternative alternative);

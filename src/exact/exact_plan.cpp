@@ -137,8 +137,9 @@ PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test
   for (const Test& test : tests) {
     const double fpf = test.kind == TestKind::kTpf ? TypedValue(test.fpf) : kNotComputable;
     prepared.fpfs.push_back(fpf);
-    prepared.differences.push_back(test.kind == TestKind::kTpf ? TpfDifference(curves, fpf)
-                                                               : AreaDifference(curves));
+    prepared.differences.push_back(test.kind == TestKind::kTpf
+                                       ? LinearisedTpfDifference(curves, fpf)
+                                       : LinearisedAreaDifference(curves));
   }
   return prepared;
 }

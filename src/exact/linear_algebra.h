@@ -58,7 +58,7 @@ struct CholeskyFactor {
   Matrix lower;                     // L, zero above the diagonal
 };
 
-CholeskyFactor FactorSymmetric(const Matrix& a);
+CholeskyFactor CholeskyFactorOf(const Matrix& a);
 // x with A x = b, from the factor of A (NaN when the factor failed).
 Vector SolveFactored(const CholeskyFactor& factor, const Vector& b);
 
@@ -68,6 +68,6 @@ struct InversionResult {
   Matrix inverse;
 };
 
-InversionResult InvertSymmetric(const Matrix& a);
+InversionResult InvertPositiveDefinite(const Matrix& a);
 
 }  // namespace deruvive::exact

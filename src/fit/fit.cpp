@@ -252,7 +252,7 @@ std::array<double, exact::kMaxCutoffs> CumulativeProbits(
   double below = 0.0;
   for (int m = 0; m + 1 < categories; ++m) {
     below += margin[m] + kHalfCase;
-    probits[m] = exact::NormalQuantile(below / total);
+    probits[m] = exact::NormalLowerQuantile(below / total);
   }
   return probits;
 }
@@ -285,7 +285,7 @@ std::array<double, kMaxCategories> LatentScores(
   for (int i = 0; i < categories; ++i) {
     const double lo = i == 0 ? -kInfinity : deviates[i - 1];
     const double hi = i + 1 == categories ? kInfinity : deviates[i];
-    const double mass = exact::NormalCdf(hi) - exact::NormalCdf(lo);
+    const double mass = exact::NormalLowerTail(hi) - exact::NormalLowerTail(lo);
     const double densityLo = std::isfinite(lo) ? exact::NormalDensity(lo) : 0.0;
     const double densityHi = std::isfinite(hi) ? exact::NormalDensity(hi) : 0.0;
     scores[i] = mass > 0.0 ? (densityLo - densityHi) / mass : 0.0;
@@ -450,7 +450,7 @@ std::array<RowSpan, kMaxParameters> NonzeroRows(const Matrix& jacobian) {
   return spans;
 }
 
-bool AllFinite(const Matrix& m) {
+bool MatrixFinite(const Matrix& m) {
   for (int i = 0; i < m.size; ++i) {
     for (int j = 0; j < m.size; ++j) {
       if (!std::isfinite(m(i, j))) return false;
@@ -480,11 +480,11 @@ Matrix Congruence(const Matrix& jacobian, const Matrix& a) {
   const std::array<RowSpan, kMaxParameters> spans = NonzeroRows(jacobian);
   const auto jt = [&](int i, int k) { return jacobian(k, i); };
   Matrix aj = exact::ZeroMatrix(n);
-  const bool aFinite = AllFinite(a);
+  const bool aFinite = MatrixFinite(a);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) aj(i, j) = SpanProduct(a, jacobian, i, j, n, spans[j], aFinite);
   }
-  const bool ajFinite = AllFinite(aj);
+  const bool ajFinite = MatrixFinite(aj);
   Matrix result = exact::ZeroMatrix(n);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
@@ -681,7 +681,7 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
   const Matrix information = exact::StudyInformation(perCase, totals.negative, totals.positive);
   const Matrix jacobian = Jacobian(at.model);
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(Congruence(jacobian, information));
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(Congruence(jacobian, information));
   Step step;
   step.status = factor.status;
   step.smallestPivotRatio = factor.smallestPivotRatio;
@@ -717,7 +717,7 @@ bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& co
       observed(i, j) = observed(j, i) = (observed(i, j) + observed(j, i)) / 2.0;
     }
   }
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(observed);
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(observed);
   if (factor.status != exact::Status::kOk) return false;
   direction = exact::SolveFactored(factor, fisher.score);
   return true;
@@ -872,8 +872,8 @@ void Finish(FitResult& result, const Iterate& at, const CellCounts& counts, cons
     return;
   }
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
-  const exact::InversionResult inverse =
-      exact::InvertSymmetric(exact::StudyInformation(perCase, totals.negative, totals.positive));
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(
+      exact::StudyInformation(perCase, totals.negative, totals.positive));
   if (inverse.status != exact::Status::kOk) {
     Fail(result, FitOutcome::kNotPositiveDefinite,
          "the information at the estimate cannot be inverted: the ratings do not determine every "

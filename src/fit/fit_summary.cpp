@@ -54,8 +54,8 @@ ReportedEstimate Area(const char* name, const exact::Matrix& covariance, double 
                           gb * gb * covariance(ib, ib);
   const double seD = std::sqrt(variance);
   const double z = IntervalDeviate();
-  return {name, exact::NormalCdf(d),           exact::NormalDensity(d) * seD,
-          true, exact::NormalCdf(d - z * seD), exact::NormalCdf(d + z * seD)};
+  return {name, exact::NormalLowerTail(d),           exact::NormalDensity(d) * seD,
+          true, exact::NormalLowerTail(d - z * seD), exact::NormalLowerTail(d + z * seD)};
 }
 
 void AddCutoffs(std::vector<ReportedEstimate>& estimates, const exact::Matrix& covariance,
@@ -93,7 +93,7 @@ double ChiSquareUpperTail(double statistic, int degreesOfFreedom) {
   return boost::math::cdf(boost::math::complement(chi2, statistic));
 }
 
-void AddCell(GoodnessOfFit& g, double observed, double expected) {
+void AddGoodnessOfFitCell(GoodnessOfFit& g, double observed, double expected) {
   ++g.cells;
   if (expected < 5.0) ++g.sparseCells;
   if (expected > 0.0) {
@@ -143,8 +143,8 @@ GoodnessOfFit GoodnessOfFitOf(const ModelParameters& estimates, const exact::Cel
   GoodnessOfFit g;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
-      AddCell(g, counts.negative[I][J], negatives * cells.negative[I][J].probability);
-      AddCell(g, counts.positive[I][J], positives * cells.positive[I][J].probability);
+      AddGoodnessOfFitCell(g, counts.negative[I][J], negatives * cells.negative[I][J].probability);
+      AddGoodnessOfFitCell(g, counts.positive[I][J], positives * cells.positive[I][J].probability);
     }
   }
   g.degreesOfFreedom = g.cells - 2 - ParameterCount(counts.categoriesX, counts.categoriesY);

@@ -8,7 +8,7 @@ namespace deruvive::model {
 namespace {
 
 // The shortest text of a value, for the notes.
-std::string Shortest(double value) {
+std::string DecimalText(double value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
@@ -54,7 +54,7 @@ Design MakeDesign(const DesignValues& values, const DesignNames& names,
   // The TPF test is evaluated at the FPF held in 32 bits.
   std::vector<double> fpfs = values.tpfFpfs;
   DropRepeats(
-      fpfs, names.tpfFpfs, [](double f) { return static_cast<float>(f); }, Shortest, notes);
+      fpfs, names.tpfFpfs, [](double f) { return static_cast<float>(f); }, DecimalText, notes);
   std::vector<float> tpfFpfs;
   tpfFpfs.reserve(fpfs.size());
   for (const double f : fpfs) tpfFpfs.push_back(static_cast<float>(f));
@@ -72,10 +72,10 @@ Design MakeDesign(const DesignValues& values, const DesignNames& names,
         return std::pair{t.kind, t.fpf};
       },
       [](const Test& t) { return std::string(Name(t.kind)); }, notes);
-  DropRepeats(d.alphas, names.alphas, itself, Shortest, notes);
+  DropRepeats(d.alphas, names.alphas, itself, DecimalText, notes);
   DropRepeats(
       d.negativeCases, names.sizes, itself, [](int n) { return std::to_string(n); }, notes);
-  DropRepeats(d.targets, names.targets, itself, Shortest, notes);
+  DropRepeats(d.targets, names.targets, itself, DecimalText, notes);
   return d;
 }
 

@@ -14,10 +14,6 @@ using planning::LargeSampleVerdict;
 constexpr double kNearlyAll = 0.95;
 constexpr std::size_t kListedSizes = 8;
 
-const char* Name(Condition c) {
-  return c == Condition::kX ? "X" : "Y";
-}
-
 const char* Kind(CaseKind k) {
   return k == CaseKind::kNegative ? "actually negative" : "actually positive";
 }

@@ -174,9 +174,7 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
   for (const int n : plan.negativeCases) {
     request.sizes.push_back({n, model::StudyOf(study, Method::kExact, n).positiveCases});
   }
-  for (const Test& test : plan.tests) {
-    request.tests.push_back({test.kind, TypedValue(test.fpf)});
-  }
+  request.tests = plan.tests;
   request.alphas = plan.alphas;
   request.alternative = plan.alternative;
   request.replicates = o.replicates;

@@ -12,11 +12,11 @@
 namespace deruvive::planning {
 namespace {
 
-using Margin = std::array<double, kMaxCategories>;
+using CategoryProbabilities = std::array<double, kMaxCategories>;
 
 // The category probabilities of X and of Y for each kind of case.
 struct Margins {
-  Margin negativeX{}, positiveX{}, negativeY{}, positiveY{};
+  CategoryProbabilities negativeX{}, positiveX{}, negativeY{}, positiveY{};
 };
 
 Margins MarginsOf(const exact::CellModel& cells) {
@@ -41,8 +41,9 @@ double NoneIn(double p, int n) {
 
 // The short-scale part of one condition: on 3 categories, the chance that
 // one kind of case misses one of them.
-void AddShortScaleMisses(const Margin& negative, const Margin& positive, int categories,
-                         Condition condition, int n0, int n1, LargeSampleVerdict& v) {
+void AddShortScaleMisses(const CategoryProbabilities& negative,
+                         const CategoryProbabilities& positive, int categories, Condition condition,
+                         int n0, int n1, LargeSampleVerdict& v) {
   if (categories != kMinCategories) return;
   for (int k = 0; k < categories; ++k) {
     for (const CaseKind kind : {CaseKind::kNegative, CaseKind::kPositive}) {
@@ -119,7 +120,7 @@ void AddCorrelationAtBound(const ModelTables& t, CaseKind kind, int cases, Large
 // positive definite.
 bool AddBRelativeErrors(const ModelTables& t, int n0, int n1, LargeSampleVerdict& v) {
   const exact::CholeskyFactor factor =
-      exact::FactorSymmetric(exact::StudyInformation(t.perCase, n0, n1));
+      exact::CholeskyFactorOf(exact::StudyInformation(t.perCase, n0, n1));
   if (factor.status != exact::Status::kOk) return false;
   for (const Condition condition : {Condition::kX, Condition::kY}) {
     const int index = condition == Condition::kX ? exact::kIndexBX : exact::kIndexBY;

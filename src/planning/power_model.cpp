@@ -39,10 +39,6 @@ bool Beyond(const TestedDifference& d, Alternative alternative, double epsilon) 
   return std::fabs(d.difference) > tolerance;
 }
 
-double Wide(float v) {
-  return static_cast<double>(v);
-}
-
 }  // namespace
 
 Result<PowerModel> PowerModel::Make(const Model& model, bool withExact) {
@@ -122,18 +118,19 @@ bool PowerModel::DiffersInTestedDirection(Method method, const Test& test,
   if (method == Method::kApprox) {
     constexpr auto kFloatEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
     if (test.kind == TestKind::kArea) {
-      const double x = Wide(approx_.area.areaX);
-      const double y = Wide(approx_.area.areaY);
+      const auto x = static_cast<double>(approx_.area.areaX);
+      const auto y = static_cast<double>(approx_.area.areaY);
       return Beyond({x - y, std::fabs(x) + std::fabs(y)}, alternative, kFloatEpsilon);
     }
-    return Beyond(TpfDeviateDifference(Wide(m.x().a), Wide(m.x().b), Wide(m.y().a), Wide(m.y().b),
-                                       Wide(TpfCutoffAt(test.fpf))),
+    const auto wide = [](float v) { return static_cast<double>(v); };
+    return Beyond(TpfDeviateDifference(wide(m.x().a), wide(m.x().b), wide(m.y().a), wide(m.y().b),
+                                       wide(TpfCutoffAt(test.fpf))),
                   alternative, kFloatEpsilon);
   }
   constexpr double kDoubleEpsilon = std::numeric_limits<double>::epsilon();
   const exact::CurveParameters c = exact::CurvesOf(ToExact(m));
   if (test.kind == TestKind::kArea) {
-    const exact::NormalDifference area = exact::AreaDifference(c);
+    const exact::NormalDifference area = exact::LinearisedAreaDifference(c);
     return Beyond({area.difference, std::fabs(area.valueX) + std::fabs(area.valueY)}, alternative,
                   kDoubleEpsilon);
   }

@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 
-double StatisticOf(const SimulatedTest& test, const exact::CurveParameters& curves,
+double StatisticOf(const Test& test, const exact::CurveParameters& curves,
                    const exact::CurveCovariance& covariance) {
-  switch (test.test) {
+  switch (test.kind) {
     case TestKind::kBivariate: {
       const exact::BivariateStatistic s = exact::BivariateTest(curves, covariance);
       return s.status == exact::Status::kOk ? s.chiSquare : kNotComputable;
@@ -24,7 +24,7 @@ double StatisticOf(const SimulatedTest& test, const exact::CurveParameters& curv
       return s.status == exact::Status::kOk ? s.z : kNotComputable;
     }
     case TestKind::kTpf: {
-      const exact::NormalStatistic s = exact::TpfTest(curves, covariance, test.fpf);
+      const exact::NormalStatistic s = exact::TpfTest(curves, covariance, TypedValue(test.fpf));
       return s.status == exact::Status::kOk ? s.z : kNotComputable;
     }
   }
@@ -164,7 +164,7 @@ void AddReplicate(SimulationResult& result, const PreparedSimulation& prepared, 
     const double statistic = replicate.statistics[static_cast<std::size_t>(t)];
     if (std::isnan(statistic)) continue;
     ++result.tested[static_cast<std::size_t>(sizeIndex * result.testCount + t)];
-    const TestKind kind = request.tests[static_cast<std::size_t>(t)].test;
+    const TestKind kind = request.tests[static_cast<std::size_t>(t)].kind;
     for (int a = 0; a < result.alphaCount; ++a) {
       const double critical = kind == TestKind::kBivariate
                                   ? prepared.bivariateCritical[static_cast<std::size_t>(a)]

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "exact/curve_tests.h"
-#include "exact/exact_plan.h"
 #include "exact/model.h"
 #include "fit/fit.h"
+#include "model/model.h"
 #include "simulation/study_draw.h"
 
 namespace deruvive::simulation {
@@ -43,21 +43,14 @@ namespace deruvive::simulation {
 // compiler name any outcome added after it).
 inline constexpr int kFitOutcomeCount = static_cast<int>(fit::FitOutcome::kInvalidCounts) + 1;
 
-struct StudySize {
-  int negativeCases = 0;
-  int positiveCases = 0;
-};
-
-struct SimulatedTest {
-  TestKind test = TestKind::kBivariate;
-  double fpf = 0;  // of the TPF test
-};
+// The sizes of the studies drawn (model::StudySize; the fault is kNone).
+using model::StudySize;
 
 struct SimulationRequest {
   exact::ModelParameters model;  // valid (exact::ValidateModel)
   std::vector<StudySize> sizes;
-  std::vector<SimulatedTest> tests;
-  std::vector<double> alphas;                        // each in (0, 1)
+  std::vector<Test> tests;     // a TPF test at the decimal its FPF was typed as
+  std::vector<double> alphas;  // each in (0, 1)
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
   int replicates = 1000;                             // per size, at least 1
   std::uint64_t seed = 1;

@@ -58,6 +58,10 @@ const char* Name(Method method) {
   return NameIn(kMethods, method);
 }
 
+const char* Name(Condition condition) {
+  return condition == Condition::kX ? "X" : "Y";
+}
+
 std::optional<TestKind> TestKindNamed(std::string_view name) {
   return ValueIn(kTestKinds, name);
 }

@@ -61,10 +61,11 @@ enum class Method { kApprox, kExact };
 Alternative AlternativeOf(const Test& test, Alternative requested);
 
 // "bivariate", "area", "tpf"; "two-sided", "y-greater", "y-less"; "approx",
-// "exact".
+// "exact"; "X", "Y".
 const char* Name(TestKind kind);
 const char* Name(Alternative alternative);
 const char* Name(Method method);
+const char* Name(Condition condition);
 
 // The value of a name above, or nothing when `name` is none of them.
 std::optional<TestKind> TestKindNamed(std::string_view name);

@@ -222,7 +222,7 @@ TEST(CurveCovarianceOf, IsTheCurveBlockOfTheInverse) {
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) information(i, j) = (i == j ? 12.0 : 0.0) + std::cos(i - j) + 1.0;
   }
-  const InversionResult inverse = InvertSymmetric(information);
+  const InversionResult inverse = InvertPositiveDefinite(information);
   const CovarianceResult block = CurveCovarianceOf(information);
   ASSERT_EQ(block.status, Status::kOk);
   for (int i = 0; i < 4; ++i) {

@@ -210,7 +210,7 @@ TEST(LargeSampleCheck, RelativeErrorOfBIsFromTheInformationOfTheStudy) {
     for (int l = 0; l < k; ++l)
       information(k, l) = information(l, k) = (information(k, l) + information(l, k)) / 2;
   }
-  const exact::InversionResult inverse = exact::InvertSymmetric(information);
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(information);
   ASSERT_EQ(inverse.status, exact::Status::kOk);
   const double x = std::sqrt(inverse.inverse(exact::kIndexBX, exact::kIndexBX)) / 0.6;
   const double y = std::sqrt(inverse.inverse(exact::kIndexBY, exact::kIndexBY)) / 1.4;

@@ -22,11 +22,11 @@ namespace {
 
 constexpr std::array<double, 3> kFpfsX{0.1, 0.3, 0.6};
 constexpr std::array<double, 2> kFpfsY{0.2, 0.5};
-constexpr std::array<double, 6> kTpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
+constexpr std::array<float, 6> kTpfFpfs{0.02f, 0.05f, 0.10f, 0.15f, 0.20f, 0.25f};
 
-std::vector<SimulatedTest> AllTests() {
-  std::vector<SimulatedTest> tests{{TestKind::kBivariate, 0}, {TestKind::kArea, 0}};
-  for (const double f : kTpfFpfs) tests.push_back({TestKind::kTpf, f});
+std::vector<deruvive::Test> AllTests() {
+  std::vector<deruvive::Test> tests{{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  for (const float f : kTpfFpfs) tests.push_back({TestKind::kTpf, f});
   return tests;
 }
 
@@ -182,7 +182,7 @@ TEST(SimulateReplicate, BivariateStatisticFollowsTheNoncentralChiSquareOfTheExac
   // A noncentrality near 10 at 2000 + 2000 cases: a distribution well away
   // from the central one, with the estimates close to their limit.
   SimulationRequest request = ExampleRequest(1.42, 0.88);
-  request.tests = {{TestKind::kBivariate, 0}};
+  request.tests = {{TestKind::kBivariate, 0.0f}};
   request.sizes = {{2000, 2000}};
   const PreparedSimulation prepared = Prepare(request);
   constexpr int kReplicates = 2000;
