@@ -101,8 +101,9 @@ void CheckTests(const std::string& text) {
   std::vector<float> tpfFpfs;
   for (const double f : fpfs.values) tpfFpfs.push_back(static_cast<float>(f));
   const std::string names = bar < text.size() ? text.substr(bar + 1) : "";
-  const plan::Parsed<Test> tests = plan::ParseTests(names, tpfFpfs);
-  if (!tests.error.empty()) return;
+  const plan::Parsed<TestKind> kinds = plan::ParseTestKinds(names);
+  if (!kinds.error.empty()) return;
+  const std::vector<Test> tests = model::TestsAt(kinds.values, tpfFpfs);
   std::size_t expected = 0;
   for (const std::string& item : Items(names)) {
     if (item == "bivariate" || item == "area") {
@@ -115,8 +116,8 @@ void CheckTests(const std::string& text) {
       Require(false, "every test named is a test");
     }
   }
-  Require(tests.values.size() == expected, "one test per name, the TPF test at each FPF");
-  for (const Test& t : tests.values) {
+  Require(tests.size() == expected, "one test per name, the TPF test at each FPF");
+  for (const Test& t : tests) {
     if (t.kind != TestKind::kTpf) continue;
     Require(std::find(tpfFpfs.begin(), tpfFpfs.end(), t.fpf) != tpfFpfs.end(),
             "the TPF test is at an FPF given");

@@ -18,11 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "output/simulation_output.h"
 #include "plan/command_options.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "simulation/simulation.h"
-#include "simulation/simulation_output.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"

@@ -1,7 +1,7 @@
 // The simulated power as it is written: the Monte Carlo standard error and
 // the Clopper-Pearson interval, the CSV row of a result with studies left
 // untested, and the marks of a partial run in the text.
-#include "simulation/simulation_output.h"
+#include "output/simulation_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "simulation/simulation_output.h"
+#include "output/simulation_output.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "fit/fit_output.h"
+#include "output/fit_output.h"
 
 #include <charconv>
 #include <cmath>
