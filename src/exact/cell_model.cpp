@@ -272,7 +272,7 @@ CellModel ComputeCellModel(const ModelParameters& model) {
   cells.categoriesX = model.categoriesX;
   cells.categoriesY = model.categoriesY;
   cells.parameterCount = ParameterCount(model.categoriesX, model.categoriesY);
-  cells.status = ValidateModel(model);
+  cells.status = CheckDomain(model);
   if (cells.status != Status::kOk) {
     FillInvalid(cells);
     return cells;

@@ -658,7 +658,7 @@ std::string NoInteriorMaximum(const std::string& what) {
 bool Evaluate(const Vector& phi, const CellCounts& counts, Iterate& at) {
   at.phi = phi;
   at.model = FromFree(phi, counts.categoriesX, counts.categoriesY);
-  if (exact::ValidateModel(at.model) != exact::Status::kOk) return false;
+  if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
   at.cells = exact::ComputeCellModel(at.model);
   if (at.cells.status != exact::Status::kOk) return false;
   at.logLikelihood = exact::LogLikelihood(at.cells, counts);

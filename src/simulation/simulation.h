@@ -47,7 +47,7 @@ inline constexpr int kFitOutcomeCount = static_cast<int>(fit::FitOutcome::kInval
 using model::StudySize;
 
 struct SimulationRequest {
-  exact::ModelParameters model;  // valid (exact::ValidateModel)
+  exact::ModelParameters model;  // within exact::CheckDomain (model::ToExact of a Model)
   std::vector<StudySize> sizes;
   std::vector<Test> tests;     // a TPF test at the decimal its FPF was typed as
   std::vector<double> alphas;  // each in (0, 1)

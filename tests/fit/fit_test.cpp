@@ -200,7 +200,7 @@ double LogLikelihoodAt(const std::vector<double>& phi, const CellCounts& counts)
     cutoffs[0] = phi[at++];
     for (int i = 1; i + 1 < k; ++i) cutoffs[i] = cutoffs[i - 1] + std::exp(phi[at++]);
   }
-  if (exact::ValidateModel(m) != exact::Status::kOk) return -kInfinity;
+  if (exact::CheckDomain(m) != exact::Status::kOk) return -kInfinity;
   const double ll = exact::LogLikelihood(exact::ComputeCellModel(m), counts);
   return std::isfinite(ll) ? ll : -kInfinity;
 }
