@@ -401,13 +401,12 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   if (!in) {
     return BadFitInput(err, "cannot open the ratings file " + name + ": " + std::strerror(errno));
   }
-  const fit::RatingsFile file = fit::ReadRatings(in);
-  if (!file.ok()) return BadFitInput(err, name + " " + file.error);
-  const fit::RatingsTable table = fit::TabulateRatings(file.cases, request.table);
-  if (!table.ok()) {
-    return table.fault == fit::TableFault::kBadInput ? BadFitInput(err, table.error)
-                                                     : NoFit(err, table.error);
-  }
+  const model::Result<fit::RatingsFile> file = fit::ReadRatings(in);
+  if (!file.ok()) return BadFitInput(err, name + " " + model::Describe(file.error()));
+  const model::Result<fit::RatingsTable> tabulated =
+      fit::TabulateRatings(file.value().cases, request.table);
+  if (!tabulated.ok()) return Failed(err, tabulated.error(), "fit: ");
+  const fit::RatingsTable& table = tabulated.value();
   for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;
   fitOptions.maxIterations = o.maxIterations;
