@@ -107,7 +107,9 @@ void DropRepeats(std::vector<T>& values, const std::string& list, Key key, Name 
     }
     const std::string text = name(value);
     if (!noted.insert(text).second) continue;
-    notes.push_back(list + " names " + text + " more than once; it is used once");
+    std::string note = list;
+    note += " names " + text + " more than once; it is used once";
+    notes.push_back(std::move(note));
   }
   values = std::move(kept);
 }

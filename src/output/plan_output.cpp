@@ -92,8 +92,8 @@ std::string TestTitle(const Test& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string AlternativeTitle(Alternative s) {
-  switch (s) {
+std::string AlternativeTitle(Alternative alternative) {
+  switch (alternative) {
     case Alternative::kTwoSided:
       return "two-sided";
     case Alternative::kYGreater:

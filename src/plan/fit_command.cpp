@@ -431,7 +431,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
   fit::WriteFitResults(out, request.format, context, result, summary);
-  const Ending written = Finish(out, err);
+  Ending written = Finish(out, err);
   if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
   return written;
 }

@@ -92,7 +92,7 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
     if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, powerRows);
   }
-  const Ending written = Finish(out, err);
+  Ending written = Finish(out, err);
   if (!plotError.empty()) return Failed(err, model::NoResult(plotError));
   return written;
 }
