@@ -1,20 +1,26 @@
-# Sourced by scripts/run and scripts/test: installs the Debian packages of
-# scripts/packages.txt that are missing. As root it runs apt-get for just
-# those; as another user it prints the one apt-get line needed and stops, so
-# that nothing is built half-way.
+# Sourced by scripts/run and scripts/test: installs the Debian packages that
+# are missing from the lists named (scripts/packages.txt by default). As root
+# it runs apt-get for just those; as another user it prints the one apt-get
+# line needed and stops, so that nothing is built half-way.
 deruvive_missing_packages() {
   local list package
-  list="$(dirname "${BASH_SOURCE[0]}")/packages.txt"
-  while read -r package; do
-    case "$package" in '' | '#'*) continue ;; esac
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      printf '%s\n' "$package"
-  done <"$list"
+  for list in "$@"; do
+    while read -r package; do
+      case "$package" in '' | '#'*) continue ;; esac
+      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        printf '%s\n' "$package"
+    done <"$list"
+  done
 }
 
+# deruvive_install_missing [LIST...]: the lists are files of scripts/, one
+# package a line; without any, scripts/packages.txt (what the programs need).
 deruvive_install_missing() {
-  local missing
-  mapfile -t missing < <(deruvive_missing_packages)
+  local here missing lists=()
+  here="$(dirname "${BASH_SOURCE[0]}")"
+  local name
+  for name in "${@:-packages.txt}"; do lists+=("$here/$name"); done
+  mapfile -t missing < <(deruvive_missing_packages "${lists[@]}")
   [ "${#missing[@]}" -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "These Debian packages are missing; install them, then run this again:" >&2

@@ -18,19 +18,18 @@ class CardFiller {
   explicit CardFiller(Card& card) : card_(card) { card_.fill(' '); }
   // False once the line has passed kLongestLine characters.
   bool Put(char c) {
-    if (column_ < card_.size()) {
-      card_[column_++] = c;
-    } else if (c != ' ') {
+    if (length_ < card_.size()) {
+      card_[length_] = c;
+    } else if (IsTextPastLastColumn(length_, c)) {
       overlong_ = true;
     }
-    return ++length_ <= kLongestLine;
+    return IsWithinLongestLine(++length_);
   }
   CardRead Result() const { return overlong_ ? CardRead::kOverlong : CardRead::kLine; }
 
  private:
   Card& card_;
-  std::size_t column_ = 0;
-  std::size_t length_ = 0;
+  std::size_t length_ = 0;  // the characters of the line so far: the column of the next one
   bool overlong_ = false;
 };
 

@@ -21,6 +21,20 @@ using Card = std::array<char, kLineColumns>;
 // typed answer or line of an input data file is anywhere near as long.
 inline constexpr std::size_t kLongestLine = 4096;
 
+// The two bounds of reading a line, one statement for every reader of typed
+// answers and input data files, so that they all take the same lines.
+//
+// True when `c`, the character at 0-based column `column` of a line, is text
+// that the 80 columns kept of it would lose: anything but a blank past them.
+constexpr bool IsTextPastLastColumn(std::size_t column, char c) {
+  return column >= static_cast<std::size_t>(kLineColumns) && c != ' ';
+}
+// True while a line of `length` characters, its line end not counted, is
+// short enough to be read on.
+constexpr bool IsWithinLongestLine(std::size_t length) {
+  return length <= kLongestLine;
+}
+
 // How reading one line ended.
 enum class CardRead {
   kLine,      // a line, padded with blanks; anything past column 80 was blank

@@ -5,27 +5,25 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "datafile/file_writer.h"
+#include "datafile/saved_lines.h"
 #include "files/safe_save.h"
 #include "fit/fit.h"
 #include "fit/fit_advice.h"
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
-#include "numeric/fixed_field.h"
 #include "output/fit_output.h"
 #include "output/plan_text.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
-#include "run/data_file.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"
@@ -33,10 +31,6 @@
 
 namespace deruvive::plan {
 namespace {
-
-constexpr int kPairField = 8;  // F(8.5): the pairs and the ratio
-constexpr int kFpfField = 7;   // F(7.5): the FPFs
-constexpr std::size_t kLineColumns = 80;
 
 struct FitFlags {
   std::string ratings;
@@ -194,65 +188,56 @@ Request Prepare(const FitFlags& o) {
 
 // --- the input data file --------------------------------------------------------
 
-// The saved field of a value, appended to the line; false when it cannot be saved.
-bool AppendSaved(std::string& line, double value, int width, ValueRange range, float& above) {
-  const std::optional<SavedValue> saved =
-      SavedField(static_cast<float>(value), width, range, above);
-  if (!saved) return false;
-  line += saved->text;
-  above = saved->readBack;
-  return true;
+std::vector<float> AsFloats(const std::vector<double>& values) {
+  std::vector<float> rounded;
+  rounded.reserve(values.size());
+  for (const double v : values) rounded.push_back(static_cast<float>(v));
+  return rounded;
 }
 
-bool PairLine(double first, double second, ValueRange firstRange, ValueRange secondRange,
-              std::string& line) {
-  float unordered = -std::numeric_limits<float>::infinity();
-  line = "  ";
-  if (!AppendSaved(line, first, kPairField, firstRange, unordered)) return false;
-  line += "  ";
-  unordered = -std::numeric_limits<float>::infinity();
-  return AppendSaved(line, second, kPairField, secondRange, unordered);
+bool Unsaved(const datafile::SavedLine& line) {
+  return line.fault == datafile::SavedLine::kUnsavedValue;
 }
 
-bool FpfLine(const std::vector<double>& fpfs, std::string& line) {
-  float above = 0.0f;
-  line.clear();
-  for (std::size_t i = 0; i < fpfs.size(); ++i) {
-    if (i > 0) line += "  ";
-    if (!AppendSaved(line, fpfs[i], kFpfField, ValueRange::kFraction, above)) return false;
-  }
-  return true;
-}
-
-// The eight lines, as the dialog writes them, or an error text.
-std::string StudyFileText(const fit::FitResult& f, const fit::FitSummary& s, std::string& text) {
+// The eight lines, as the dialog writes them, or an error text: first a value
+// that cannot be saved so that it reads back, in the order of the lines, then
+// a line too wide to be read.
+std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
+                           datafile::Lines& lines) {
   const exact::ModelParameters& e = f.estimates;
-  std::vector<std::string> lines(8);
-  float unordered = -std::numeric_limits<float>::infinity();
-  // A 'B' that would be saved as 0 would not read back.
-  if (!PairLine(e.aX, e.bX, ValueRange::kAny, ValueRange::kCurveB, lines[0]) ||
-      !PairLine(e.aY, e.bY, ValueRange::kAny, ValueRange::kCurveB, lines[1])) {
+  const datafile::SavedLine curveX =
+      datafile::CurveLine(static_cast<float>(e.aX), static_cast<float>(e.bX));
+  const datafile::SavedLine curveY =
+      datafile::CurveLine(static_cast<float>(e.aY), static_cast<float>(e.bY));
+  const datafile::SavedLine correlations =
+      datafile::CorrelationLine(static_cast<float>(e.rNegative), static_cast<float>(e.rPositive));
+  const datafile::SavedLine ratio = datafile::RatioLine(static_cast<float>(s.ratio));
+  const datafile::SavedLine fpfX = datafile::FpfLine(AsFloats(s.fpfX));
+  const datafile::SavedLine fpfY = datafile::FpfLine(AsFloats(s.fpfY));
+  if (Unsaved(curveX) || Unsaved(curveY)) {
     return "the fitted A and B cannot be written to the input data file";
   }
-  if (!PairLine(e.rNegative, e.rPositive, ValueRange::kCorrelation, ValueRange::kCorrelation,
-                lines[2])) {
+  if (Unsaved(correlations)) {
     return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
   }
-  lines[3] = "  ";
-  if (!AppendSaved(lines[3], s.ratio, kPairField, ValueRange::kPositive, unordered)) {
+  if (Unsaved(ratio)) {
     return "the ratio of actually positive to actually negative cases cannot be written";
   }
-  lines[4] = "  " + FormatI(e.categoriesX, 2);
-  lines[6] = "  " + FormatI(e.categoriesY, 2);
-  if (!FpfLine(s.fpfX, lines[5]) || !FpfLine(s.fpfY, lines[7])) {
+  if (Unsaved(fpfX) || Unsaved(fpfY)) {
     return "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
            "below 1E-9, or two cutoffs too close): merge categories";
   }
-  text.clear();
-  for (const std::string& line : lines) {
-    if (line.size() > kLineColumns) return "a line of the input data file exceeds 80 columns";
-    text += line + "\n";
+  for (const datafile::SavedLine* line : {&curveX, &curveY, &correlations, &ratio, &fpfX, &fpfY}) {
+    if (!line->ok()) return "a line of the input data file exceeds 80 columns";
   }
+  lines = {curveX.text,
+           curveY.text,
+           correlations.text,
+           ratio.text,
+           datafile::CategoryLine(e.categoriesX),
+           fpfX.text,
+           datafile::CategoryLine(e.categoriesY),
+           fpfY.text};
   return "";
 }
 
@@ -326,11 +311,11 @@ struct Saved {
 // Writes the input data file of --save whole or not at all: a failed or
 // interrupted save leaves an old file as it was and no new one.
 Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
-  std::string text;
-  if (std::string error = StudyFileText(result, summary, text); !error.empty())
+  datafile::Lines lines;
+  if (std::string error = StudyFileLines(result, summary, lines); !error.empty())
     return {false, error};
-  const files::SaveResult saved =
-      files::SaveWhole(o.save, text, o.force ? files::Existing::kReplace : files::Existing::kKeep);
+  const files::SaveResult saved = datafile::SaveFile(
+      o.save, lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
   switch (saved.kind) {
     case files::SaveResult::kSaved:
       return {};
@@ -348,11 +333,10 @@ std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
                                           const fit::FitSummary& summary,
                                           const std::string& saved) {
   if (!saved.empty()) return {saved};
-  std::string text;
-  if (!StudyFileText(result, summary, text).empty()) return {};
+  datafile::Lines fileLines;
+  if (!StudyFileLines(result, summary, fileLines).empty()) return {};
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : fileLines) {
     std::istringstream words(line);
     std::string joined;
     for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;

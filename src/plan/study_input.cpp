@@ -1,16 +1,11 @@
 #include "plan/study_input.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "datafile/file_reader.h"
 #include "evaluation/validation.h"
 #include "input/number_word.h"
 #include "output/plan_text.h"
@@ -18,15 +13,7 @@
 namespace deruvive::plan {
 namespace {
 
-constexpr std::size_t kLineColumns = 80;
-constexpr std::size_t kDataFileLines = 8;
-// The longest line read: 80 columns and the blanks after them. Reading stops
-// as soon as a line passes it, or holds text past column 80, so that a file
-// without line ends (/dev/zero) is refused at once instead of read forever.
-constexpr std::size_t kLongestLine = 4096;
-// The blanks and empty lines read after the eighth line before the file
-// counts as holding more than eight lines.
-constexpr std::size_t kLongestTail = 4096;
+constexpr std::size_t kDataFileLines = datafile::kLines;
 
 // One item of the study: where it came from, for messages, and its words.
 struct ItemText {
@@ -55,129 +42,18 @@ std::vector<std::string> Words(std::string_view text, char separator) {
   return words;
 }
 
-std::string Hex(unsigned char code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-  return text;
-}
-
 // --- reading the file ---------------------------------------------------------
-
-enum class LineRead { kLine, kEnd, kFault };
-
-// One line of the file, without its line end (LF, or CR LF), into `text`; the
-// reading stops at the first byte that makes the line one the dialog could
-// not read whole: a NUL, a CR inside the line, text past column 80, or a
-// line longer than kLongestLine. `fault` then says which.
-LineRead ReadLine(std::streambuf& in, std::string& text, std::string& fault) {
-  using Traits = std::streambuf::traits_type;
-  text.clear();
-  bool any = false;
-  bool heldReturn = false;
-  for (;;) {
-    const Traits::int_type next = in.sbumpc();
-    if (Traits::eq_int_type(next, Traits::eof())) return any ? LineRead::kLine : LineRead::kEnd;
-    any = true;
-    const char c = Traits::to_char_type(next);
-    if (c == '\n') return LineRead::kLine;
-    if (heldReturn) {
-      fault =
-          "a carriage return (CR) inside the line: the lines of the file seem to end in CR alone, "
-          "as in old Mac text files; save it with LF or CR LF line ends";
-      return LineRead::kFault;
-    }
-    if (c == '\r') {
-      heldReturn = true;
-      continue;
-    }
-    if (c == '\0') {
-      fault = "a NUL byte (character code 0): this is not a text file";
-      return LineRead::kFault;
-    }
-    if (text.size() >= kLineColumns && c != ' ') {
-      fault = "text beyond column 80";
-      return LineRead::kFault;
-    }
-    if (text.size() >= kLongestLine) {
-      fault = "longer than " + std::to_string(kLongestLine) + " characters";
-      return LineRead::kFault;
-    }
-    text.push_back(c);
-  }
-}
-
-// The first character of a line that the dialog would not read as part of a
-// number or a blank, named for what it most likely is; "" when there is none.
-std::string UnreadableCharacter(const std::string& text, std::size_t line) {
-  if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
-    return "a byte-order mark (the bytes 0xEF 0xBB 0xBF) at the start of the file; save it as "
-           "plain text without one";
-  }
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '\t') return "a tab; the numbers of an input data file are separated by blanks";
-    if (code < 0x20 || code == 0x7F) {
-      return "the control character " + Hex(code) + "; an input data file holds printable ASCII";
-    }
-    if (code > 0x7E) {
-      return "the byte " + Hex(code) +
-             ", which is not printable ASCII (a typographic minus sign or blank?); numbers are "
-             "written with the digits, '-' and '.', and separated by blanks";
-    }
-  }
-  return "";
-}
-
-// What follows the eighth line: nothing but blanks and line ends, or the
-// message that names the line that holds more.
-std::string CheckTail(std::streambuf& in, const std::string& name) {
-  using Traits = std::streambuf::traits_type;
-  std::size_t line = kDataFileLines + 1;
-  for (std::size_t read = 0;; ++read) {
-    const Traits::int_type next = in.sbumpc();
-    if (Traits::eq_int_type(next, Traits::eof())) return "";
-    const char c = Traits::to_char_type(next);
-    if (c != ' ' && c != '\r' && c != '\n') break;
-    if (read >= kLongestTail) break;
-    if (c == '\n') ++line;
-  }
-  return name + " line " + std::to_string(line) +
-         ": text after the eighth line; an input data file holds exactly 8 lines";
-}
-
-// "STUDY.DAT line 1: " and the fault.
-std::string Named(const std::string& source, const std::string& fault) {
-  std::string message = source;
-  message += ": ";
-  message += fault;
-  return message;
-}
 
 // Reads the eight lines of a saved file into the items; an error text or "".
 std::string ReadDataFile(const std::string& path, Items& items) {
   const std::string name = output::Escaped(path);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    return name + " is a folder, not an input data file";
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open the input data file " + name + ": " + std::strerror(errno);
-  std::streambuf& buffer = *in.rdbuf();
+  const datafile::FileRead read = datafile::ReadFile(path, name);
+  if (!read.ok()) return read.error;
   for (std::size_t line = 1; line <= kDataFileLines; ++line) {
-    const std::string source = name + " line " + std::to_string(line);
-    std::string text;
-    std::string fault;
-    const LineRead read = ReadLine(buffer, text, fault);
-    if (read == LineRead::kEnd) {
-      if (line == 1) return name + " is empty; an input data file holds 8 lines";
-      return name + " ends at line " + std::to_string(line - 1) + "; it needs 8 lines";
-    }
-    if (read == LineRead::kFault) return Named(source, fault);
-    fault = UnreadableCharacter(text, line);
-    if (!fault.empty()) return Named(source, fault);
-    items.item[line] = {source, Words(text, ' '), true};
+    items.item[line] = {name + " line " + std::to_string(line), Words(read.lines[line - 1], ' '),
+                        true};
   }
-  return CheckTail(buffer, name);
+  return "";
 }
 
 // --- the items ----------------------------------------------------------------

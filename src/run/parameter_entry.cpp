@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+#include <span>
 #include <string>
 
-#include "numeric/fixed_field.h"
-#include "run/data_file.h"
+#include "datafile/file_writer.h"
+#include "datafile/saved_lines.h"
 #include "run/input_line.h"
 #include "run/run_records.h"
 #include "run/the_console.h"
@@ -21,8 +21,8 @@ constexpr const char* kInvalidForm = "   --- invalid form of input data ---";
 constexpr const char* kInvalidCategories = "   ---invalid form of input data ---";
 constexpr const char* kInvalidTotal = "   --- invalid total number of input data ---";
 
-constexpr int kPairField = 8;  // F(8.5) for the pairs and the ratio
-constexpr int kFpfField = 7;   // F(7.5) for the FPFs
+using datafile::InAcceptedRange;
+using datafile::ValueRange;
 
 // One item's check: nullptr when the line is accepted (the values are then
 // stored and `line` holds the item's line of the data file), else the message.
@@ -44,35 +44,35 @@ bool NoFurtherWord(InputLine& in) {
   return !NextWord(in);
 }
 
-// The saved text of a value, or nothing when it cannot be saved so that it
-// reads back (checked only when the values are being stored).
-std::optional<std::string> Saved(float value, int width, ValueRange range) {
-  if (!inputSource.storing) return std::string();
-  const auto saved = SavedField(value, width, range);
-  if (!saved) return std::nullopt;
-  return saved->text;
+// The item's line of the data file into `line`, or the message of a line
+// that cannot be saved so that it reads back; checked only when the values
+// are being stored.
+const char* Store(const datafile::SavedLine& saved, std::string& line) {
+  if (!inputSource.storing) return nullptr;
+  if (!saved.ok()) return kInvalidForm;
+  line = saved.text;
+  return nullptr;
 }
 
 const char* CheckPair(InputLine& in, float& first, float& second, ValueRange firstRange,
-                      ValueRange secondRange, std::string& line) {
+                      ValueRange secondRange) {
   if (const char* message = NextNumber(in, first, kNoData)) return message;
   if (const char* message = NextNumber(in, second, kInvalidTotal)) return message;
   if (!NoFurtherWord(in)) return kInvalidTotal;
   if (!InAcceptedRange(first, firstRange) || !InAcceptedRange(second, secondRange)) {
     return kInvalidForm;
   }
-  const auto savedFirst = Saved(first, kPairField, firstRange);
-  const auto savedSecond = Saved(second, kPairField, secondRange);
-  if (!savedFirst || !savedSecond) return kInvalidForm;
-  line = "  " + *savedFirst + "  " + *savedSecond;
-  return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
+  return nullptr;
 }
 
 const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   float a = 0.0f;
   float b = 0.0f;
   // 'A' has no bounds; 'B', a ratio of standard deviations, must be above 0.
-  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, ValueRange::kCurveB, line)) {
+  if (const char* message = CheckPair(in, a, b, ValueRange::kAny, ValueRange::kCurveB)) {
+    return message;
+  }
+  if (const char* message = Store(datafile::CurveLine(a, b), line)) {
     return message;
   }
   (condition == Condition::kX ? p.aX : p.aY) = a;
@@ -83,8 +83,11 @@ const char* CheckCurve(RunParameters& p, InputLine& in, Condition condition, std
 const char* CheckCorrelations(RunParameters& p, InputLine& in, Condition, std::string& line) {
   float negative = 0.0f;
   float positive = 0.0f;
-  if (const char* message = CheckPair(in, negative, positive, ValueRange::kCorrelation,
-                                      ValueRange::kCorrelation, line)) {
+  if (const char* message =
+          CheckPair(in, negative, positive, ValueRange::kCorrelation, ValueRange::kCorrelation)) {
+    return message;
+  }
+  if (const char* message = Store(datafile::CorrelationLine(negative, positive), line)) {
     return message;
   }
   p.rNegative = negative;
@@ -97,9 +100,9 @@ const char* CheckRatio(RunParameters& p, InputLine& in, Condition, std::string& 
   if (const char* message = NextNumber(in, ratio, kNoData)) return message;
   if (!InAcceptedRange(ratio, ValueRange::kPositive)) return kInvalidForm;
   if (!NoFurtherWord(in)) return kInvalidTotal;
-  const auto saved = Saved(ratio, kPairField, ValueRange::kPositive);
-  if (!saved) return kInvalidForm;
-  line = "  " + *saved;
+  if (const char* message = Store(datafile::RatioLine(ratio), line)) {
+    return message;
+  }
   p.ratio = ratio;
   p.ratioNotOne = ratio == 1.0f ? 0 : 1;
   return nullptr;
@@ -124,24 +127,8 @@ const char* CheckCategories(RunParameters& p, InputLine& in, Condition condition
   if (k == 0) return kInvalidCategories;
   if (!NoFurtherWord(in)) return kInvalidTotal;
   SetCategories(p, condition, k);
-  line = "  " + FormatI(k, 2);
+  line = datafile::CategoryLine(k);
   return nullptr;
-}
-
-// The saved line of fpf(2..k): every field reads back above the one before
-// it, and the line keeps within the 80 columns that a later run reads.
-const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
-                    std::string& line) {
-  if (!inputSource.storing) return nullptr;
-  float above = 0.0f;
-  for (int32_t j = 2; j <= k; ++j) {
-    const auto saved =
-        SavedField(fpf[static_cast<std::size_t>(j)], kFpfField, ValueRange::kFraction, above);
-    if (!saved) return kInvalidForm;
-    line += (j == 2 ? "" : "  ") + saved->text;
-    above = saved->readBack;
-  }
-  return line.size() > static_cast<std::size_t>(kLineColumns) ? kInvalidForm : nullptr;
 }
 
 // The K - 1 FPFs, stored as they are read. They must increase strictly: each
@@ -151,7 +138,6 @@ const char* FpfLine(const std::array<float, kMaxCategories + 2>& fpf, int32_t k,
 const char* CheckFpfs(RunParameters& p, InputLine& in, Condition condition, std::string& line) {
   const int32_t k = condition == Condition::kX ? p.categoriesX : p.categoriesY;
   auto& fpf = condition == Condition::kX ? p.fpfX : p.fpfY;
-  line.clear();
   float previous = 0.0f;
   for (int32_t j = 2; j <= k; ++j) {
     float value = 0.0f;
@@ -161,7 +147,9 @@ const char* CheckFpfs(RunParameters& p, InputLine& in, Condition condition, std:
     previous = value;
   }
   if (!NoFurtherWord(in)) return kInvalidTotal;
-  return FpfLine(fpf, k, line);
+  // fpf(2..k): every field must read back above the one before it.
+  const std::span<const float> fpfs(fpf.data() + 2, static_cast<std::size_t>(k - 1));
+  return Store(datafile::FpfLine(fpfs), line);
 }
 
 const char* ConditionName(Condition condition) {
@@ -261,10 +249,10 @@ InputStatus Entry::Item(Prompt prompt, Check check, Condition condition) {
       continue;
     }
     if (!inputSource.storing) return InputStatus::Ok();
-    const std::string error = WriteDataFileLine(inputSource.newFileDescriptor, line);
-    if (error.empty()) return InputStatus::Ok();
+    const int error = datafile::WriteLine(inputSource.newFileDescriptor, line);
+    if (error == 0) return InputStatus::Ok();
     return InputStatus::FileError("*** Cannot write file (" + inputSource.newFileName +
-                                  "): " + error + " - program terminated.");
+                                  "): " + std::strerror(error) + " - program terminated.");
   }
 }
 

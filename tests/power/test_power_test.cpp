@@ -8,7 +8,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "evaluation/evaluation.h"
 #include "numeric/normal.h"
 #include "records/power_accumulators.h"
 #include "support/oracles.h"
@@ -66,9 +65,16 @@ long Thousandths(float power) {
   return std::lround(static_cast<double>(power) * 1000.0);
 }
 
-// The report's test constants with `refNegatives` cases behind the block.
+// The report's test constants, this library's critical values at the
+// report's alpha levels and TPF-test FPFs, with `refNegatives` cases behind
+// the block.
 RunControl Control(float refNegatives = 100.0f) {
-  RunControl control = ReportTestConstants();
+  RunControl control;
+  for (int k = 1; k <= kAlphaLevels; ++k) {
+    control.chiSquareCritical[k] = ChiSquareCritical(control.alpha[k]);
+    control.zCritical[k] = TwoSidedNormalCritical(control.alpha[k]);
+  }
+  for (int j = 1; j <= kTpfFpfs; ++j) control.tpfCutoff[j] = TpfCutoffAt(control.tpfFpf[j]);
   control.refNegatives = refNegatives;
   return control;
 }

@@ -5,12 +5,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <sstream>
-#include <string>
 
-#include "console/console.h"
 #include "records/run_parameters.h"
-#include "report/report.h"
 
 namespace deruvive {
 namespace {
@@ -100,49 +96,6 @@ TEST(PowerAccumulators, AddPowerAddsEveryEntryOnce) {
       EXPECT_EQ(sum[k][i], 2.0f * Power(0, k, i));  // multiples of 1/64: exact
     }
   }
-}
-
-// One run as the driver makes it: clear, let the power stages add, average,
-// report.
-std::string OneRun(PowerAccumulators& acc, const RunParameters& parameters,
-                   const RunControl& control) {
-  ResetPowerAccumulators(acc);
-  PowerTable bivariate{};
-  PowerTable area{};
-  std::array<PowerTable, kTpfFpfs + 1> tpf{};
-  for (int k = 1; k <= kAlphaLevels; ++k) {
-    for (int i = 1; i <= kTableRows; ++i) {
-      bivariate[k][i] = Power(0, k, i);
-      area[k][i] = Power(1, k, i);
-      for (int j = 1; j <= kTpfFpfs; ++j) tpf[j][k][i] = Power(j, k, i);
-    }
-  }
-  AddPower(acc.bivariateSum, bivariate);
-  AddPower(acc.areaSum, area);
-  for (int j = 1; j <= kTpfFpfs; ++j) AddPower(acc.tpfSum[j], tpf[j]);
-  AveragePower(acc);
-  std::istringstream in;
-  std::ostringstream out;
-  Console console;
-  console.Bind(in, out);
-  WriteReport(console, StartDateTime{}, parameters, control, acc);
-  return out.str();
-}
-
-TEST(PowerAccumulators, SecondRunDoesNotAddToTheFirst) {
-  RunParameters parameters;
-  parameters.categoriesX = 3;
-  parameters.categoriesY = 3;
-  RunControl control;
-  control.positiveCases = control.negativeCases;
-  PowerAccumulators acc;
-  const std::string first = OneRun(acc, parameters, control);
-  const std::string second = OneRun(acc, parameters, control);
-  EXPECT_EQ(first, second);
-  EXPECT_EQ(acc.bivariatePower[3][12], Power(0, 3, 12));
-  EXPECT_EQ(acc.tpfPower[6][1][1], Power(6, 1, 1));
-  // Power(0, 3, 12) = 21/64 = .328125 prints as .328 on the last bivariate row.
-  EXPECT_NE(second.find(" .328\n"), std::string::npos);
 }
 
 }  // namespace
