@@ -655,7 +655,7 @@ std::string NoInteriorMaximum(const std::string& what) {
 // ---- the iteration ---------------------------------------------------------
 
 // The log-likelihood at phi, or -inf where it is not a valid model.
-bool Evaluate(const Vector& phi, const CellCounts& counts, Iterate& at) {
+bool EvaluateIterate(const Vector& phi, const CellCounts& counts, Iterate& at) {
   at.phi = phi;
   at.model = FromFree(phi, counts.categoriesX, counts.categoriesY);
   if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
@@ -708,7 +708,7 @@ bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& co
     const double h = kDifferenceStep * std::max(1.0, std::fabs(at.phi[j]));
     Vector phi = at.phi;
     phi[j] = at.phi[j] + h;
-    if (!Evaluate(phi, counts, scratch)) return false;
+    if (!EvaluateIterate(phi, counts, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
     for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - fisher.score[i]) / h;
   }
@@ -836,7 +836,7 @@ bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
     Vector phi = w.at->phi;
     for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
-    if (Evaluate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
+    if (EvaluateIterate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
       std::swap(w.at, w.trial);
       return true;
     }
@@ -965,7 +965,7 @@ FitResult FitFrom(const ModelParameters& start, const CellCounts& counts, const 
   result.positiveCases = totals.positive;
   reached = -kInfinity;
   Work w;
-  if (!Evaluate(ToFree(start), counts, *w.at)) {
+  if (!EvaluateIterate(ToFree(start), counts, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }
