@@ -15,9 +15,8 @@ LatentAxes Axes(int categoriesX, int categoriesY, double r) {
 }
 
 // Adds `cases` pairs drawn on `axes` to `table`.
-void DrawCases(
-    const LatentAxes& axes, int cases, RandomStream& stream,
-    std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories>& table) {
+void DrawCases(const LatentAxes& axes, int cases, RandomStream& stream,
+               std::array<std::array<double, kMaxCategories>, kMaxCategories>& table) {
   for (int n = 0; n < cases; ++n) {
     const NormalPair z = stream.Normals();
     const double x = z.first;

@@ -16,7 +16,7 @@
 // those would show as a disagreement between fit and simulation.
 //
 // Cost: two normal deviates and at most 2 x 9 comparisons per case.
-// Precondition (not checked): the model is valid (exact::ValidateModel).
+// Precondition (not checked): the model is within exact::CheckDomain.
 #pragma once
 
 #include <array>
