@@ -28,7 +28,7 @@ digest() {
   build=$(realpath "$1")
   source=$(cache_value "$build" CMAKE_HOME_DIRECTORY)
   compiler=$(cache_value "$build" CMAKE_CXX_COMPILER)
-  for library in evaluation report console information power tables numeric records exact; do
+  for library in evaluation report console information power tables numeric records exact vocabulary; do
     if [[ -f $build/src/$library/lib$library.a ]]; then libraries+=("$build/src/$library/lib$library.a"); fi
   done
   "$compiler" -std=c++20 -O2 -ffp-contract=off -DBOOST_MATH_PROMOTE_DOUBLE_POLICY=false \

@@ -27,7 +27,7 @@
 //
 // Only public calls are used (Evaluate, WriteReport, FromFpfs,
 // ComputeCellModel, ExpectedInformationPerCase, LogLikelihood, Score,
-// StudyInformation, FactorSymmetric, SolveFactored, InvertSymmetric,
+// StudyInformation, CholeskyFactorOf, SolveFactored, InvertPositiveDefinite,
 // CurveCovarianceOf, ExactPlan), so that the tool builds against any tree
 // with them.
 #include <array>
@@ -253,12 +253,12 @@ void AddStudy(Digest& d, const deruvive::exact::CellModel& cells,
   const exact::Vector score = exact::Score(cells, counts);
   AddVector(d, score);
   const exact::Matrix study = exact::StudyInformation(information, 60.0, 90.0);
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(study);
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(study);
   d.Add(factor.status);
   d.Add(factor.smallestPivotRatio);
   AddMatrix(d, factor.lower);
   AddVector(d, exact::SolveFactored(factor, score));
-  const exact::InversionResult inverse = exact::InvertSymmetric(study);
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(study);
   d.Add(inverse.status);
   d.Add(inverse.smallestPivotRatio);
   AddMatrix(d, inverse.inverse);
@@ -276,8 +276,13 @@ void AddPlan(Digest& d, const deruvive::exact::ModelParameters& model, int set) 
   request.ratio = set % 3 == 0 ? 1.0 : 0.37 * (set % 7 + 1);
   request.negativeCases = {1, 20, 150, 2000};
   request.alphas = {0.01, 0.05};
-  request.tpfFpfs = {0.02, 0.1, 0.5};
-  request.alternative = static_cast<exact::Alternative>(set % 3);
+  using deruvive::TestKind;
+  request.tests = {{TestKind::kBivariate, 0.0f},
+                   {TestKind::kArea, 0.0f},
+                   {TestKind::kTpf, 0.02f},
+                   {TestKind::kTpf, 0.1f},
+                   {TestKind::kTpf, 0.5f}};
+  request.alternative = static_cast<deruvive::Alternative>(set % 3);
   const exact::PlanResult plan = exact::ExactPlan(request);
   d.Add(plan.status);
   d.Add(plan.areaX);

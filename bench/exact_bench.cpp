@@ -1,19 +1,26 @@
 // Timings of the double-precision model: the cell model alone, the cell model
 // with the expected information per case, one study size of the exact plan
-// (an inversion and the three tests), a whole plan of twelve sizes, and what
-// the fit of each simulated study asks of this library at every step (the
-// cell model, log-likelihood, score, information, factor and solution, at a
-// model whose X and Y cutoffs differ, as fitted ones do).
+// (an inversion and the three tests), a whole plan of twelve sizes, the
+// planning command's exact method as the program runs it (the model prepared,
+// then the power grid of the report's twelve sizes, eight tests and three
+// alphas, and one size search), and what the fit of each simulated study asks
+// of this library at every step (the cell model, log-likelihood, score,
+// information, factor and solution, at a model whose X and Y cutoffs differ,
+// as fitted ones do).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "exact/cell_model.h"
 #include "exact/exact_plan.h"
 #include "exact/likelihood.h"
 #include "exact/model.h"
+#include "model/design.h"
+#include "model/model.h"
+#include "planning/planning.h"
 
 namespace deruvive::exact {
 namespace {
@@ -74,7 +81,7 @@ void BM_FitStepModel(benchmark::State& state) {
     const CellModel cells = ComputeCellModel(model);
     benchmark::DoNotOptimize(LogLikelihood(cells, counts));
     const Matrix study = StudyInformation(ExpectedInformationPerCase(cells), 100.0, 100.0);
-    benchmark::DoNotOptimize(SolveFactored(FactorSymmetric(study), Score(cells, counts)));
+    benchmark::DoNotOptimize(SolveFactored(CholeskyFactorOf(study), Score(cells, counts)));
   }
 }
 BENCHMARK(BM_FitStepModel)->Arg(5)->Arg(10);
@@ -84,7 +91,10 @@ PlanRequest Request(int categories) {
   request.model = Model(categories);
   request.negativeCases = {25, 50, 75, 100, 125, 150, 175, 200, 250, 300, 400, 500};
   request.alphas = {0.01, 0.05, 0.10};
-  request.tpfFpfs = {0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
+  request.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  for (const float fpf : {0.02f, 0.05f, 0.10f, 0.15f, 0.20f, 0.25f}) {
+    request.tests.push_back({TestKind::kTpf, fpf});
+  }
   return request;
 }
 
@@ -100,6 +110,45 @@ void BM_ExactPlanTwelveSizes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ExactPlan(request));
 }
 BENCHMARK(BM_ExactPlanTwelveSizes)->Arg(5)->Arg(10);
+
+// The model as the planning command reads it: 32-bit values, the same study.
+model::Model PlannerModel(int categories) {
+  const std::vector<float> five{0.05f, 0.2f, 0.4f, 0.7f};
+  const std::vector<float> ten{0.02f, 0.05f, 0.1f, 0.2f, 0.3f, 0.45f, 0.6f, 0.75f, 0.9f};
+  model::ModelValues v;
+  v.x = {1.5f, 0.8f};
+  v.y = {1.2f, 1.0f};
+  v.rNegative = 0.4f;
+  v.rPositive = 0.5f;
+  v.fpfX = v.fpfY = categories == 5 ? five : ten;
+  return model::MakeModel(v).value();
+}
+
+// deruvive-plan power STUDY --method exact: the model evaluated and prepared,
+// then every test at every alpha for the report's twelve sizes.
+void BM_PlannerExactPowerGrid(benchmark::State& state) {
+  const model::Model study = PlannerModel(static_cast<int>(state.range(0)));
+  model::Design design;
+  design.methods = {Method::kExact};
+  for (auto _ : state) {
+    const auto powerModel = planning::PowerModel::Make(study, true);
+    benchmark::DoNotOptimize(planning::PowerGrid(powerModel.value(), design));
+  }
+}
+BENCHMARK(BM_PlannerExactPowerGrid)->Arg(5)->Arg(10);
+
+// One size search of the exact method (the bivariate test to a power of .8
+// at alpha .05), the model prepared once.
+void BM_PlannerExactSizeSearch(benchmark::State& state) {
+  const auto powerModel =
+      planning::PowerModel::Make(PlannerModel(static_cast<int>(state.range(0))), true);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(planning::SmallestSize(powerModel.value(), Method::kExact,
+                                                    {TestKind::kBivariate, 0.0f},
+                                                    Alternative::kTwoSided, 0.05, 0.8));
+  }
+}
+BENCHMARK(BM_PlannerExactSizeSearch)->Arg(5)->Arg(10);
 
 }  // namespace
 }  // namespace deruvive::exact

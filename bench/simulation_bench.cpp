@@ -32,9 +32,9 @@ SimulationRequest Request(int categories) {
   SimulationRequest request;
   request.model = Model(categories);
   request.sizes = {{kCases, kCases}};
-  request.tests = {{exact::PlanTest::kBivariate, 0}, {exact::PlanTest::kArea, 0}};
-  for (const double f : {0.02, 0.05, 0.10, 0.15, 0.20, 0.25}) {
-    request.tests.push_back({exact::PlanTest::kTpf, f});
+  request.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  for (const float f : {0.02f, 0.05f, 0.10f, 0.15f, 0.20f, 0.25f}) {
+    request.tests.push_back({TestKind::kTpf, f});
   }
   request.alphas = {0.01, 0.05, 0.10};
   return request;

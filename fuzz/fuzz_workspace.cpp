@@ -38,7 +38,7 @@ void EnterCleanDirectory() {
   }
 }
 
-int RunWithKeyboard(const std::string& typed) {
+ProgramEnd RunWithKeyboard(const std::string& typed) {
   std::istringstream in(typed);
   std::ostringstream out;
   TheConsole().Bind(in, out);

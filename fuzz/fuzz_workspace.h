@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "run/run_driver.h"
+
 namespace deruvive::fuzz {
 
 // Enters (once) a fresh temporary directory and empties it.
 void EnterCleanDirectory();
 
-// Runs the whole program with `typed` as the keyboard; returns its exit status.
-int RunWithKeyboard(const std::string& typed);
+// Runs the whole program with `typed` as the keyboard; returns how it ended.
+ProgramEnd RunWithKeyboard(const std::string& typed);
 
 }  // namespace deruvive::fuzz

@@ -101,8 +101,9 @@ void CheckTests(const std::string& text) {
   std::vector<float> tpfFpfs;
   for (const double f : fpfs.values) tpfFpfs.push_back(static_cast<float>(f));
   const std::string names = bar < text.size() ? text.substr(bar + 1) : "";
-  const plan::Parsed<planning::TestChoice> tests = plan::ParseTests(names, tpfFpfs);
-  if (!tests.error.empty()) return;
+  const plan::Parsed<TestKind> kinds = plan::ParseTestKinds(names);
+  if (!kinds.error.empty()) return;
+  const std::vector<Test> tests = model::TestsAt(kinds.values, tpfFpfs);
   std::size_t expected = 0;
   for (const std::string& item : Items(names)) {
     if (item == "bivariate" || item == "area") {
@@ -115,27 +116,27 @@ void CheckTests(const std::string& text) {
       Require(false, "every test named is a test");
     }
   }
-  Require(tests.values.size() == expected, "one test per name, the TPF test at each FPF");
-  for (const planning::TestChoice& t : tests.values) {
-    if (t.kind != planning::TestKind::kTpf) continue;
+  Require(tests.size() == expected, "one test per name, the TPF test at each FPF");
+  for (const Test& t : tests) {
+    if (t.kind != TestKind::kTpf) continue;
     Require(std::find(tpfFpfs.begin(), tpfFpfs.end(), t.fpf) != tpfFpfs.end(),
             "the TPF test is at an FPF given");
   }
 }
 
 void CheckMethods(const std::string& text) {
-  const plan::Parsed<planning::Method> methods = plan::ParseMethods(text);
+  const plan::Parsed<Method> methods = plan::ParseMethods(text);
   if (!methods.error.empty()) return;
   Require(text == "approx" || text == "exact" || text == "both", "a method is named");
   Require(methods.values.size() == (text == "both" ? 2u : 1u), "both means both methods");
 }
 
 void CheckSidedness(const std::string& text) {
-  const plan::Parsed<planning::Sidedness> sidedness = plan::ParseSidedness(text);
-  if (!sidedness.error.empty()) return;
+  const plan::Parsed<Alternative> alternative = plan::ParseAlternative(text);
+  if (!alternative.error.empty()) return;
   Require(text == "two-sided" || text == "y-greater" || text == "y-less",
           "an alternative is named");
-  Require(sidedness.values.size() == 1, "one alternative");
+  Require(alternative.values.size() == 1, "one alternative");
 }
 
 void CheckRatingGroup(const std::string& text) {

@@ -31,9 +31,16 @@ using fit::TableOptions;
 // The largest rating the reader takes: no rating scale has more.
 constexpr int kLargestRating = 1000000;
 
-RatingsFile Read(const std::string& text) {
+using RatingsRead = model::Result<RatingsFile>;
+using Tabulated = model::Result<RatingsTable>;
+
+RatingsRead Read(const std::string& text) {
   std::istringstream in(text);
   return fit::ReadRatings(in);
+}
+
+std::string ErrorOf(const auto& result) {
+  return result.ok() ? "" : model::Describe(result.error());
 }
 
 bool StartsWithDigits(std::string_view text) {
@@ -51,8 +58,10 @@ bool NamesALine(const std::string& error) {
          rest.find_first_not_of("0123456789") == colon;
 }
 
-void CheckRead(const RatingsFile& file) {
-  Require(file.ok() || NamesALine(file.error), "a read that fails names the line at fault");
+void CheckRead(const RatingsRead& read) {
+  Require(read.ok() || NamesALine(ErrorOf(read)), "a read that fails names the line at fault");
+  if (!read.ok()) return;
+  const RatingsFile& file = read.value();
   int previous = 0;
   for (const RatedCase& c : file.cases) {
     Require(c.line > previous, "cases come in the order of their lines");
@@ -64,8 +73,12 @@ void CheckRead(const RatingsFile& file) {
   }
 }
 
-bool SameCases(const RatingsFile& a, const RatingsFile& b) {
-  return a.error == b.error && a.header == b.header &&
+bool SameCases(const RatingsRead& read, const RatingsRead& again) {
+  if (ErrorOf(read) != ErrorOf(again)) return false;
+  if (!read.ok()) return true;
+  const RatingsFile& a = read.value();
+  const RatingsFile& b = again.value();
+  return a.header == b.header &&
          std::equal(a.cases.begin(), a.cases.end(), b.cases.begin(), b.cases.end(),
                     [](const RatedCase& p, const RatedCase& q) {
                       return p.truth == q.truth && p.ratingX == q.ratingX &&
@@ -104,9 +117,10 @@ void CheckScale(const Scale& scale, bool reverse) {
           "every category holds a rating");
 }
 
-void CheckTable(const std::vector<RatedCase>& cases, const RatingsTable& t, bool reverse) {
-  Require(t.ok() == t.error.empty(), "a table has an error exactly when it has a fault");
-  if (!t.ok()) return;
+void CheckTable(const std::vector<RatedCase>& cases, const Tabulated& made, bool reverse) {
+  Require(made.ok() || !ErrorOf(made).empty(), "a table that cannot be made says why");
+  if (!made.ok()) return;
+  const RatingsTable& t = made.value();
   CheckScale(t.scaleX, reverse);
   CheckScale(t.scaleY, reverse);
   const exact::CellCounts& n = t.counts;
@@ -182,16 +196,16 @@ std::vector<fit::RatingGroup> AllMerges(const std::vector<fit::RatingGroup>& giv
 // The automatic merges are those their sentences name: given as merges,
 // they give the same table with nothing left to merge.
 void CheckAutomaticMerges(const std::vector<RatedCase>& cases, const TableOptions& options,
-                          const RatingsTable& t) {
-  if (t.merges.empty()) return;
+                          const Tabulated& made) {
+  if (!made.ok() || made.value().merges.empty()) return;
+  const RatingsTable& t = made.value();
   TableOptions given = options;
   given.mergeX = AllMerges(options.mergeX, t.merges, "--merge-x");
   given.mergeY = AllMerges(options.mergeY, t.merges, "--merge-y");
-  const RatingsTable again = fit::TabulateRatings(cases, given);
+  const Tabulated remade = fit::TabulateRatings(cases, given);
+  Require(remade.ok(), "the merges named give the same verdict");
+  const RatingsTable& again = remade.value();
   Require(again.merges.empty(), "the merges named leave nothing to merge");
-  Require(again.fault == t.fault && again.error == t.error,
-          "the merges named give the same verdict");
-  if (!t.ok()) return;
   Require(again.scaleX.categoryOfRating == t.scaleX.categoryOfRating &&
               again.scaleY.categoryOfRating == t.scaleY.categoryOfRating,
           "the merges named give the same categories");
@@ -244,15 +258,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::ReadOptions(std::string_view(text).substr(1, end - 1), options)) return 0;
     text.erase(0, end + 1);
   }
-  const fit::RatingsFile file = fuzz::Read(text);
+  const fuzz::RatingsRead file = fuzz::Read(text);
   fuzz::CheckRead(file);
   if (text.find('\r') == std::string::npos) {
     fuzz::Require(fuzz::SameCases(file, fuzz::Read(fuzz::WithCrlf(text))),
                   "CRLF line ends read as LF line ends do");
   }
   if (!file.ok()) return 0;
-  const fit::RatingsTable table = fit::TabulateRatings(file.cases, options);
-  fuzz::CheckTable(file.cases, table, options.reverse);
-  fuzz::CheckAutomaticMerges(file.cases, options, table);
+  const fuzz::Tabulated table = fit::TabulateRatings(file.value().cases, options);
+  fuzz::CheckTable(file.value().cases, table, options.reverse);
+  fuzz::CheckAutomaticMerges(file.value().cases, options, table);
   return 0;
 }

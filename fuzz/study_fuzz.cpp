@@ -16,17 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "evaluation/validation.h"
+#include "evaluation/evaluation.h"
 #include "fuzz_check.h"
 #include "fuzz_workspace.h"
+#include "model/model.h"
 #include "plan/study_input.h"
-#include "planning/planning.h"
 
 namespace deruvive::fuzz {
 namespace {
 
 using plan::StudyFlags;
-using plan::StudyInput;
+using StudyInput = model::Result<model::Model>;
 
 constexpr const char* kPath = "STUDY.DAT";
 constexpr std::size_t kColumns = 80;
@@ -88,27 +88,24 @@ StudyInput Read(const std::optional<std::string>& file, StudyFlags flags) {
   return plan::ReadStudy(flags);
 }
 
-bool Same(const RunParameters& a, const RunParameters& b) {
-  return a.aX == b.aX && a.bX == b.bX && a.aY == b.aY && a.bY == b.bY &&
-         a.rNegative == b.rNegative && a.rPositive == b.rPositive && a.ratio == b.ratio &&
-         a.ratioNotOne == b.ratioNotOne && a.categoriesX == b.categoriesX &&
-         a.categoriesY == b.categoriesY && a.fpfX == b.fpfX && a.fpfY == b.fpfY &&
-         a.nCutsX == b.nCutsX && a.nBoundsX == b.nBoundsX && a.nGapsX == b.nGapsX &&
-         a.nCutsY == b.nCutsY && a.nBoundsY == b.nBoundsY && a.nGapsY == b.nGapsY;
+bool Same(const model::Model& a, const model::Model& b) {
+  return a.x().a == b.x().a && a.x().b == b.x().b && a.y().a == b.y().a && a.y().b == b.y().b &&
+         a.rNegative() == b.rNegative() && a.rPositive() == b.rPositive() &&
+         a.ratio() == b.ratio() && a.fpfX() == b.fpfX() && a.fpfY() == b.fpfY();
 }
 
 // The study the planner forms from each size it takes, by either method: its
 // positive cases n x ratio rounded (the exact method's ratio, the decimal
 // typed, is within a float's rounding of the stored one), a fault and no
 // count beyond what an int holds, never a negative number.
-void CheckCaseNumbers(const RunParameters& p) {
-  for (const planning::Method method : {planning::Method::kApprox, planning::Method::kExact}) {
+void CheckCaseNumbers(const model::Model& m) {
+  for (const Method method : {Method::kApprox, Method::kExact}) {
     for (const int n : {1, 25, 500, 1000000}) {
-      const planning::StudySize study = planning::StudyOf(p, method, n);
-      const double expected = static_cast<double>(n) * static_cast<double>(p.ratio);
+      const model::StudySize study = model::StudyOf(m, method, n);
+      const double expected = static_cast<double>(n) * static_cast<double>(m.ratio());
       Require(study.negativeCases == n, "a study has the negative cases asked for");
       Require(study.positiveCases >= 0, "a study has no negative number of positive cases");
-      if (study.fault == planning::StudyFault::kTooManyCases) {
+      if (study.fault == model::StudyFault::kTooManyCases) {
         Require(study.positiveCases == 0 && expected > 2147483647.0 * (1.0 - 0x1p-23),
                 "only more cases than an int holds are too many");
         continue;
@@ -121,10 +118,13 @@ void CheckCaseNumbers(const RunParameters& p) {
 }
 
 void CheckResult(const StudyInput& study) {
-  Require(study.error.find('\n') == std::string::npos, "a message is one line");
-  if (!study.ok()) return;
-  Require(ValidateRunParameters(study.parameters).ok(), "a study that reads is valid");
-  CheckCaseNumbers(study.parameters);
+  if (!study.ok()) {
+    Require(model::Describe(study.error()).find('\n') == std::string::npos,
+            "a message is one line");
+    return;
+  }
+  Require(model::Evaluate(study.value()).problem.ok(), "a study that reads is valid");
+  CheckCaseNumbers(study.value());
 }
 
 // The blank-separated words of the first 80 columns, comma-joined as a flag takes them.
@@ -162,7 +162,7 @@ void CheckFileAsFlags(const std::string& file, const StudyInput& study) {
   flags.fpfY = AsFlag(lines[7]);
   const StudyInput asFlags = Read(std::nullopt, flags);
   Require(asFlags.ok(), "the lines of a file that reads read as flags");
-  Require(Same(asFlags.parameters, study.parameters), "file lines and flags read the same values");
+  Require(Same(asFlags.value(), study.value()), "file lines and flags read the same values");
 }
 
 bool EveryLineFlagged(const StudyFlags& f) {
@@ -175,7 +175,7 @@ bool EveryLineFlagged(const StudyFlags& f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace deruvive;
   const fuzz::Case c = fuzz::Split(std::string_view(reinterpret_cast<const char*>(data), size));
-  const plan::StudyInput study = fuzz::Read(c.file, c.flags);
+  const fuzz::StudyInput study = fuzz::Read(c.file, c.flags);
   fuzz::CheckResult(study);
   if (!c.file) return 0;
   if (study.ok() && !c.flags.curveX && !c.flags.curveY && !c.flags.correlations && !c.flags.ratio &&
@@ -183,12 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CheckFileAsFlags(*c.file, study);
   }
   if (fuzz::EveryLineFlagged(c.flags)) {
-    const plan::StudyInput flagsAlone = fuzz::Read(std::nullopt, c.flags);
+    const fuzz::StudyInput flagsAlone = fuzz::Read(std::nullopt, c.flags);
     if (study.ok()) {
-      fuzz::Require(flagsAlone.ok() && fuzz::Same(study.parameters, flagsAlone.parameters),
+      fuzz::Require(flagsAlone.ok() && fuzz::Same(study.value(), flagsAlone.value()),
                     "flags for every line override the whole file");
     } else if (flagsAlone.ok()) {
-      fuzz::Require(study.error.rfind(fuzz::kPath, 0) == 0,
+      fuzz::Require(model::Describe(study.error()).rfind(fuzz::kPath, 0) == 0,
                     "with flags for every line only the file's own form can fail");
     }
   }

@@ -109,11 +109,11 @@ std::string LostOutputMessage(std::string_view program, int error) {
   return std::string(program) + ": cannot write to standard output: " + std::strerror(error);
 }
 
-int FinishOutput(Console& console, std::ostream& errors, std::string_view program, int status) {
-  if (console.Flush()) return status;
+bool FinishOutput(Console& console, std::ostream& errors, std::string_view program) {
+  if (console.Flush()) return true;
   errors << LostOutputMessage(program, console.outputError()) << '\n';
   errors.flush();
-  return 1;
+  return false;
 }
 
 }  // namespace deruvive

@@ -90,10 +90,9 @@ class Console {
 // output, as cat and other tools give it.
 std::string LostOutputMessage(std::string_view program, int error);
 
-// Ends a program's output: flushes `console` and, when any of its output
-// failed to be written, writes LostOutputMessage to `errors` and returns 1;
-// otherwise returns `status`. A report that did not reach its reader never
-// ends with status 0.
-int FinishOutput(Console& console, std::ostream& errors, std::string_view program, int status);
+// Ends a program's output: flushes `console` and returns whether all of it
+// was written; when any of it failed to be, writes LostOutputMessage to
+// `errors` first.
+bool FinishOutput(Console& console, std::ostream& errors, std::string_view program);
 
 }  // namespace deruvive

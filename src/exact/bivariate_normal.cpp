@@ -11,7 +11,7 @@
 namespace deruvive::exact {
 namespace {
 
-double OwenT(double h, double a) {
+double PatefieldTandyOwenT(double h, double a) {
   return boost::math::owens_t(h, a, MathPolicy());
 }
 
@@ -20,7 +20,7 @@ double OwenT(double h, double a) {
 // signX signY rho, whose T terms are those of the unreflected point times
 // q = signX signY. Clamped into the Frechet bounds of its margins, so that
 // rounding never makes it exceed its smaller margin.
-double Quadrant(double q, double massX, double massY, const OwenTerms& terms, double xy) {
+double Quadrant(double q, double massX, double massY, const OwenTReduction& terms, double xy) {
   const double beta = terms.onAxis ? 0.25 : (q * xy < 0.0 ? 0.5 : 0.0);
   const double p = 0.5 * massX + 0.5 * massY - q * terms.tSum - beta;
   return std::clamp(p, std::max(0.0, (massX + massY) - 1.0), std::min(massX, massY));
@@ -40,23 +40,23 @@ Quadrants QuadrantsFromTails(double x, double y, double rho, const NormalTails& 
 }
 
 double OwenTermAt(double h, double k, double rho, double s) {
-  return OwenT(h, (k - rho * h) / (h * s));
+  return PatefieldTandyOwenT(h, (k - rho * h) / (h * s));
 }
 
-OwenTerms ReduceToOwenT(double x, double y, double rho, double s) {
-  if (x == 0.0 && y == 0.0) return {OwenT(0.0, -rho / s), true};
-  if (x == 0.0) return {OwenT(y, -rho / s), true};
-  if (y == 0.0) return {OwenT(x, -rho / s), true};
+OwenTReduction ReduceToOwenT(double x, double y, double rho, double s) {
+  if (x == 0.0 && y == 0.0) return {PatefieldTandyOwenT(0.0, -rho / s), true};
+  if (x == 0.0) return {PatefieldTandyOwenT(y, -rho / s), true};
+  if (y == 0.0) return {PatefieldTandyOwenT(x, -rho / s), true};
   return {OwenTermAt(x, y, rho, s) + OwenTermAt(y, x, rho, s), false};
 }
 
 Quadrants QuadrantsFromTailsAndRoots(double x, double y, double rho, const CorrelationRoots& roots,
                                      const NormalTails& tailsX, const NormalTails& tailsY) {
-  return QuadrantsFromOwenTerms(x, y, ReduceToOwenT(x, y, rho, roots.root), tailsX, tailsY);
+  return QuadrantsFromOwenTReduction(x, y, ReduceToOwenT(x, y, rho, roots.root), tailsX, tailsY);
 }
 
-Quadrants QuadrantsFromOwenTerms(double x, double y, const OwenTerms& terms,
-                                 const NormalTails& tailsX, const NormalTails& tailsY) {
+Quadrants QuadrantsFromOwenTReduction(double x, double y, const OwenTReduction& terms,
+                                      const NormalTails& tailsX, const NormalTails& tailsY) {
   const double xy = x * y;
   return {
       Quadrant(1.0, tailsX.lower, tailsY.lower, terms, xy),
@@ -74,8 +74,8 @@ double BivariateNormalCdf(double x, double y, double rho) {
   if (std::isnan(x) || std::isnan(y)) return std::nan("");
   if (std::isinf(x) && x < 0.0) return 0.0;
   if (std::isinf(y) && y < 0.0) return 0.0;
-  if (std::isinf(x)) return NormalCdf(y);
-  if (std::isinf(y)) return NormalCdf(x);
+  if (std::isinf(x)) return NormalLowerTail(y);
+  if (std::isinf(y)) return NormalLowerTail(x);
   return BivariateNormalQuadrants(x, y, rho).lowerLower;
 }
 

@@ -19,7 +19,7 @@ CorrelationRoots RootsOf(double rho);
 
 // The sum of the two T terms of Owen's reduction, and the constant that
 // follows it (beta for the unreflected point; 1/4 on an axis).
-struct OwenTerms {
+struct OwenTReduction {
   double tSum;
   bool onAxis;
 };
@@ -27,10 +27,10 @@ struct OwenTerms {
 // T(h, (k - rho h) / (h s)), the term of h at the point (h, k), h and k not 0:
 // the terms of (x, y) are OwenTermAt(x, y, ...) + OwenTermAt(y, x, ...), in that order.
 double OwenTermAt(double h, double k, double rho, double s);
-OwenTerms ReduceToOwenT(double x, double y, double rho, double s);
+OwenTReduction ReduceToOwenT(double x, double y, double rho, double s);
 // The four quadrants at (x, y) from its T terms and the tails of x and y.
-Quadrants QuadrantsFromOwenTerms(double x, double y, const OwenTerms& terms,
-                                 const NormalTails& tailsX, const NormalTails& tailsY);
+Quadrants QuadrantsFromOwenTReduction(double x, double y, const OwenTReduction& terms,
+                                      const NormalTails& tailsX, const NormalTails& tailsY);
 
 // QuadrantsFromTails with s = roots.root.
 Quadrants QuadrantsFromTailsAndRoots(double x, double y, double rho, const CorrelationRoots& roots,

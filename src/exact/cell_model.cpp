@@ -117,11 +117,12 @@ void FillQuadrants(CornerTables& t, const Axis& x, const Axis& y, double rho, do
   for (int b = 1; b < x.categories; ++b) {
     for (int c = 1; c < y.categories; ++c) {
       const double xb = x.value[b - 1], yc = y.value[c - 1];
-      const OwenTerms terms =
+      const OwenTReduction terms =
           !offAxis(b, c)
               ? ReduceToOwenT(xb, yc, rho, s)
-              : OwenTerms{termX[b][c] + (same ? termX[c][b] : OwenTermAt(yc, xb, rho, s)), false};
-      t.quadrants[b][c] = QuadrantsFromOwenTerms(xb, yc, terms, t.tailsX[b], t.tailsY[c]);
+              : OwenTReduction{termX[b][c] + (same ? termX[c][b] : OwenTermAt(yc, xb, rho, s)),
+                               false};
+      t.quadrants[b][c] = QuadrantsFromOwenTReduction(xb, yc, terms, t.tailsX[b], t.tailsY[c]);
     }
   }
 }
@@ -164,7 +165,7 @@ CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
 
 // The quadrant at corner (b, c) on the given sides; on a border it is the
 // product of the two masses, one of which is then 0 or 1.
-double Orthant(const CornerTables& t, bool upperX, bool upperY, int b, int c) {
+double CornerOrthant(const CornerTables& t, bool upperX, bool upperY, int b, int c) {
   if (!Interior(b, t.categoriesX) || !Interior(c, t.categoriesY)) {
     return Mass(t.tailsX[b], upperX) * Mass(t.tailsY[c], upperY);
   }
@@ -183,7 +184,7 @@ double RectangleProbability(const CornerTables& t, int I, int J) {
   const int xMinus = upperX ? I + 1 : I;
   const int yPlus = upperY ? J : J + 1;
   const int yMinus = upperY ? J + 1 : J;
-  const auto orthant = [&](int b, int c) { return Orthant(t, upperX, upperY, b, c); };
+  const auto orthant = [&](int b, int c) { return CornerOrthant(t, upperX, upperY, b, c); };
   const double p = (orthant(xPlus, yPlus) - orthant(xPlus, yMinus)) -
                    (orthant(xMinus, yPlus) - orthant(xMinus, yMinus));
   return std::max(0.0, p);
@@ -457,7 +458,7 @@ CellModel ComputeCellModel(const ModelParameters& model) {
   cells.categoriesX = model.categoriesX;
   cells.categoriesY = model.categoriesY;
   cells.parameterCount = ParameterCount(model.categoriesX, model.categoriesY);
-  cells.status = ValidateModel(model);
+  cells.status = CheckDomain(model);
   if (cells.status != Status::kOk) {
     FillInvalid(cells);
     return cells;

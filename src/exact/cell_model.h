@@ -23,7 +23,7 @@
 // smaller than their row and column; the derivatives likewise, with the
 // conditional intervals measured on the side of their smaller tail.
 //
-// Special values: a model that ValidateModel rejects gives status
+// Special values: a model that CheckDomain rejects gives status
 // kInvalidParameters and NaN probabilities with empty gradients. Each
 // probability is at least 0 (a cell may underflow to 0 far in the tails).
 //

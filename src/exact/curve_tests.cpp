@@ -92,7 +92,7 @@ CurveCovariance CurveBlock(const Matrix& covariance) {
 
 CovarianceResult CurveCovarianceOf(const Matrix& information) {
   CovarianceResult result;
-  const CholeskyFactor factor = FactorSymmetric(information);
+  const CholeskyFactor factor = CholeskyFactorOf(information);
   result.status = factor.status;
   if (factor.status != Status::kOk) {
     for (auto& row : result.covariance.element) row.fill(std::nan(""));
@@ -110,11 +110,11 @@ CovarianceResult CurveCovarianceOf(const Matrix& information) {
 }
 
 double BinormalArea(double a, double b) {
-  return NormalCdf(a / std::sqrt(1.0 + b * b));
+  return NormalLowerTail(a / std::sqrt(1.0 + b * b));
 }
 
 double BinormalTpf(double a, double b, double fpf) {
-  return NormalCdf(a - b * NormalUpperQuantile(fpf));
+  return NormalLowerTail(a - b * NormalUpperQuantile(fpf));
 }
 
 BivariateStatistic BivariateTest(const CurveParameters& curves, const CurveCovariance& covariance) {
@@ -169,15 +169,15 @@ double BivariatePValue(double chiSquare) {
 }
 
 NormalStatistic AreaTest(const CurveParameters& curves, const CurveCovariance& covariance) {
-  return NormalTestAt(AreaDifference(curves), covariance);
+  return NormalTestAt(LinearisedAreaDifference(curves), covariance);
 }
 
 NormalStatistic TpfTest(const CurveParameters& curves, const CurveCovariance& covariance,
                         double fpf) {
-  return NormalTestAt(TpfDifference(curves, fpf), covariance);
+  return NormalTestAt(LinearisedTpfDifference(curves, fpf), covariance);
 }
 
-NormalDifference AreaDifference(const CurveParameters& curves) {
+NormalDifference LinearisedAreaDifference(const CurveParameters& curves) {
   const auto [daX, dbX] = AreaDerivatives(curves.aX, curves.bX);
   const auto [daY, dbY] = AreaDerivatives(curves.aY, curves.bY);
   const double areaX = BinormalArea(curves.aX, curves.bX);
@@ -185,7 +185,7 @@ NormalDifference AreaDifference(const CurveParameters& curves) {
   return {Status::kOk, areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}};
 }
 
-NormalDifference TpfDifference(const CurveParameters& curves, double fpf) {
+NormalDifference LinearisedTpfDifference(const CurveParameters& curves, double fpf) {
   const double c = NormalUpperQuantile(fpf);
   if (!std::isfinite(c)) {
     const double nan = std::nan("");
@@ -194,8 +194,8 @@ NormalDifference TpfDifference(const CurveParameters& curves, double fpf) {
   const double deviateX = curves.aX - curves.bX * c;
   const double deviateY = curves.aY - curves.bY * c;
   return {Status::kOk,
-          NormalCdf(deviateX),
-          NormalCdf(deviateY),
+          NormalLowerTail(deviateX),
+          NormalLowerTail(deviateY),
           deviateX - deviateY,
           {1.0, -c, -1.0, c}};
 }
@@ -238,11 +238,11 @@ double NormalTestPowerBeyond(double mu, double criticalValue, Alternative altern
   if (std::isnan(zc) || std::isnan(mu)) return std::nan("");
   switch (alternative) {
     case Alternative::kTwoSided:
-      return NormalCdf(-zc - mu) + NormalCdf(mu - zc);
-    case Alternative::kYGreaterThanX:  // a negative difference: reject for z <= -z_c
-      return NormalCdf(-zc - mu);
-    case Alternative::kYLessThanX:  // a positive difference: reject for z >= z_c
-      return NormalCdf(mu - zc);
+      return NormalLowerTail(-zc - mu) + NormalLowerTail(mu - zc);
+    case Alternative::kYGreater:  // a negative difference: reject for z <= -z_c
+      return NormalLowerTail(-zc - mu);
+    case Alternative::kYLess:  // a positive difference: reject for z >= z_c
+      return NormalLowerTail(mu - zc);
   }
   return std::nan("");
 }
@@ -251,11 +251,11 @@ double NormalTestPValue(double z, Alternative alternative) {
   if (std::isnan(z)) return std::nan("");
   switch (alternative) {
     case Alternative::kTwoSided:
-      return 2.0 * NormalCdf(-std::fabs(z));
-    case Alternative::kYGreaterThanX:
-      return NormalCdf(z);
-    case Alternative::kYLessThanX:
-      return NormalCdf(-z);
+      return 2.0 * NormalLowerTail(-std::fabs(z));
+    case Alternative::kYGreater:
+      return NormalLowerTail(z);
+    case Alternative::kYLess:
+      return NormalLowerTail(-z);
   }
   return std::nan("");
 }

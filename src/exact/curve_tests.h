@@ -39,10 +39,9 @@
 #include "exact/linear_algebra.h"
 #include "exact/model.h"
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
-
-enum class Alternative { kTwoSided, kYGreaterThanX, kYLessThanX };
 
 // The covariance of the estimates of aX, bX, aY, bY, in that order (the
 // first four parameters).
@@ -100,8 +99,8 @@ struct NormalDifference {
   std::array<double, 4> gradient{};
 };
 
-NormalDifference AreaDifference(const CurveParameters& curves);
-NormalDifference TpfDifference(const CurveParameters& curves, double fpf);
+NormalDifference LinearisedAreaDifference(const CurveParameters& curves);
+NormalDifference LinearisedTpfDifference(const CurveParameters& curves, double fpf);
 NormalStatistic NormalTestAt(const NormalDifference& difference, const CurveCovariance& covariance);
 
 double NormalCriticalValue(double alpha, Alternative alternative);

@@ -13,42 +13,34 @@
 namespace deruvive::exact {
 namespace {
 
+constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
+
 // One row per alpha, power from the critical value at that alpha.
-void AddRows(std::vector<PlanRow>& rows, const PlanRow& base, const PreparedPlan& plan,
+void AddRows(std::vector<PlanRow>& rows, const PlanRow& base, const PreparedTests& tests,
              const std::vector<double>& critical, const auto& powerBeyond) {
-  for (std::size_t a = 0; a < plan.request.alphas.size(); ++a) {
+  for (std::size_t a = 0; a < tests.alphas.size(); ++a) {
     PlanRow row = base;
-    row.alpha = plan.request.alphas[a];
-    row.power = row.status == Status::kOk ? powerBeyond(critical[a]) : std::nan("");
+    row.alpha = tests.alphas[a];
+    row.power = row.status == Status::kOk ? powerBeyond(critical[a]) : kNotComputable;
     rows.push_back(row);
   }
 }
 
 void AddNormalRows(std::vector<PlanRow>& rows, PlanRow base, const NormalStatistic& statistic,
-                   const PreparedPlan& plan) {
+                   const PreparedTests& tests) {
   base.status = statistic.status;
   base.effect = statistic.z;
-  AddRows(rows, base, plan, plan.normalCritical, [&](double critical) {
-    return NormalTestPowerBeyond(statistic.z, critical, plan.request.alternative);
+  AddRows(rows, base, tests, tests.normalCritical, [&](double critical) {
+    return NormalTestPowerBeyond(statistic.z, critical, tests.alternative);
   });
 }
 
 void AddBivariateRows(std::vector<PlanRow>& rows, PlanRow base, const BivariateStatistic& statistic,
-                      const PreparedPlan& plan) {
-  base.test = PlanTest::kBivariate;
+                      const PreparedTests& tests) {
   base.status = statistic.status;
   base.effect = statistic.chiSquare;
-  AddRows(rows, base, plan, plan.bivariateCritical,
+  AddRows(rows, base, tests, tests.bivariateCritical,
           [&](double critical) { return BivariatePowerBeyond(statistic.chiSquare, critical); });
-}
-
-// BivariatePower and NormalTestPower give NaN for an invalid alpha before
-// anything else, and so do their Beyond forms at its NaN critical value.
-void PrepareCriticalValues(PreparedPlan& plan) {
-  for (const double alpha : plan.request.alphas) {
-    plan.bivariateCritical.push_back(BivariateCriticalValue(alpha));
-    plan.normalCritical.push_back(NormalCriticalValue(alpha, plan.request.alternative));
-  }
 }
 
 // A decimal digits x 10^exponent, the digits without leading zeros.
@@ -130,43 +122,68 @@ PreparedModel PrepareModel(const ModelParameters& model) {
 
 // The critical values and the tests' constants are those that every size
 // would form from the same arguments, formed once: the rows keep their bits.
+// BivariatePower and NormalTestPower give NaN for an invalid alpha before
+// anything else, and so do their Beyond forms at its NaN critical value.
+PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test>& tests,
+                           const std::vector<double>& alphas, Alternative alternative) {
+  PreparedTests prepared;
+  prepared.tests = tests;
+  prepared.alphas = alphas;
+  prepared.alternative = alternative;
+  for (const double alpha : alphas) {
+    prepared.bivariateCritical.push_back(BivariateCriticalValue(alpha));
+    prepared.normalCritical.push_back(NormalCriticalValue(alpha, alternative));
+  }
+  for (const Test& test : tests) {
+    const double fpf = test.kind == TestKind::kTpf ? TypedValue(test.fpf) : kNotComputable;
+    prepared.fpfs.push_back(fpf);
+    prepared.differences.push_back(test.kind == TestKind::kTpf
+                                       ? LinearisedTpfDifference(curves, fpf)
+                                       : LinearisedAreaDifference(curves));
+  }
+  return prepared;
+}
+
 PreparedPlan PreparePlan(const PlanRequest& request) {
   PreparedPlan plan;
   plan.model = PrepareModel(request.model);
-  plan.request = request;
-  PrepareCriticalValues(plan);
-  plan.area = AreaDifference(plan.model.curves);
-  for (const double fpf : request.tpfFpfs)
-    plan.tpf.push_back(TpfDifference(plan.model.curves, fpf));
+  plan.tests = PrepareTests(plan.model.curves, request.tests, request.alphas, request.alternative);
+  plan.ratio = request.ratio;
   return plan;
 }
 
-std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases) {
+std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
+                                 int negativeCases, int positiveCases) {
   PlanRow base;
   base.negativeCases = negativeCases;
-  base.positiveCases = PositiveCases(negativeCases, plan.request.ratio);
-  base.fpf = std::nan("");
-  const CovarianceResult covariance =
-      CurveCovarianceOf(StudyInformation(plan.model.information, static_cast<double>(negativeCases),
-                                         static_cast<double>(base.positiveCases)));
+  base.positiveCases = positiveCases;
+  const CovarianceResult covariance = CurveCovarianceOf(StudyInformation(
+      model.information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
   const CurveCovariance& s = covariance.covariance;
   std::vector<PlanRow> rows;
-  AddBivariateRows(rows, base, BivariateTest(plan.model.curves, s), plan);
-  base.test = PlanTest::kArea;
-  AddNormalRows(rows, base, NormalTestAt(plan.area, s), plan);
-  base.test = PlanTest::kTpf;
-  for (std::size_t f = 0; f < plan.tpf.size(); ++f) {
-    base.fpf = plan.request.tpfFpfs[f];
-    AddNormalRows(rows, base, NormalTestAt(plan.tpf[f], s), plan);
+  rows.reserve(tests.tests.size() * tests.alphas.size());
+  for (std::size_t t = 0; t < tests.tests.size(); ++t) {
+    base.test = tests.tests[t].kind;
+    base.fpf = tests.fpfs[t];
+    if (base.test == TestKind::kBivariate) {
+      AddBivariateRows(rows, base, BivariateTest(model.curves, s), tests);
+    } else {
+      AddNormalRows(rows, base, NormalTestAt(tests.differences[t], s), tests);
+    }
   }
   // A model or a study that gives no covariance overrides every test's
   // status; so does a count of positive cases that is not an int.
-  Status shared = plan.model.status != Status::kOk ? plan.model.status : covariance.status;
-  if (base.positiveCases < 0) shared = Status::kInvalidParameters;
+  Status shared = model.status != Status::kOk ? model.status : covariance.status;
+  if (positiveCases < 0) shared = Status::kInvalidParameters;
   if (shared != Status::kOk) {
     for (PlanRow& row : rows) row.status = shared;
   }
   return rows;
+}
+
+std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases) {
+  return PowerAtSize(plan.model, plan.tests, negativeCases,
+                     PositiveCases(negativeCases, plan.ratio));
 }
 
 PlanResult ExactPlan(const PlanRequest& request) {
@@ -174,11 +191,13 @@ PlanResult ExactPlan(const PlanRequest& request) {
   const PreparedPlan plan = PreparePlan(request);
   result.status = plan.model.status;
   if (result.status != Status::kOk) return result;
-  result.areaX = BinormalArea(plan.model.curves.aX, plan.model.curves.bX);
-  result.areaY = BinormalArea(plan.model.curves.aY, plan.model.curves.bY);
-  for (const double fpf : request.tpfFpfs) {
-    result.tpfX.push_back(BinormalTpf(plan.model.curves.aX, plan.model.curves.bX, fpf));
-    result.tpfY.push_back(BinormalTpf(plan.model.curves.aY, plan.model.curves.bY, fpf));
+  const CurveParameters& c = plan.model.curves;
+  result.areaX = BinormalArea(c.aX, c.bX);
+  result.areaY = BinormalArea(c.aY, c.bY);
+  for (std::size_t t = 0; t < request.tests.size(); ++t) {
+    if (request.tests[t].kind != TestKind::kTpf) continue;
+    result.tpfX.push_back(BinormalTpf(c.aX, c.bX, plan.tests.fpfs[t]));
+    result.tpfY.push_back(BinormalTpf(c.aY, c.bY, plan.tests.fpfs[t]));
   }
   for (const int negatives : request.negativeCases) {
     const std::vector<PlanRow> rows = PowerAtSize(plan, negatives);

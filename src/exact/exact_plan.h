@@ -7,7 +7,8 @@
 // decimal, see PositiveCases) has information N0 I0 + N1 I1,
 // whose inverse's curve block (one Cholesky factorisation per size) is the
 // large-sample covariance of the estimates of aX, bX, aY, bY. The tests and
-// their power are those of curve_tests.h, at the true parameters.
+// their power are those of curve_tests.h, at the true parameters. This is the
+// planning command's exact method (planning/planning.h), called as it runs.
 //
 // Special values: an invalid model gives kInvalidParameters and no rows; a
 // size whose information is not positive definite (no positive cases, say)
@@ -25,20 +26,20 @@
 
 namespace deruvive::exact {
 
-enum class PlanTest { kBivariate, kArea, kTpf };
-
 struct PlanRequest {
   ModelParameters model;
-  double ratio = 1.0;                                // actually positive per actually negative case
-  std::vector<int> negativeCases;                    // study sizes
-  std::vector<double> alphas;                        // significance levels
-  std::vector<double> tpfFpfs;                       // FPFs of the TPF test
+  double ratio = 1.0;              // actually positive per actually negative case
+  std::vector<int> negativeCases;  // study sizes
+  std::vector<double> alphas;      // significance levels
+  // The tests in the order their rows are wanted; a TPF test at the decimal
+  // its FPF was typed as (TypedValue).
+  std::vector<Test> tests;
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
 };
 
 // One row per size x test x alpha.
 struct PlanRow {
-  PlanTest test = PlanTest::kBivariate;
+  TestKind test = TestKind::kBivariate;
   double fpf = 0;  // of the TPF test; NaN for the other two
   double alpha = 0;
   int negativeCases = 0;
@@ -55,23 +56,30 @@ struct PreparedModel {
   InformationPair information;
 };
 
-// What every size of one request shares besides: the critical values at each
-// alpha and what each normal test reads of the true curves, formed once.
+// What every size of one list of tests and alphas shares besides: the
+// critical values at each alpha and what each normal test reads of the true
+// curves, formed once.
+struct PreparedTests {
+  std::vector<Test> tests;
+  std::vector<double> fpfs;  // per test: the FPF typed of a TPF test, NaN for the others
+  std::vector<double> alphas;
+  Alternative alternative = Alternative::kTwoSided;
+  std::vector<double> bivariateCritical;      // per alpha
+  std::vector<double> normalCritical;         // per alpha, for `alternative`
+  std::vector<NormalDifference> differences;  // per test (the area and TPF tests)
+};
+
 struct PreparedPlan {
   PreparedModel model;
-  PlanRequest request;
-  std::vector<double> bivariateCritical;  // per alpha
-  std::vector<double> normalCritical;     // per alpha, for request.alternative
-  NormalDifference area;
-  std::vector<NormalDifference> tpf;  // per TPF-test FPF
+  PreparedTests tests;
+  double ratio = 1.0;
 };
 
 struct PlanResult {
   Status status = Status::kOk;
   double areaX = 0, areaY = 0;
-  std::vector<double> tpfX, tpfY;  // at the TPF-test FPFs
-  // For each size in order: the bivariate test, the area test, then the TPF
-  // test at each FPF in order; each for every alpha in order.
+  std::vector<double> tpfX, tpfY;  // at the FPFs of the TPF tests, in order
+  // For each size in order: each test in order, each for every alpha in order.
   std::vector<PlanRow> rows;
 };
 
@@ -84,8 +92,14 @@ struct PlanResult {
 // (the callers check them at their boundary), or more than INT_MAX cases.
 int PositiveCases(int negativeCases, double ratio);
 PreparedModel PrepareModel(const ModelParameters& model);
+PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test>& tests,
+                           const std::vector<double>& alphas, Alternative alternative);
 PreparedPlan PreparePlan(const PlanRequest& request);
-// The rows of one size.
+// The rows of one study of `negativeCases` and `positiveCases`: each test in
+// order, each for every alpha in order (the planning command's exact method).
+std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
+                                 int negativeCases, int positiveCases);
+// The same with the positive cases of `negativeCases` at the plan's ratio.
 std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases);
 PlanResult ExactPlan(const PlanRequest& request);
 

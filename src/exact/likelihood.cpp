@@ -26,7 +26,7 @@ using SharedBlock = std::array<double, kShared*(kShared + 1) / 2>;
 // listed in increasing order, so a <= b is k <= l): the products of two shared
 // parameters to the block, the others to the matrix.
 template <int kShared>
-void AddCell(Matrix& information, SharedBlock<kShared>& block, const Cell& cell) {
+void AddCellInformation(Matrix& information, SharedBlock<kShared>& block, const Cell& cell) {
   if (!(cell.probability > 0.0)) return;
   const CellGradient& g = cell.gradient;
   const double weight = 1.0 / cell.probability;
@@ -53,7 +53,8 @@ Matrix TableInformation(const CellGrid& grid, int categoriesX, int categoriesY, 
   Matrix information = ZeroMatrix(size);
   SharedBlock<kShared> block{};
   for (int I = 0; I < categoriesX; ++I) {
-    for (int J = 0; J < categoriesY; ++J) AddCell<kShared>(information, block, grid[I][J]);
+    for (int J = 0; J < categoriesY; ++J)
+      AddCellInformation<kShared>(information, block, grid[I][J]);
   }
   const CellGradient& g = grid[0][0].gradient;
   int e = 0;

@@ -55,7 +55,7 @@ Matrix ZeroMatrix(int size) {
 // do not depend on each other, and their sums overlap where those of a row
 // wait for one another. The pivots are met in the same order, so the first
 // that fails, and the smallest ratio before it, are the same as well.
-CholeskyFactor FactorSymmetric(const Matrix& a) {
+CholeskyFactor CholeskyFactorOf(const Matrix& a) {
   const int n = a.size;
   CholeskyFactor factor;
   factor.lower = ZeroMatrix(n);
@@ -95,8 +95,8 @@ Vector SolveFactored(const CholeskyFactor& factor, const Vector& b) {
   return x;
 }
 
-InversionResult InvertSymmetric(const Matrix& a) {
-  const CholeskyFactor factor = FactorSymmetric(a);
+InversionResult InvertPositiveDefinite(const Matrix& a) {
+  const CholeskyFactor factor = CholeskyFactorOf(a);
   InversionResult result;
   result.status = factor.status;
   result.smallestPivotRatio = factor.smallestPivotRatio;

@@ -20,10 +20,9 @@
 #include <cstddef>
 
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
-
-inline constexpr int kMaxParameters = 24;
 
 // A radicand at or below this fraction of its diagonal element leaves fewer
 // than about two significant digits of double in the pivot: singular.
@@ -59,7 +58,7 @@ struct CholeskyFactor {
   Matrix lower;                     // L, zero above the diagonal
 };
 
-CholeskyFactor FactorSymmetric(const Matrix& a);
+CholeskyFactor CholeskyFactorOf(const Matrix& a);
 // x with A x = b, from the factor of A (NaN when the factor failed).
 Vector SolveFactored(const CholeskyFactor& factor, const Vector& b);
 
@@ -69,6 +68,6 @@ struct InversionResult {
   Matrix inverse;
 };
 
-InversionResult InvertSymmetric(const Matrix& a);
+InversionResult InvertPositiveDefinite(const Matrix& a);
 
 }  // namespace deruvive::exact

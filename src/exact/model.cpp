@@ -48,7 +48,7 @@ ModelParameters FromFpfs(const CurveParameters& curves, double rNegative, double
   return model;
 }
 
-Status ValidateModel(const ModelParameters& model) {
+Status CheckDomain(const ModelParameters& model) {
   const bool valid = CategoriesValid(model.categoriesX) && CategoriesValid(model.categoriesY) &&
                      std::isfinite(model.aX) && std::isfinite(model.aY) &&
                      std::isfinite(model.bX) && std::isfinite(model.bY) && model.bX > 0.0 &&

@@ -22,11 +22,10 @@
 
 #include "exact/linear_algebra.h"
 #include "exact/status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::exact {
 
-inline constexpr int kMinCategories = 3;
-inline constexpr int kMaxCategories = 10;
 inline constexpr int kMaxCutoffs = kMaxCategories - 1;
 
 inline constexpr int kIndexAX = 0;
@@ -36,9 +35,6 @@ inline constexpr int kIndexBY = 3;
 inline constexpr int kIndexRNegative = 4;
 inline constexpr int kIndexRPositive = 5;
 
-constexpr int ParameterCount(int categoriesX, int categoriesY) {
-  return categoriesX + categoriesY + 4;
-}
 constexpr int CutoffXIndex(int m) {
   return 6 + m;
 }
@@ -62,13 +58,18 @@ struct ModelParameters {
 // The cutoffs from the operating points: K - 1 FPFs per condition, in
 // increasing order; the FPF f gives the cutoff Phi^-1(1 - f), so the smallest
 // FPF gives the largest cutoff. Unsuitable FPFs (outside (0, 1), not
-// increasing, more than 9) give a model that ValidateModel rejects.
+// increasing, more than 9) give a model that CheckDomain rejects.
 ModelParameters FromFpfs(const CurveParameters& curves, double rNegative, double rPositive,
                          std::span<const double> fpfX, std::span<const double> fpfY);
 
-// kOk, or kInvalidParameters: categories outside 3..10, a value not finite,
-// bX or bY not positive, |r| not below 1, cutoffs not strictly increasing.
-Status ValidateModel(const ModelParameters& model);
+// The domain of this library's functions: kOk, or kInvalidParameters for
+// categories outside 3..10, a value not finite, bX or bY not positive, |r|
+// not below 1, cutoffs not strictly increasing. A precondition that every
+// function here checks for itself, not the rules of the model: those are
+// defined once, in evaluation/validation.h, and a model::Model holds to them
+// (a 32-bit correlation below 0.999999, FPFs in (0, 1)); a fit's iterates
+// need only stay where the probabilities can be computed.
+Status CheckDomain(const ModelParameters& model);
 
 CurveParameters CurvesOf(const ModelParameters& model);
 Vector ToParameterVector(const ModelParameters& model);

@@ -24,7 +24,7 @@ NormalTails NormalTailsAt(double x) {
   return {1.0 - upper, upper};
 }
 
-double NormalCdf(double x) {
+double NormalLowerTail(double x) {
   return boost::math::cdf(StandardNormal(), x);
 }
 
@@ -34,7 +34,7 @@ double NormalDensity(double x) {
   return kInvSqrtTwoPi * std::exp(-0.5 * x * x);
 }
 
-double NormalQuantile(double p) {
+double NormalLowerQuantile(double p) {
   if (!(p >= 0.0 && p <= 1.0)) return std::nan("");
   if (p == 0.0) return -std::numeric_limits<double>::infinity();
   if (p == 1.0) return std::numeric_limits<double>::infinity();

@@ -10,7 +10,7 @@
 // tail of 1E-300 keeps its relative accuracy.
 //
 // Special values: x = -inf gives lower 0, upper 1; x = +inf the reverse;
-// NormalQuantile(0) = -inf, NormalQuantile(1) = +inf; outside [0, 1] NaN.
+// NormalLowerQuantile(0) = -inf, NormalLowerQuantile(1) = +inf; outside [0, 1] NaN.
 #pragma once
 
 namespace deruvive::exact {
@@ -22,10 +22,10 @@ struct NormalTails {
 
 // Both tails with one erfc: the smaller directly, the larger as 1 minus it.
 NormalTails NormalTailsAt(double x);
-double NormalCdf(double x);
+double NormalLowerTail(double x);
 double NormalDensity(double x);
 // The x with Phi(x) = p.
-double NormalQuantile(double p);
+double NormalLowerQuantile(double p);
 // The x with 1 - Phi(x) = q, accurate for small q: the cutoff whose FPF is q.
 double NormalUpperQuantile(double q);
 

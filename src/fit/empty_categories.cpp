@@ -19,7 +19,7 @@ bool Used(const exact::CellCounts& counts, bool byX, int index) {
 
 // The used categories of one condition in order, and how many there are.
 struct Kept {
-  std::array<int, exact::kMaxCategories> category{};
+  std::array<int, kMaxCategories> category{};
   int count = 0;
 };
 
@@ -37,11 +37,11 @@ Kept UsedCategories(const exact::CellCounts& counts, bool byX) {
 MergedCounts MergeEmptyCategories(const exact::CellCounts& counts) {
   MergedCounts merged;
   merged.counts = counts;
-  const auto valid = [](int k) { return k >= exact::kMinCategories && k <= exact::kMaxCategories; };
+  const auto valid = [](int k) { return k >= kMinCategories && k <= kMaxCategories; };
   if (!valid(counts.categoriesX) || !valid(counts.categoriesY)) return merged;
   const Kept x = UsedCategories(counts, true);
   const Kept y = UsedCategories(counts, false);
-  if (x.count < exact::kMinCategories || y.count < exact::kMinCategories) return merged;
+  if (x.count < kMinCategories || y.count < kMinCategories) return merged;
   if (x.count == counts.categoriesX && y.count == counts.categoriesY) return merged;
   // An empty category holds no case: leaving it out is merging it with
   // either neighbour.

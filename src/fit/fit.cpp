@@ -161,9 +161,7 @@ struct Totals {
 };
 
 bool CountsValid(const CellCounts& counts) {
-  auto categoriesValid = [](int k) {
-    return k >= exact::kMinCategories && k <= exact::kMaxCategories;
-  };
+  auto categoriesValid = [](int k) { return k >= kMinCategories && k <= kMaxCategories; };
   if (!categoriesValid(counts.categoriesX) || !categoriesValid(counts.categoriesY)) return false;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
@@ -222,7 +220,7 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
   }
   message = EmptyCategoryMessage(counts);
   if (!message.empty()) return FitOutcome::kEmptyCategory;
-  const int parameters = exact::ParameterCount(counts.categoriesX, counts.categoriesY);
+  const int parameters = ParameterCount(counts.categoriesX, counts.categoriesY);
   if (totals.negative + totals.positive < parameters) {
     message = std::to_string(static_cast<long long>(totals.negative + totals.positive)) +
               " cases are fewer than the " + std::to_string(parameters) +
@@ -235,9 +233,9 @@ FitOutcome CheckCounts(const CellCounts& counts, const Totals& totals, std::stri
 // ---- starting values -------------------------------------------------------
 
 // The category margins of one class: [category] of X (byX) or Y.
-std::array<double, exact::kMaxCategories> Margin(const exact::CellCounts& counts, bool positive,
-                                                 bool byX) {
-  std::array<double, exact::kMaxCategories> margin{};
+std::array<double, kMaxCategories> Margin(const exact::CellCounts& counts, bool positive,
+                                          bool byX) {
+  std::array<double, kMaxCategories> margin{};
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
       margin[byX ? I : J] += positive ? counts.positive[I][J] : counts.negative[I][J];
@@ -249,14 +247,14 @@ std::array<double, exact::kMaxCategories> Margin(const exact::CellCounts& counts
 // The probits of the cumulative proportions below each of the K - 1 cutoffs,
 // half a case added to every category.
 std::array<double, exact::kMaxCutoffs> CumulativeProbits(
-    const std::array<double, exact::kMaxCategories>& margin, int categories) {
+    const std::array<double, kMaxCategories>& margin, int categories) {
   double total = 0.0;
   for (int i = 0; i < categories; ++i) total += margin[i] + kHalfCase;
   std::array<double, exact::kMaxCutoffs> probits{};
   double below = 0.0;
   for (int m = 0; m + 1 < categories; ++m) {
     below += margin[m] + kHalfCase;
-    probits[m] = exact::NormalQuantile(below / total);
+    probits[m] = exact::NormalLowerQuantile(below / total);
   }
   return probits;
 }
@@ -283,13 +281,13 @@ void StartCurve(const std::array<double, exact::kMaxCutoffs>& cutoffs,
 }
 
 // E[Z | cut(i - 1) < Z <= cut(i)] for every category of a standard normal Z.
-std::array<double, exact::kMaxCategories> LatentScores(
+std::array<double, kMaxCategories> LatentScores(
     const std::array<double, exact::kMaxCutoffs>& deviates, int categories) {
-  std::array<double, exact::kMaxCategories> scores{};
+  std::array<double, kMaxCategories> scores{};
   for (int i = 0; i < categories; ++i) {
     const double lo = i == 0 ? -kInfinity : deviates[i - 1];
     const double hi = i + 1 == categories ? kInfinity : deviates[i];
-    const double mass = exact::NormalCdf(hi) - exact::NormalCdf(lo);
+    const double mass = exact::NormalLowerTail(hi) - exact::NormalLowerTail(lo);
     const double densityLo = std::isfinite(lo) ? exact::NormalDensity(lo) : 0.0;
     const double densityHi = std::isfinite(hi) ? exact::NormalDensity(hi) : 0.0;
     scores[i] = mass > 0.0 ? (densityLo - densityHi) / mass : 0.0;
@@ -299,8 +297,8 @@ std::array<double, exact::kMaxCategories> LatentScores(
 
 // The latent correlation of one table from its categories' scores.
 double StartCorrelation(const exact::CellCounts& counts, bool positive,
-                        const std::array<double, exact::kMaxCategories>& scoreX,
-                        const std::array<double, exact::kMaxCategories>& scoreY) {
+                        const std::array<double, kMaxCategories>& scoreX,
+                        const std::array<double, kMaxCategories>& scoreY) {
   double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
@@ -386,7 +384,7 @@ void FreeToCutoffs(const Vector& phi, int categories, int start,
 }
 
 Vector ToFree(const ModelParameters& m) {
-  Vector phi = exact::ZeroVector(exact::ParameterCount(m.categoriesX, m.categoriesY));
+  Vector phi = exact::ZeroVector(ParameterCount(m.categoriesX, m.categoriesY));
   phi[exact::kIndexAX] = m.aX;
   phi[exact::kIndexBX] = std::log(m.bX);
   phi[exact::kIndexAY] = m.aY;
@@ -423,7 +421,7 @@ void FillCutoffJacobian(const std::array<double, exact::kMaxCutoffs>& c, int cat
 }
 
 Matrix Jacobian(const ModelParameters& m) {
-  Matrix jacobian = exact::ZeroMatrix(exact::ParameterCount(m.categoriesX, m.categoriesY));
+  Matrix jacobian = exact::ZeroMatrix(ParameterCount(m.categoriesX, m.categoriesY));
   jacobian(exact::kIndexAX, exact::kIndexAX) = 1.0;
   jacobian(exact::kIndexBX, exact::kIndexBX) = m.bX;
   jacobian(exact::kIndexAY, exact::kIndexAY) = 1.0;
@@ -442,8 +440,8 @@ struct RowSpan {
   int first = 0, last = -1;
 };
 
-std::array<RowSpan, exact::kMaxParameters> NonzeroRows(const Matrix& jacobian) {
-  std::array<RowSpan, exact::kMaxParameters> spans{};
+std::array<RowSpan, kMaxParameters> NonzeroRows(const Matrix& jacobian) {
+  std::array<RowSpan, kMaxParameters> spans{};
   for (int j = 0; j < jacobian.size; ++j) {
     for (int k = 0; k < jacobian.size; ++k) {
       if (jacobian(k, j) == 0.0) continue;
@@ -454,7 +452,7 @@ std::array<RowSpan, exact::kMaxParameters> NonzeroRows(const Matrix& jacobian) {
   return spans;
 }
 
-bool AllFinite(const Matrix& m) {
+bool MatrixFinite(const Matrix& m) {
   for (int i = 0; i < m.size; ++i) {
     for (int j = 0; j < m.size; ++j) {
       if (!std::isfinite(m(i, j))) return false;
@@ -481,14 +479,14 @@ double SpanProduct(const auto& left, const auto& right, int i, int j, int n, con
 // is not 0 (see SpanProduct).
 Matrix Congruence(const Matrix& jacobian, const Matrix& a) {
   const int n = a.size;
-  const std::array<RowSpan, exact::kMaxParameters> spans = NonzeroRows(jacobian);
+  const std::array<RowSpan, kMaxParameters> spans = NonzeroRows(jacobian);
   const auto jt = [&](int i, int k) { return jacobian(k, i); };
   Matrix aj = exact::ZeroMatrix(n);
-  const bool aFinite = AllFinite(a);
+  const bool aFinite = MatrixFinite(a);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) aj(i, j) = SpanProduct(a, jacobian, i, j, n, spans[j], aFinite);
   }
-  const bool ajFinite = AllFinite(aj);
+  const bool ajFinite = MatrixFinite(aj);
   Matrix result = exact::ZeroMatrix(n);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
@@ -570,8 +568,7 @@ const char* RunawayParameter(const ModelParameters& m) {
 // The fitted expected count of every category of X and Y that a class does
 // not use, [class][condition][category] (class 0 actually negative, condition
 // 0 X), and infinity for the categories a class uses.
-using CategoryExpectations =
-    std::array<std::array<std::array<double, exact::kMaxCategories>, 2>, 2>;
+using CategoryExpectations = std::array<std::array<std::array<double, kMaxCategories>, 2>, 2>;
 
 CategoryExpectations UnusedCategoryExpectations(const exact::CellModel& cells,
                                                 const CellCounts& counts, const Totals& totals) {
@@ -605,7 +602,7 @@ EmptyingCategory SmallestOf(const CategoryExpectations& expected) {
   for (const bool positive : {false, true}) {
     for (const bool byX : {true, false}) {
       const auto& row = expected[positive ? 1 : 0][byX ? 0 : 1];
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         if (row[i] < found.expected) found = {row[i], positive, byX, i};
       }
     }
@@ -615,9 +612,9 @@ EmptyingCategory SmallestOf(const CategoryExpectations& expected) {
 
 // "category 5" or "categories 4 and 5" or "categories 1, 2 and 3".
 std::string CategoryList(unsigned bits) {
-  std::array<int, exact::kMaxCategories> numbers{};
+  std::array<int, kMaxCategories> numbers{};
   int count = 0;
-  for (int i = 0; i < exact::kMaxCategories; ++i) {
+  for (int i = 0; i < kMaxCategories; ++i) {
     if ((bits >> i & 1U) != 0) numbers[count++] = i + 1;
   }
   if (count == 1) return "category " + std::to_string(numbers[0]);
@@ -660,10 +657,10 @@ std::string NoInteriorMaximum(const std::string& what) {
 // ---- the iteration ---------------------------------------------------------
 
 // The log-likelihood at phi, or -inf where it is not a valid model.
-bool Evaluate(const Vector& phi, const CellCounts& counts, Iterate& at) {
+bool EvaluateIterate(const Vector& phi, const CellCounts& counts, Iterate& at) {
   at.phi = phi;
   at.model = FromFree(phi, counts.categoriesX, counts.categoriesY);
-  if (exact::ValidateModel(at.model) != exact::Status::kOk) return false;
+  if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
   at.cells = exact::ComputeCellModel(at.model);
   if (at.cells.status != exact::Status::kOk) return false;
   at.logLikelihood = exact::LogLikelihood(at.cells, counts);
@@ -687,7 +684,7 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
   const Matrix information = exact::StudyInformation(perCase, totals.negative, totals.positive);
   const Matrix jacobian = Jacobian(at.model);
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(Congruence(jacobian, information));
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(Congruence(jacobian, information));
   Step step;
   step.status = factor.status;
   step.smallestPivotRatio = factor.smallestPivotRatio;
@@ -747,7 +744,7 @@ bool FreeObservedInformationByDifferences(const Iterate& at, const Step& step,
     const double h = kDifferenceStep * std::max(1.0, std::fabs(at.phi[j]));
     Vector phi = at.phi;
     phi[j] = at.phi[j] + h;
-    if (!Evaluate(phi, counts, scratch)) return false;
+    if (!EvaluateIterate(phi, counts, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
     for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - step.score[i]) / h;
   }
@@ -770,7 +767,7 @@ bool NewtonDirection(const Iterate& at, const Step& step, const CellCounts& coun
   } else {
     observed = FreeObservedInformation(at, step, counts);
   }
-  const exact::CholeskyFactor factor = exact::FactorSymmetric(observed);
+  const exact::CholeskyFactor factor = exact::CholeskyFactorOf(observed);
   if (factor.status != exact::Status::kOk) return false;
   direction = exact::SolveFactored(factor, step.score);
   return true;
@@ -824,7 +821,7 @@ struct Work {
   // Every unused category's expected count at the last step, and for how
   // many steps in a row it has fallen by kDriftRatio or more.
   CategoryExpectations unused{};
-  std::array<std::array<std::array<int, exact::kMaxCategories>, 2>, 2> falling{};
+  std::array<std::array<std::array<int, kMaxCategories>, 2>, 2> falling{};
 };
 
 // The unused categories' expected counts at the current iterate, and which
@@ -833,7 +830,7 @@ void TrackUnusedCategories(Work& w, const CellCounts& counts, const Totals& tota
   const CategoryExpectations now = UnusedCategoryExpectations(w.at->cells, counts, totals);
   for (int c = 0; c < 2; ++c) {
     for (int x = 0; x < 2; ++x) {
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         const bool fell = now[c][x][i] < kDriftRatio * w.unused[c][x][i];
         w.falling[c][x][i] = fell ? w.falling[c][x][i] + 1 : 0;
       }
@@ -848,7 +845,7 @@ EmptiedCategories RunningToZero(const Work& w) {
   EmptiedCategories emptied;
   for (int c = 0; c < 2; ++c) {
     for (int x = 0; x < 2; ++x) {
-      for (int i = 0; i < exact::kMaxCategories; ++i) {
+      for (int i = 0; i < kMaxCategories; ++i) {
         if (w.unused[c][x][i] < kVanishingCount && w.falling[c][x][i] >= kRunningSteps) {
           emptied.bits[c][x] |= 1U << i;
         }
@@ -889,7 +886,7 @@ bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
     Vector phi = w.at->phi;
     for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
-    if (Evaluate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
+    if (EvaluateIterate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
       std::swap(w.at, w.trial);
       return true;
     }
@@ -925,8 +922,8 @@ void Finish(FitResult& result, const Iterate& at, const CellCounts& counts, cons
     return;
   }
   const exact::InformationPair perCase = exact::ExpectedInformationPerCase(at.cells);
-  const exact::InversionResult inverse =
-      exact::InvertSymmetric(exact::StudyInformation(perCase, totals.negative, totals.positive));
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(
+      exact::StudyInformation(perCase, totals.negative, totals.positive));
   if (inverse.status != exact::Status::kOk) {
     Fail(result, FitOutcome::kNotPositiveDefinite,
          "the information at the estimate cannot be inverted: the ratings do not determine every "
@@ -1018,7 +1015,7 @@ FitResult FitFrom(const ModelParameters& start, const CellCounts& counts, const 
   result.positiveCases = totals.positive;
   reached = -kInfinity;
   Work w;
-  if (!Evaluate(ToFree(start), counts, *w.at)) {
+  if (!EvaluateIterate(ToFree(start), counts, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }

@@ -9,20 +9,20 @@
 namespace deruvive::fit {
 namespace {
 
-struct Condition {
+struct ConditionScale {
   bool byX;
   const Scale& scale;
   const char* name;       // "X"
   const char* mergeFlag;  // "--merge-x"
 };
 
-Condition ConditionOf(const RatingsTable& table, int condition) {
-  return condition == 0 ? Condition{true, table.scaleX, "X", "--merge-x"}
-                        : Condition{false, table.scaleY, "Y", "--merge-y"};
+ConditionScale ConditionOf(const RatingsTable& table, int condition) {
+  return condition == 0 ? ConditionScale{true, table.scaleX, "X", "--merge-x"}
+                        : ConditionScale{false, table.scaleY, "Y", "--merge-y"};
 }
 
 // The cases of one class in category `category` of a condition.
-double ClassCount(const exact::CellCounts& counts, const Condition& c, bool positive,
+double ClassCount(const exact::CellCounts& counts, const ConditionScale& c, bool positive,
                   int category) {
   double sum = 0.0;
   const int other = c.byX ? counts.categoriesY : counts.categoriesX;
@@ -33,13 +33,13 @@ double ClassCount(const exact::CellCounts& counts, const Condition& c, bool posi
   return sum;
 }
 
-bool HoldsBothKinds(const exact::CellCounts& counts, const Condition& c, int category) {
+bool HoldsBothKinds(const exact::CellCounts& counts, const ConditionScale& c, int category) {
   return ClassCount(counts, c, false, category) > 0.0 &&
          ClassCount(counts, c, true, category) > 0.0;
 }
 
 // The ratings of categories [first, last] of a condition, lowest to highest.
-std::pair<int, int> RatingSpan(const Condition& c, int first, int last) {
+std::pair<int, int> RatingSpan(const ConditionScale& c, int first, int last) {
   int low = 0, high = 0;
   for (int k = first; k <= last; ++k) {
     const auto [a, b] = RatingsOfCategory(c.scale, k);
@@ -51,7 +51,7 @@ std::pair<int, int> RatingSpan(const Condition& c, int first, int last) {
 
 // "rated 4 or 5 of Y", "rated 1 of X", "rated 1 to 3 of X" for the ratings
 // of the categories in `bits`.
-std::string RatedText(const Condition& c, unsigned bits) {
+std::string RatedText(const ConditionScale& c, unsigned bits) {
   std::vector<int> ratings;
   for (int k = 0; k < c.scale.categories; ++k) {
     if ((bits >> k & 1U) == 0) continue;
@@ -70,7 +70,7 @@ std::string RatedText(const Condition& c, unsigned bits) {
 // most (every actually negative case at or below it, every actually positive
 // case at or above it, or the other way): then every merge keeps them so,
 // and the likelihood rises towards an area of 1 whatever is merged.
-bool Separates(const exact::CellCounts& counts, const Condition& c) {
+bool Separates(const exact::CellCounts& counts, const ConditionScale& c) {
   int lowest[2] = {c.scale.categories, c.scale.categories}, highest[2] = {-1, -1};
   for (int k = 0; k < c.scale.categories; ++k) {
     for (int positive = 0; positive < 2; ++positive) {
@@ -90,7 +90,7 @@ struct Span {
 // A run of consecutive categories that a class does not use, joined with
 // the nearest neighbour that holds cases of both kinds (and what lies
 // between); an empty span when there is none.
-Span MergeFor(const exact::CellCounts& counts, const Condition& c, int first, int last) {
+Span MergeFor(const exact::CellCounts& counts, const ConditionScale& c, int first, int last) {
   Span best;
   for (int below = first - 1; below >= 0; --below) {
     if (HoldsBothKinds(counts, c, below)) {
@@ -110,7 +110,7 @@ Span MergeFor(const exact::CellCounts& counts, const Condition& c, int first, in
 // that a class does not use) with a neighbour holding both kinds, spans that
 // share a category joined into one, as the merge option reads them; "" when
 // a run has no such neighbour or the merges leave fewer than 3 categories.
-std::string MergesFor(const exact::CellCounts& counts, const Condition& c, unsigned bits) {
+std::string MergesFor(const exact::CellCounts& counts, const ConditionScale& c, unsigned bits) {
   std::vector<Span> spans;
   for (int first = 0; first < c.scale.categories; ++first) {
     if ((bits >> first & 1U) == 0) continue;
@@ -138,7 +138,7 @@ std::string MergesFor(const exact::CellCounts& counts, const Condition& c, unsig
     text += (text.empty() ? "" : " ") + std::string(c.mergeFlag) + " " + std::to_string(low) +
             (high == low + 1 ? "," : "-") + std::to_string(high);
   }
-  return left < exact::kMinCategories ? "" : text;
+  return left < kMinCategories ? "" : text;
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ std::string EmptiedCategoriesAdvice(const RatingsTable& table, const EmptiedCate
   std::string what, merges;
   bool separated = false;
   for (int condition = 0; condition < 2; ++condition) {
-    const Condition c = ConditionOf(table, condition);
+    const ConditionScale c = ConditionOf(table, condition);
     const unsigned bits = emptied.bits[0][condition] | emptied.bits[1][condition];
     if (bits == 0) continue;
     for (int positive = 0; positive < 2; ++positive) {

@@ -54,8 +54,8 @@ ReportedEstimate Area(const char* name, const exact::Matrix& covariance, double 
                           gb * gb * covariance(ib, ib);
   const double seD = std::sqrt(variance);
   const double z = IntervalDeviate();
-  return {name, exact::NormalCdf(d),           exact::NormalDensity(d) * seD,
-          true, exact::NormalCdf(d - z * seD), exact::NormalCdf(d + z * seD)};
+  return {name, exact::NormalLowerTail(d),           exact::NormalDensity(d) * seD,
+          true, exact::NormalLowerTail(d - z * seD), exact::NormalLowerTail(d + z * seD)};
 }
 
 void AddCutoffs(std::vector<ReportedEstimate>& estimates, const exact::Matrix& covariance,
@@ -93,7 +93,7 @@ double ChiSquareUpperTail(double statistic, int degreesOfFreedom) {
   return boost::math::cdf(boost::math::complement(chi2, statistic));
 }
 
-void AddCell(GoodnessOfFit& g, double observed, double expected) {
+void AddGoodnessOfFitCell(GoodnessOfFit& g, double observed, double expected) {
   ++g.cells;
   if (expected < 5.0) ++g.sparseCells;
   if (expected > 0.0) {
@@ -109,15 +109,15 @@ std::vector<PilotTest> PilotTests(const FitResult& fit, std::span<const double> 
   const exact::CurveCovariance covariance = exact::CurveBlock(fit.covariance);
   std::vector<PilotTest> tests;
   const exact::BivariateStatistic bivariate = exact::BivariateTest(curves, covariance);
-  tests.push_back({exact::PlanTest::kBivariate, std::nan(""), bivariate.status, bivariate.chiSquare,
+  tests.push_back({TestKind::kBivariate, std::nan(""), bivariate.status, bivariate.chiSquare,
                    exact::BivariatePValue(bivariate.chiSquare)});
-  const auto normal = [&](exact::PlanTest test, double fpf, const exact::NormalStatistic& s) {
+  const auto normal = [&](TestKind test, double fpf, const exact::NormalStatistic& s) {
     tests.push_back(
-        {test, fpf, s.status, s.z, exact::NormalTestPValue(s.z, exact::Alternative::kTwoSided)});
+        {test, fpf, s.status, s.z, exact::NormalTestPValue(s.z, Alternative::kTwoSided)});
   };
-  normal(exact::PlanTest::kArea, std::nan(""), exact::AreaTest(curves, covariance));
+  normal(TestKind::kArea, std::nan(""), exact::AreaTest(curves, covariance));
   for (const double f : tpfFpfs) {
-    normal(exact::PlanTest::kTpf, f, exact::TpfTest(curves, covariance, f));
+    normal(TestKind::kTpf, f, exact::TpfTest(curves, covariance, f));
   }
   return tests;
 }
@@ -143,11 +143,11 @@ GoodnessOfFit GoodnessOfFitOf(const ModelParameters& estimates, const exact::Cel
   GoodnessOfFit g;
   for (int I = 0; I < counts.categoriesX; ++I) {
     for (int J = 0; J < counts.categoriesY; ++J) {
-      AddCell(g, counts.negative[I][J], negatives * cells.negative[I][J].probability);
-      AddCell(g, counts.positive[I][J], positives * cells.positive[I][J].probability);
+      AddGoodnessOfFitCell(g, counts.negative[I][J], negatives * cells.negative[I][J].probability);
+      AddGoodnessOfFitCell(g, counts.positive[I][J], positives * cells.positive[I][J].probability);
     }
   }
-  g.degreesOfFreedom = g.cells - 2 - exact::ParameterCount(counts.categoriesX, counts.categoriesY);
+  g.degreesOfFreedom = g.cells - 2 - ParameterCount(counts.categoriesX, counts.categoriesY);
   g.pearsonPValue = ChiSquareUpperTail(g.pearson, g.degreesOfFreedom);
   g.deviancePValue = ChiSquareUpperTail(g.deviance, g.degreesOfFreedom);
   return g;

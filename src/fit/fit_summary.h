@@ -52,7 +52,7 @@ struct GoodnessOfFit {
 };
 
 struct PilotTest {
-  exact::PlanTest test = exact::PlanTest::kBivariate;
+  TestKind test = TestKind::kBivariate;
   double fpf = 0;  // of the TPF test
   exact::Status status = exact::Status::kOk;
   double statistic = 0;  // chi-square (2 df) for the bivariate test, z for the others

@@ -228,40 +228,43 @@ constexpr ConditionSpec kY{"Y", "--categories-y", "--merge-y"};
 
 // The scale of one condition: its number of ratings, checked against the
 // cases, and its merges.
-TableFault MakeScale(const std::vector<RatedCase>& cases, bool x, int given,
-                     const std::vector<RatingGroup>& merges, bool reverse,
-                     const ConditionSpec& spec, Scale& scale, std::string& error) {
+std::optional<model::PlanError> MakeScale(const std::vector<RatedCase>& cases, bool x, int given,
+                                          const std::vector<RatingGroup>& merges, bool reverse,
+                                          const ConditionSpec& spec, Scale& scale) {
   const int largest = Largest(cases, x);
   scale.ratings = given > 0 ? given : largest;
   if (given > 0 && largest > given) {
     for (const RatedCase& c : cases) {
       if ((x ? c.ratingX : c.ratingY) > given) {
-        error = "line " + std::to_string(c.line) + ": the rating of " + spec.name + ", " +
-                std::to_string(x ? c.ratingX : c.ratingY) + ", is beyond the " +
-                std::to_string(given) + " categories of " + spec.categoriesFlag;
-        return TableFault::kBadInput;
+        return model::BadInput(
+            "", "line " + std::to_string(c.line) + ": the rating of " + spec.name + ", " +
+                    std::to_string(x ? c.ratingX : c.ratingY) + ", is beyond the " +
+                    std::to_string(given) + " categories of " + spec.categoriesFlag);
       }
     }
   }
-  if (given == 0 && largest > exact::kMaxCategories && merges.empty()) {
-    error = std::string("the ratings of ") + spec.name + " run to " + std::to_string(largest) +
-            ", and the model takes at most 10 categories: merge ratings with " + spec.mergeFlag +
-            " (e.g. " + spec.mergeFlag + " 1,2)";
-    return TableFault::kBadInput;
+  if (given == 0 && largest > kMaxCategories && merges.empty()) {
+    return model::BadInput("", std::string("the ratings of ") + spec.name + " run to " +
+                                   std::to_string(largest) +
+                                   ", and the model takes at most 10 categories: merge ratings "
+                                   "with " +
+                                   spec.mergeFlag + " (e.g. " + spec.mergeFlag + " 1,2)");
   }
-  error = BuildScale(merges, reverse, spec.mergeFlag, scale);
-  if (!error.empty()) return TableFault::kBadInput;
-  if (scale.categories < exact::kMinCategories || scale.categories > exact::kMaxCategories) {
-    error = std::string(spec.name) + " has " + std::to_string(scale.categories) + " categories" +
-            (merges.empty() ? "" : " after merging") + ", and the model takes 3 to 10";
-    if (scale.categories < exact::kMinCategories && merges.empty() && given == 0) {
+  if (std::string error = BuildScale(merges, reverse, spec.mergeFlag, scale); !error.empty()) {
+    return model::BadInput("", std::move(error));
+  }
+  if (scale.categories < kMinCategories || scale.categories > kMaxCategories) {
+    std::string error = std::string(spec.name) + " has " + std::to_string(scale.categories) +
+                        " categories" + (merges.empty() ? "" : " after merging") +
+                        ", and the model takes 3 to 10";
+    if (scale.categories < kMinCategories && merges.empty() && given == 0) {
       error += std::string(" (the largest rating seen is ") + std::to_string(largest) + "; give " +
                spec.categoriesFlag + " if the scale is longer)";
-      return TableFault::kCannotFit;
+      return model::NoResult(std::move(error));
     }
-    return TableFault::kBadInput;
+    return model::BadInput("", std::move(error));
   }
-  return TableFault::kNone;
+  return std::nullopt;
 }
 
 double CategoryTotal(const exact::CellCounts& n, bool x, int category) {
@@ -308,7 +311,7 @@ void MergeEmpty(RatingsTable& t, bool x, const ConditionSpec& spec) {
     empty[static_cast<std::size_t>(c)] = CategoryTotal(t.counts, x, c) == 0.0;
   }
   for (int c = scale.categories - 1; c >= 0; --c) {  // from the top, so that lower numbers hold
-    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= exact::kMinCategories) continue;
+    if (!empty[static_cast<std::size_t>(c)] || scale.categories <= kMinCategories) continue;
     const int neighbour = c + 1 < scale.categories ? c + 1 : c - 1;
     const std::string name = CategoryName(scale, c, spec.name);
     const auto [first, last] = RatingsOf(scale, c);
@@ -341,7 +344,7 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
 
 }  // namespace
 
-RatingsFile ReadRatings(std::istream& in) {
+model::Result<RatingsFile> ReadRatings(std::istream& in) {
   RatingsFile file;
   std::string line;
   std::string fault;
@@ -349,13 +352,11 @@ RatingsFile ReadRatings(std::istream& in) {
     const LineRead read = NextLine(in, line, fault);
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kFault) {
-      file.error = "line " + std::to_string(number) + ": " + fault;
-      return file;
+      return model::BadInput("", "line " + std::to_string(number) + ": " + fault);
     }
     if (number == 1) {
       if (std::string utf16 = DropByteOrderMark(line); !utf16.empty()) {
-        file.error = utf16;
-        return file;
+        return model::BadInput("", std::move(utf16));
       }
     }
     if (Blank(line)) continue;
@@ -366,43 +367,38 @@ RatingsFile ReadRatings(std::istream& in) {
     RatedCase c;
     c.line = number;
     if (std::string reason = ReadCase(line, c); !reason.empty()) {
-      file.error = "line " + std::to_string(number) + ": " + reason;
-      return file;
+      return model::BadInput("", "line " + std::to_string(number) + ": " + reason);
     }
     file.cases.push_back(c);
   }
-  if (in.bad()) file.error = "could not be read to its end";
+  if (in.bad()) return model::BadInput("", "could not be read to its end");
   return file;
 }
 
-RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOptions& options) {
+model::Result<RatingsTable> TabulateRatings(const std::vector<RatedCase>& cases,
+                                            const TableOptions& options) {
   RatingsTable t;
-  if (cases.empty()) {
-    t.fault = TableFault::kCannotFit;
-    t.error = "no case to fit: the file holds no line of ratings";
-    return t;
+  if (cases.empty()) return model::NoResult("no case to fit: the file holds no line of ratings");
+  if (auto error = MakeScale(cases, true, options.categoriesX, options.mergeX, options.reverse, kX,
+                             t.scaleX)) {
+    return *error;
   }
-  t.fault = MakeScale(cases, true, options.categoriesX, options.mergeX, options.reverse, kX,
-                      t.scaleX, t.error);
-  if (t.ok()) {
-    t.fault = MakeScale(cases, false, options.categoriesY, options.mergeY, options.reverse, kY,
-                        t.scaleY, t.error);
+  if (auto error = MakeScale(cases, false, options.categoriesY, options.mergeY, options.reverse, kY,
+                             t.scaleY)) {
+    return *error;
   }
-  if (!t.ok()) return t;
   Count(cases, t);
   if (t.negativeCases == 0 || t.positiveCases == 0) {
-    t.fault = TableFault::kCannotFit;
-    t.error = std::string("every case is actually ") +
-              (t.negativeCases == 0 ? "positive" : "negative") +
-              ": the model needs cases of both truth classes (truth 0 and 1)";
-    return t;
+    return model::NoResult(std::string("every case is actually ") +
+                           (t.negativeCases == 0 ? "positive" : "negative") +
+                           ": the model needs cases of both truth classes (truth 0 and 1)");
   }
   MergeEmpty(t, true, kX);
   MergeEmpty(t, false, kY);
   if (!t.merges.empty()) Count(cases, t);
-  t.error = EmptyCategory(t, true, kX);
-  if (t.error.empty()) t.error = EmptyCategory(t, false, kY);
-  if (!t.error.empty()) t.fault = TableFault::kCannotFit;
+  std::string empty = EmptyCategory(t, true, kX);
+  if (empty.empty()) empty = EmptyCategory(t, false, kY);
+  if (!empty.empty()) return model::NoResult(std::move(empty));
   return t;
 }
 

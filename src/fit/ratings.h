@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exact/likelihood.h"
+#include "model/plan_error.h"
 
 namespace deruvive::fit {
 
@@ -29,14 +30,13 @@ struct RatedCase {
 struct RatingsFile {
   std::vector<RatedCase> cases;
   bool header = false;  // the first line was a header
-  std::string error;    // empty when every line was read
-  bool ok() const { return error.empty(); }
 };
 
 // One case per line: three comma-separated fields, each optionally within
 // blanks or double quotes; blank lines are skipped, CRLF line ends accepted.
 // The first line is a header when its first field is not a whole number.
-RatingsFile ReadRatings(std::istream& in);
+// A line that cannot be read is a kBadInput error naming it ("line 3: ...").
+model::Result<RatingsFile> ReadRatings(std::istream& in);
 
 // Ratings merged into one category: consecutive ratings, e.g. {1, 2}.
 using RatingGroup = std::vector<int>;
@@ -46,12 +46,6 @@ struct TableOptions {
   int categoriesY = 0;
   bool reverse = false;  // rating 1 is the most likely positive
   std::vector<RatingGroup> mergeX, mergeY;
-};
-
-enum class TableFault {
-  kNone,
-  kBadInput,   // a rating beyond the categories, a merge that cannot be made
-  kCannotFit,  // too few categories used, an empty category, one truth class
 };
 
 // How the ratings of one condition map onto the model's categories.
@@ -69,15 +63,17 @@ struct RatingsTable {
   // The categories that no case used, each merged with a neighbour (while
   // the condition keeps 3), as sentences for the reader.
   std::vector<std::string> merges;
-  TableFault fault = TableFault::kNone;
-  std::string error;  // empty when the counts can be fitted
-  bool ok() const { return fault == TableFault::kNone; }
 };
 
 // A category that no case used is merged with the category above it, or
 // with the one below for the highest (the fit is the same either way: no
 // case lies between the two cutoffs that meet), while its condition keeps 3.
-RatingsTable TabulateRatings(const std::vector<RatedCase>& cases, const TableOptions& options);
+// A rating beyond the categories or a merge that cannot be made is a
+// kBadInput error; too few categories used, a category that no merge can
+// keep, or one truth class only, a kNoResult error (the tables cannot be
+// fitted).
+model::Result<RatingsTable> TabulateRatings(const std::vector<RatedCase>& cases,
+                                            const TableOptions& options);
 
 // The first and last rating of a category of a scale (0-based category).
 std::pair<int, int> RatingsOfCategory(const Scale& scale, int category);

@@ -24,14 +24,15 @@ const char* const kSearchNote =
 namespace {
 
 std::string StudyLine(const PlanContext& c) {
-  const RunParameters& p = c.parameters;
-  std::string line =
-      "AX=" + FormatFNarrowest(p.aX, 3) + " BX=" + FormatFNarrowest(p.bX, 3) + " (" +
-      std::to_string(p.categoriesX) + " categories)  AY=" + FormatFNarrowest(p.aY, 3) +
-      " BY=" + FormatFNarrowest(p.bY, 3) + " (" + std::to_string(p.categoriesY) + " categories)";
-  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(p.rNegative, 3) +
-          "  R(POSITIVE CASES)=" + FormatFNarrowest(p.rPositive, 3) +
-          "  RATIO=" + FormatFNarrowest(p.ratio, 4);
+  const model::Model& m = c.model;
+  std::string line = "AX=" + FormatFNarrowest(m.x().a, 3) + " BX=" + FormatFNarrowest(m.x().b, 3) +
+                     " (" + std::to_string(m.categoriesX()) +
+                     " categories)  AY=" + FormatFNarrowest(m.y().a, 3) +
+                     " BY=" + FormatFNarrowest(m.y().b, 3) + " (" +
+                     std::to_string(m.categoriesY()) + " categories)";
+  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(m.rNegative(), 3) +
+          "  R(POSITIVE CASES)=" + FormatFNarrowest(m.rPositive(), 3) +
+          "  RATIO=" + FormatFNarrowest(m.ratio(), 4);
   return line;
 }
 
@@ -39,12 +40,9 @@ std::string StudyLine(const PlanContext& c) {
 
 // --- shared with the other result writers (plan_text.h) ---------------------
 
-using planning::Method;
 using planning::PowerRow;
 using planning::SizeResult;
 using planning::SizeRow;
-using planning::TestChoice;
-using planning::TestKind;
 
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
@@ -82,7 +80,7 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return result + line + "\n";
 }
 
-std::string TestTitle(const TestChoice& test) {
+std::string TestTitle(const Test& test) {
   switch (test.kind) {
     case TestKind::kBivariate:
       return "BIVARIATE TEST";
@@ -94,47 +92,41 @@ std::string TestTitle(const TestChoice& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string SidednessTitle(planning::Sidedness s) {
-  switch (s) {
-    case planning::Sidedness::kTwoSided:
+std::string AlternativeTitle(Alternative alternative) {
+  switch (alternative) {
+    case Alternative::kTwoSided:
       return "two-sided";
-    case planning::Sidedness::kYGreater:
+    case Alternative::kYGreater:
       return "one-sided: Y greater than X";
-    case planning::Sidedness::kYLess:
+    case Alternative::kYLess:
       return "one-sided: Y less than X";
   }
   return "";
 }
 
-std::vector<double> StudyFpfs(const FpfArray& fpf, int categories) {
+std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
   std::vector<double> values;
-  for (int i = 2; i <= categories; ++i) {
-    values.push_back(std::stod(
-        Shortest(static_cast<double>(fpf[static_cast<std::size_t>(i)]), Method::kApprox)));
-  }
+  values.reserve(fpfs.size());
+  for (const float f : fpfs) values.push_back(TypedValue(f));
   return values;
 }
 
-double Tidy(float value) {
-  return std::stod(Shortest(static_cast<double>(value), Method::kApprox));
-}
-
 nlohmann::json StudyInputsJson(const PlanContext& c) {
-  const RunParameters& p = c.parameters;
+  const model::Model& m = c.model;
   nlohmann::json inputs = {
       {"source", c.source.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.source)},
-      {"aX", Tidy(p.aX)},
-      {"bX", Tidy(p.bX)},
-      {"aY", Tidy(p.aY)},
-      {"bY", Tidy(p.bY)},
-      {"rNegative", Tidy(p.rNegative)},
-      {"rPositive", Tidy(p.rPositive)},
-      {"ratio", Tidy(p.ratio)},
-      {"categoriesX", p.categoriesX},
-      {"categoriesY", p.categoriesY},
-      {"fpfX", StudyFpfs(p.fpfX, p.categoriesX)},
-      {"fpfY", StudyFpfs(p.fpfY, p.categoriesY)},
-      {"alternative", planning::Name(c.request.sidedness)},
+      {"aX", TypedValue(m.x().a)},
+      {"bX", TypedValue(m.x().b)},
+      {"aY", TypedValue(m.y().a)},
+      {"bY", TypedValue(m.y().b)},
+      {"rNegative", TypedValue(m.rNegative())},
+      {"rPositive", TypedValue(m.rPositive())},
+      {"ratio", TypedValue(m.ratio())},
+      {"categoriesX", m.categoriesX()},
+      {"categoriesY", m.categoriesY()},
+      {"fpfX", StudyFpfs(m.fpfX())},
+      {"fpfY", StudyFpfs(m.fpfY())},
+      {"alternative", Name(c.design.alternative)},
   };
   return inputs;
 }
@@ -204,9 +196,9 @@ void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
   out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
       << StudyLine(c) << "\n";
   out << "FPFS X:";
-  for (const double f : StudyFpfs(c.parameters.fpfX, c.parameters.categoriesX)) out << ' ' << f;
+  for (const double f : StudyFpfs(c.model.fpfX())) out << ' ' << f;
   out << "   FPFS Y:";
-  for (const double f : StudyFpfs(c.parameters.fpfY, c.parameters.categoriesY)) out << ' ' << f;
+  for (const double f : StudyFpfs(c.model.fpfY())) out << ' ' << f;
   out << "\n";
 }
 
@@ -217,8 +209,8 @@ std::string Decimal(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string TestLabel(const TestChoice& test) {
-  if (test.kind != TestKind::kTpf) return planning::Name(test.kind);
+std::string TestLabel(const Test& test) {
+  if (test.kind != TestKind::kTpf) return Name(test.kind);
   return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
 }
 
@@ -231,7 +223,7 @@ nlohmann::json PowerJson(double power, Method method) {
 
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
-  for (const Method m : c.request.methods) methods.push_back(planning::Name(m));
+  for (const Method m : c.design.methods) methods.push_back(Name(m));
   return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
 }
@@ -263,7 +255,7 @@ bool CountKnown(const PowerRow& r) {
   return r.fault != planning::StudyFault::kTooManyCases;
 }
 
-std::string CsvFpf(const TestChoice& test) {
+std::string CsvFpf(const Test& test) {
   return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
                                      : "NA";
 }
@@ -271,10 +263,10 @@ std::string CsvFpf(const TestChoice& test) {
 void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
   out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
   for (const PowerRow& r : rows) {
-    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
-        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
-        << ',' << r.negativeCases << ',' << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA")
-        << ',' << PowerOutcomeName(r) << ',' << CsvPower(r.power, r.method) << "\r\n";
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
+        << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
+        << ',' << CsvPower(r.power, r.method) << "\r\n";
   }
 }
 
@@ -297,9 +289,9 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
          "power\r\n";
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << planning::Name(r.test.kind) << ',' << CsvFpf(r.test) << ','
-        << planning::Name(r.sidedness) << ',' << planning::Name(r.method) << ',' << Decimal(r.alpha)
-        << ',' << Decimal(r.target) << ',' << OutcomeName(r.result.outcome) << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
+        << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
         << CsvPower(r.result.power, r.method) << "\r\n";
@@ -312,15 +304,15 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
 // whose rows begin at `first`.
 const PowerRow& RowAt(const PlanContext& c, const std::vector<PowerRow>& rows, std::size_t first,
                       std::size_t m, std::size_t a, std::size_t s) {
-  return rows[first + (m * c.request.alphas.size() + a) * c.request.negativeCases.size() + s];
+  return rows[first + (m * c.design.alphas.size() + a) * c.design.negativeCases.size() + s];
 }
 
 // Whether the methods count the positive cases of some size differently (the
 // approximate one from the 32-bit ratio, the exact one from the decimal).
 bool CountsDiffer(const PlanContext& c, const std::vector<PowerRow>& rows) {
   if (rows.empty()) return false;
-  for (std::size_t m = 1; m < c.request.methods.size(); ++m) {
-    for (std::size_t s = 0; s < c.request.negativeCases.size(); ++s) {
+  for (std::size_t m = 1; m < c.design.methods.size(); ++m) {
+    for (std::size_t s = 0; s < c.design.negativeCases.size(); ++s) {
       if (RowAt(c, rows, 0, m, 0, s).positiveCases != RowAt(c, rows, 0, 0, 0, s).positiveCases) {
         return true;
       }
@@ -332,7 +324,7 @@ bool CountsDiffer(const PlanContext& c, const std::vector<PowerRow>& rows) {
 // Why the two count columns differ, with the first size at which they do.
 std::string CountsNote(const PlanContext& c, const std::vector<PowerRow>& rows) {
   std::string example;
-  for (std::size_t s = 0; s < c.request.negativeCases.size() && example.empty(); ++s) {
+  for (std::size_t s = 0; s < c.design.negativeCases.size() && example.empty(); ++s) {
     const PowerRow& approx = RowAt(c, rows, 0, 0, 0, s);
     const PowerRow& exact = RowAt(c, rows, 0, 1, 0, s);
     if (approx.positiveCases == exact.positiveCases) continue;
@@ -362,30 +354,30 @@ std::string PowerCell(const PowerRow& r) {
 void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows,
                      std::size_t first, bool countsApart) {
   const PowerRow& head = rows[first];
-  const auto& methods = c.request.methods;
-  const std::size_t alphas = c.request.alphas.size();
+  const auto& methods = c.design.methods;
+  const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
-  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << SidednessTitle(head.sidedness)
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
       << ")\n";
   out << "  # ACTUALLY";
   for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
   out << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
-  for (const double alpha : c.request.alphas) {
+  for (const double alpha : c.design.alphas) {
     for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
   out << "\n      CASES";
   for (std::size_t k = 0; k < countColumns; ++k) {
-    out << (countsApart ? Padded("(" + std::string(planning::Name(methods[k])) + ")", 12)
+    out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
                         : Padded("CASES", 12));
   }
   if (methods.size() > 1) {
     for (std::size_t a = 0; a < alphas; ++a) {
-      for (const Method m : methods) out << Padded(planning::Name(m), 9);
+      for (const Method m : methods) out << Padded(Name(m), 9);
     }
   }
   out << "\n";
-  for (std::size_t s = 0; s < c.request.negativeCases.size(); ++s) {
+  for (std::size_t s = 0; s < c.design.negativeCases.size(); ++s) {
     out << Padded(std::to_string(rows[first + s].negativeCases), 11);
     for (std::size_t k = 0; k < countColumns; ++k) {
       out << Padded(CountField(RowAt(c, rows, first, k, 0, s)), 12);
@@ -413,7 +405,7 @@ void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<
   if (uncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
   if (undescribed || uncounted) out << "\n";
   if (undescribed) {
-    const std::string parameters = std::to_string(planning::ParameterCount(c.parameters));
+    const std::string parameters = std::to_string(c.model.parameterCount());
     out << Wrapped(
         "- : no power, for a study smaller than the model can describe: it needs at "
         "least one actually negative and one actually positive case, and at least " +
@@ -449,11 +441,11 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
       const PowerRow& r = rows[i];
       return nlohmann::json(
-          {{"test", planning::Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+          {{"test", Name(r.test.kind)},
+           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
-           {"alternative", planning::Name(r.sidedness)},
-           {"method", planning::Name(r.method)},
+           {"alternative", Name(r.alternative)},
+           {"method", Name(r.method)},
            {"alpha", r.alpha},
            {"negativeCases", r.negativeCases},
            {"positiveCases",
@@ -465,7 +457,7 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteStudyHeading(out, c);
   const std::size_t perTest =
-      c.request.negativeCases.size() * c.request.alphas.size() * c.request.methods.size();
+      c.design.negativeCases.size() * c.design.alphas.size() * c.design.methods.size();
   const bool countsApart = CountsDiffer(c, rows);
   for (std::size_t first = 0; first < rows.size(); first += perTest) {
     WritePowerTable(out, c, rows, first, countsApart);
@@ -511,11 +503,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
       const SizeRow& r = rows[i];
       const bool found = r.result.outcome == SizeResult::Outcome::kFound;
       return nlohmann::json(
-          {{"test", planning::Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(Tidy(r.test.fpf))
+          {{"test", Name(r.test.kind)},
+           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
-           {"alternative", planning::Name(r.sidedness)},
-           {"method", planning::Name(r.method)},
+           {"alternative", Name(r.alternative)},
+           {"method", Name(r.method)},
            {"alpha", r.alpha},
            {"targetPower", r.target},
            {"outcome", OutcomeName(r.result.outcome)},
@@ -532,9 +524,9 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
     line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
-    std::string alt = planning::Name(r.sidedness);
+    std::string alt = Name(r.alternative);
     alt.resize(13, ' ');
-    std::string method = planning::Name(r.method);
+    std::string method = Name(r.method);
     method.resize(6, ' ');
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {

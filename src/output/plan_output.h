@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/design.h"
+#include "model/model.h"
 #include "planning/planning.h"
-#include "records/run_parameters.h"
 
 namespace deruvive::output {
 
@@ -20,14 +21,14 @@ struct PlanContext {
   std::string command;  // "power" or "size"
   std::string version;
   std::string source;  // the input data file, or "" when every value came from flags
-  RunParameters parameters;
-  planning::PlanRequest request;
+  model::Model model;
+  model::Design design;
   std::vector<std::string> warnings;
 };
 
 // The power value as the report prints it, F(5.3), or asterisks when it is
 // not computable: approx values are rounded on their float, exact on their double.
-std::string PowerField(double power, planning::Method method);
+std::string PowerField(double power, Method method);
 
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
                        const std::vector<planning::PowerRow>& rows);

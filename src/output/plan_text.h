@@ -16,7 +16,7 @@ namespace deruvive::output {
 
 // The shortest text that reads back as the value: as a float for the
 // report's arithmetic (kApprox), as a double for the exact method.
-std::string Shortest(double value, planning::Method method);
+std::string Shortest(double value, Method method);
 // `text` right-aligned in `width` columns.
 std::string Padded(const std::string& text, std::size_t width);
 // The same as a column of a table: a text as wide as the column, or wider,
@@ -25,14 +25,12 @@ std::string Column(const std::string& text, std::size_t width);
 // `text` in lines of at most `width` columns, broken at blanks, each ending
 // in a newline.
 std::string Wrapped(const std::string& text, std::size_t width);
-// The decimal a float parameter was typed as, as a double (0.3f gives 0.3).
-double Tidy(float value);
-// fpf(2..K) of one condition, each as typed.
-std::vector<double> StudyFpfs(const FpfArray& fpf, int categories);
+// The FPFs of one condition, each as typed (TypedValue).
+std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
-std::string TestTitle(const planning::TestChoice& test);
+std::string TestTitle(const Test& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
-std::string SidednessTitle(planning::Sidedness sidedness);
+std::string AlternativeTitle(Alternative alternative);
 // `text` with its control characters and backslashes written as C escapes
 // (\n, \t, \r, \\, \x01), so that a file name shows on one line as
 // what it is; every other byte as it stands.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -16,10 +17,12 @@
 namespace deruvive::plan {
 namespace {
 
+// The values of a parsed list, or its error named by `flag`.
 template <class T>
-bool Take(const Parsed<T>& parsed, std::vector<T>& into, std::string& error, const char* flag) {
+bool Take(const Parsed<T>& parsed, std::vector<T>& into, std::optional<model::PlanError>& error,
+          const char* flag) {
   if (!parsed.error.empty()) {
-    error = std::string(flag) + ": " + parsed.error;
+    error = model::BadInput(flag, parsed.error);
     return false;
   }
   into = parsed.values;
@@ -118,74 +121,34 @@ std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t l
          "), more than " + std::to_string(limit) + ": give --large to run it";
 }
 
-namespace {
-
-// The shortest text of a value, for the notes.
-std::string Shortest(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+model::Result<output::Format> ParseFormat(const std::string& text) {
+  if (text == "text") return output::Format::kText;
+  if (text == "csv") return output::Format::kCsv;
+  if (text == "json") return output::Format::kJson;
+  return model::BadInput("--format", "'" + text + "' is not a format: use text, csv or json");
 }
 
-std::string TestName(const planning::TestChoice& test) {
-  return planning::Name(test.kind);
-}
-
-std::pair<planning::TestKind, float> TestKey(const planning::TestChoice& test) {
-  return {test.kind, test.fpf};
-}
-
-// Each list without its repeated values, each repeat noted.
-void DropRepeatedValues(Prepared& p) {
-  planning::PlanRequest& r = p.request;
-  const auto itself = [](auto value) { return value; };
-  DropRepeats(r.tests, "--tests", TestKey, TestName, p.notes);
-  DropRepeats(r.alphas, "--alpha", itself, Shortest, p.notes);
-  DropRepeats(
-      r.negativeCases, "--sizes", itself, [](int n) { return std::to_string(n); }, p.notes);
-  DropRepeats(r.targets, "--power", itself, Shortest, p.notes);
-}
-
-}  // namespace
-
-Prepared PrepareRequest(const Options& o, bool withTargets) {
+model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
+  model::DesignValues v;
+  std::optional<model::PlanError> error;
+  std::vector<Alternative> alternative;
+  if (!Take(ParseFractions(o.tpfFpfs, "an FPF", kTestLevels), v.tpfFpfs, error, "--tpf-fpf") ||
+      !Take(ParseTestKinds(o.tests), v.testKinds, error, "--tests") ||
+      !Take(ParseFractions(o.alphas, "an alpha level", kTestLevels), v.alphas, error, "--alpha") ||
+      !Take(ParseMethods(o.method), v.methods, error, "--method") ||
+      !Take(ParseAlternative(o.alternative), alternative, error, "--alternative") ||
+      (!o.sizes.empty() && !Take(ParseSizes(o.sizes), v.negativeCases, error, "--sizes")) ||
+      (withTargets && !Take(ParseFractions(o.targets, "a target power", kTargetPowers), v.targets,
+                            error, "--power"))) {
+    return *error;
+  }
+  v.alternative = alternative.front();
   Prepared p;
-  planning::PlanRequest& r = p.request;
-  std::vector<double> fpfs;
-  if (!Take(ParseFractions(o.tpfFpfs, "an FPF", kTestLevels), fpfs, p.error, "--tpf-fpf")) {
-    return p;
-  }
-  // The TPF test is evaluated at the FPF held in 32 bits.
-  DropRepeats(
-      fpfs, "--tpf-fpf", [](double f) { return static_cast<float>(f); }, Shortest, p.notes);
-  std::vector<float> tpfFpfs;
-  tpfFpfs.reserve(fpfs.size());
-  for (const double f : fpfs) tpfFpfs.push_back(static_cast<float>(f));
-  if (!Take(ParseTests(o.tests, tpfFpfs), r.tests, p.error, "--tests")) return p;
-  if (!Take(ParseFractions(o.alphas, "an alpha level", kTestLevels), r.alphas, p.error,
-            "--alpha")) {
-    return p;
-  }
-  if (!Take(ParseMethods(o.method), r.methods, p.error, "--method")) return p;
-  std::vector<planning::Sidedness> sidedness;
-  if (!Take(ParseSidedness(o.alternative), sidedness, p.error, "--alternative")) return p;
-  r.sidedness = sidedness.front();
-  if (!o.sizes.empty() && !Take(ParseSizes(o.sizes), r.negativeCases, p.error, "--sizes")) {
-    return p;
-  }
-  if (withTargets && !Take(ParseFractions(o.targets, "a target power", kTargetPowers), r.targets,
-                           p.error, "--power")) {
-    return p;
-  }
-  DropRepeatedValues(p);
-  if (o.format == "text") {
-    p.format = output::Format::kText;
-  } else if (o.format == "csv") {
-    p.format = output::Format::kCsv;
-  } else if (o.format == "json") {
-    p.format = output::Format::kJson;
-  } else {
-    p.error = "--format: '" + o.format + "' is not a format: use text, csv or json";
-  }
+  p.design =
+      model::MakeDesign(v, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"}, p.notes);
+  model::Result<output::Format> format = ParseFormat(o.format);
+  if (!format.ok()) return format.error();
+  p.format = format.value();
   return p;
 }
 
@@ -197,8 +160,9 @@ namespace {
 
 // What the loss of significance of the report's 32-bit inversion means for
 // the approximate method's numbers, or "" when they are not affected.
-std::string ApproxCovarianceWarning(const Evaluation& e) {
-  const bool positiveDefinite = planning::ApproxCovariancePositiveDefinite(e);
+std::string ApproxCovarianceWarning(const planning::PowerModel& powerModel) {
+  const Evaluation& e = powerModel.evaluation();
+  const bool positiveDefinite = powerModel.approxCovariancePositiveDefinite();
   const bool lost = e.inversion.status == CoreStatus::kLossOfSignificance;
   if (positiveDefinite && !lost) return "";
   std::string warning =
@@ -220,16 +184,18 @@ std::string ApproxCovarianceWarning(const Evaluation& e) {
 
 }  // namespace
 
-std::vector<std::string> Warnings(const Evaluation& e,
-                                  const std::vector<planning::Method>& methods) {
+std::vector<std::string> Warnings(const planning::PowerModel& powerModel,
+                                  const std::vector<Method>& methods) {
+  const Evaluation& e = powerModel.evaluation();
   std::vector<std::string> warnings;
   if (e.categoryTables.bivariateNormalFailures > 0) {
     warnings.push_back(std::to_string(e.categoryTables.bivariateNormalFailures) +
-                       " bivariate normal probabilities could not be computed (MDBNOR, IER = 129)");
+                       " bivariate normal probabilities could not be computed (a correlation of "
+                       "magnitude 0.999999 or more)");
   }
   bool approx = false;
-  for (const planning::Method m : methods) approx = approx || m == planning::Method::kApprox;
-  if (const std::string w = ApproxCovarianceWarning(e); approx && !w.empty()) {
+  for (const Method m : methods) approx = approx || m == Method::kApprox;
+  if (const std::string w = ApproxCovarianceWarning(powerModel); approx && !w.empty()) {
     warnings.push_back(w);
   }
   return warnings;
@@ -243,7 +209,7 @@ constexpr float kLargestPlausibleCorrelation = 0.95f;
 
 // The value as it was written (0.3f as 0.3).
 std::string Typed(float value) {
-  return output::Shortest(static_cast<double>(value), planning::Method::kApprox);
+  return output::Shortest(static_cast<double>(value), Method::kApprox);
 }
 
 std::string AreaWarning(const char* condition, float area, float a) {
@@ -262,47 +228,58 @@ std::string CorrelationWarning(const char* cases, float r) {
 
 }  // namespace
 
-std::vector<std::string> ImplausibleInputs(const Evaluation& e) {
-  const RunParameters& p = e.parameters;
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel) {
+  const model::Model& m = powerModel.model();
+  const PowerAccumulators& results = powerModel.evaluation().powerAccumulators;
   std::vector<std::string> warnings;
   const std::string ratio =
-      "the ratio of actually positive to actually negative cases, " + Typed(p.ratio) + ", is ";
-  if (p.ratio < kFewestPositivePerNegative) {
+      "the ratio of actually positive to actually negative cases, " + Typed(m.ratio()) + ", is ";
+  if (m.ratio() < kFewestPositivePerNegative) {
     warnings.push_back(ratio +
                        "below 0.1: the study would have more than ten times as many actually "
                        "negative cases as actually positive ones");
-  } else if (p.ratio > kMostPositivePerNegative) {
+  } else if (m.ratio() > kMostPositivePerNegative) {
     warnings.push_back(ratio +
                        "above 10: the study would have more than ten times as many actually "
                        "positive cases as actually negative ones");
   }
-  if (e.powerAccumulators.areaX < 0.5f) {
-    warnings.push_back(AreaWarning("X", e.powerAccumulators.areaX, p.aX));
+  if (results.areaX < 0.5f) warnings.push_back(AreaWarning("X", results.areaX, m.x().a));
+  if (results.areaY < 0.5f) warnings.push_back(AreaWarning("Y", results.areaY, m.y().a));
+  if (std::fabs(m.rNegative()) > kLargestPlausibleCorrelation) {
+    warnings.push_back(CorrelationWarning("negative", m.rNegative()));
   }
-  if (e.powerAccumulators.areaY < 0.5f) {
-    warnings.push_back(AreaWarning("Y", e.powerAccumulators.areaY, p.aY));
-  }
-  if (std::fabs(p.rNegative) > kLargestPlausibleCorrelation) {
-    warnings.push_back(CorrelationWarning("negative", p.rNegative));
-  }
-  if (std::fabs(p.rPositive) > kLargestPlausibleCorrelation) {
-    warnings.push_back(CorrelationWarning("positive", p.rPositive));
+  if (std::fabs(m.rPositive()) > kLargestPlausibleCorrelation) {
+    warnings.push_back(CorrelationWarning("positive", m.rPositive()));
   }
   return warnings;
 }
 
-std::vector<std::string> StudyWarnings(const Evaluation& e,
-                                       const std::vector<planning::Method>& methods) {
-  std::vector<std::string> warnings = ImplausibleInputs(e);
-  for (std::string& w : Warnings(e, methods)) warnings.push_back(std::move(w));
+std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
+                                       const std::vector<Method>& methods) {
+  std::vector<std::string> warnings = ImplausibleInputs(powerModel);
+  for (std::string& w : Warnings(powerModel, methods)) warnings.push_back(std::move(w));
   return warnings;
 }
 
-int Finish(std::ostream& out, std::ostream& err) {
+Ending Finish(std::ostream& out, std::ostream& err) {
   out.flush();
-  if (out) return kResult;
-  err << "deruvive-plan: cannot write the results: " << std::strerror(errno) << "\n";
-  return kNoResult;
+  if (out) return {};
+  return Failed(err,
+                model::NoResult(std::string("cannot write the results: ") + std::strerror(errno)));
+}
+
+int ExitStatus(const Ending& ending) {
+  constexpr int kResult = 0;
+  constexpr int kNoResult = 1;
+  constexpr int kBadInput = 2;
+  if (ending.signal != 0) return 128 + ending.signal;
+  if (!ending.error) return kResult;
+  return ending.error->kind == model::PlanError::Kind::kBadInput ? kBadInput : kNoResult;
+}
+
+Ending Failed(std::ostream& err, model::PlanError error, const char* prefix) {
+  err << "deruvive-plan: " << prefix << model::Describe(error) << "\n";
+  return {std::move(error), 0};
 }
 
 }  // namespace deruvive::plan

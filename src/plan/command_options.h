@@ -1,25 +1,40 @@
 // What the planning command's subcommands share: the options of the study
-// and of the grid, their parsing into a request, the warnings of an
-// evaluation and the final check that the results were written.
+// and of the grid, their parsing into a design, the warnings of a model, the
+// final check that the results were written, and the one place the exit
+// status is chosen.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "evaluation/evaluation.h"
+#include "model/design.h"
+#include "model/plan_error.h"
 #include "output/plan_output.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
 
 namespace deruvive::plan {
 
-inline constexpr int kResult = 0;
-inline constexpr int kNoResult = 1;
-inline constexpr int kBadInput = 2;
+// How a command ended. An error was written on standard error where it arose.
+struct Ending {
+  std::optional<model::PlanError> error;
+  int signal = 0;  // the signal that stopped a simulation, or 0
+};
+
+// The planner's exit status, chosen here and nowhere else: 0 for results, 2
+// for bad input, 1 when the model gives no result (or the results cannot be
+// written, or memory runs out), 128 + the signal's number when a signal
+// stopped a simulation.
+int ExitStatus(const Ending& ending);
+
+// Writes `error` as one line, "deruvive-plan: " + `prefix` + Describe(error),
+// and returns the ending it makes.
+Ending Failed(std::ostream& err, model::PlanError error, const char* prefix = "");
 
 // Everything the options of `power`, `size` and `simulate` hold, as typed.
 struct Options {
@@ -62,15 +77,17 @@ void AddStudyOptions(CLI::App& app, Options& o);
 void AddGridOptions(CLI::App& app, Options& o);
 
 struct Prepared {
-  planning::PlanRequest request;
+  model::Design design;
   output::Format format = output::Format::kText;
-  std::string error;
   // Repeated values dropped from the lists, for standard error.
   std::vector<std::string> notes;
 };
 
-// The request of the options, or the message that names the flag at fault.
-Prepared PrepareRequest(const Options& o, bool withTargets);
+// The design of the options, or the kBadInput error that names the flag at fault.
+model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);
+
+// "text", "csv" or "json" as a format, or the error of --format.
+model::Result<output::Format> ParseFormat(const std::string& text);
 
 // Writes each note of `prepared` as a line of `err`.
 void WriteNotes(const Prepared& prepared, std::ostream& err);
@@ -79,26 +96,26 @@ void WriteNotes(const Prepared& prepared, std::ostream& err);
 // approximate one, what a loss of significance in the report's inversion (or
 // a covariance block that is not positive definite) means for its numbers,
 // as sentences.
-std::vector<std::string> Warnings(const Evaluation& e,
-                                  const std::vector<planning::Method>& methods);
+std::vector<std::string> Warnings(const planning::PowerModel& powerModel,
+                                  const std::vector<Method>& methods);
 
 // Assumed values that are valid but seldom what a study means, one sentence
 // each with the value: a ratio below 0.1 or above 10, an area under a curve
 // below .5, a correlation above 0.95 in magnitude.
-std::vector<std::string> ImplausibleInputs(const Evaluation& e);
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel);
 
 // ImplausibleInputs, then Warnings: everything a result should carry.
-std::vector<std::string> StudyWarnings(const Evaluation& e,
-                                       const std::vector<planning::Method>& methods);
+std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
+                                       const std::vector<Method>& methods);
 
-// Flushes `out`: kResult, or kNoResult with a message on `err` when the
-// results could not be written.
-int Finish(std::ostream& out, std::ostream& err);
+// Flushes `out`: the results' ending, or the kNoResult error (written on
+// `err`) that they could not be written.
+Ending Finish(std::ostream& out, std::ostream& err);
 
 // A subcommand registered on the command: its parsed flag and what runs it.
 struct Subcommand {
   CLI::App* app = nullptr;
-  std::function<int(std::ostream& out, std::ostream& err)> run;
+  std::function<Ending(std::ostream& out, std::ostream& err)> run;
 };
 
 // `fit` (fit_command.cpp) and `simulate` (simulate_command.cpp).

@@ -16,9 +16,9 @@
 #include "files/safe_save.h"
 #include "fit/fit.h"
 #include "fit/fit_advice.h"
-#include "fit/fit_output.h"
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
+#include "output/fit_output.h"
 #include "output/plan_text.h"
 #include "plan/command_options.h"
 #include "plan/grid_options.h"
@@ -150,19 +150,6 @@ std::string ParseMerges(const std::vector<std::string>& texts, const char* flag,
   return "";
 }
 
-std::string ParseFormat(const std::string& text, output::Format& format) {
-  if (text == "text") {
-    format = output::Format::kText;
-  } else if (text == "csv") {
-    format = output::Format::kCsv;
-  } else if (text == "json") {
-    format = output::Format::kJson;
-  } else {
-    return "--format: '" + text + "' is not a format: use text, csv or json";
-  }
-  return "";
-}
-
 Request Prepare(const FitFlags& o) {
   Request r;
   r.table.categoriesX = o.categoriesX;
@@ -178,9 +165,16 @@ Request Prepare(const FitFlags& o) {
     r.tpfFpfs = fpfs.values;
     DropRepeats(
         r.tpfFpfs, "--tpf-fpf", [](double f) { return f; },
-        [](double f) { return output::Shortest(f, planning::Method::kExact); }, r.notes);
+        [](double f) { return output::Shortest(f, Method::kExact); }, r.notes);
   }
-  if (r.error.empty()) r.error = ParseFormat(o.format, r.format);
+  if (r.error.empty()) {
+    const model::Result<output::Format> format = ParseFormat(o.format);
+    if (format.ok()) {
+      r.format = format.value();
+    } else {
+      r.error = model::Describe(format.error());
+    }
+  }
   if (r.error.empty() && o.maxIterations < 1) r.error = "--max-iterations: must be 1 or more";
   if (r.error.empty() && !o.save.empty() && !o.force) {
     std::error_code ignored;
@@ -263,9 +257,12 @@ std::string Hint(fit::FitOutcome outcome) {
          "fit.";
 }
 
-int Fail(std::ostream& err, const std::string& message, int status) {
-  err << "deruvive-plan: fit: " << message << "\n";
-  return status;
+Ending BadFitInput(std::ostream& err, std::string message) {
+  return Failed(err, model::BadInput("", std::move(message)), "fit: ");
+}
+
+Ending NoFit(std::ostream& err, std::string message) {
+  return Failed(err, model::NoResult(std::move(message)), "fit: ");
 }
 
 // The message of a fit that gave no estimate, with the options that may help.
@@ -359,9 +356,8 @@ PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
   pilot.negativeCases = table.negativeCases;
   pilot.positiveCases = table.positiveCases;
   const exact::CellCounts& c = table.counts;
-  const bool byX = pilot.verdict.missCondition == planning::Condition::kX;
-  const auto& kind =
-      pilot.verdict.missKind == planning::CaseKind::kNegative ? c.negative : c.positive;
+  const bool byX = pilot.verdict.missCondition == Condition::kX;
+  const auto& kind = pilot.verdict.missKind == CaseKind::kNegative ? c.negative : c.positive;
   const int k = pilot.verdict.missCategoryIndex;
   double observed = 0;
   for (int other = 0; other < (byX ? c.categoriesY : c.categoriesX); ++other) {
@@ -377,32 +373,30 @@ PilotCheck PilotCheckOf(const FitFlags& o, const fit::RatingsTable& table,
   return pilot;
 }
 
-int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
+Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const Request request = Prepare(o);
-  if (!request.error.empty()) return Fail(err, request.error, kBadInput);
+  if (!request.error.empty()) return BadFitInput(err, request.error);
   const std::string name = output::Escaped(o.ratings);
   std::error_code ignored;
   if (std::filesystem::is_directory(o.ratings, ignored)) {
-    return Fail(err, name + " is a folder, not a ratings file", kBadInput);
+    return BadFitInput(err, name + " is a folder, not a ratings file");
   }
   std::ifstream in(o.ratings, std::ios::binary);
   if (!in) {
-    return Fail(err, "cannot open the ratings file " + name + ": " + std::strerror(errno),
-                kBadInput);
+    return BadFitInput(err, "cannot open the ratings file " + name + ": " + std::strerror(errno));
   }
-  const fit::RatingsFile file = fit::ReadRatings(in);
-  if (!file.ok()) return Fail(err, name + " " + file.error, kBadInput);
-  const fit::RatingsTable table = fit::TabulateRatings(file.cases, request.table);
-  if (!table.ok()) {
-    return Fail(err, table.error,
-                table.fault == fit::TableFault::kBadInput ? kBadInput : kNoResult);
-  }
+  const model::Result<fit::RatingsFile> file = fit::ReadRatings(in);
+  if (!file.ok()) return BadFitInput(err, name + " " + model::Describe(file.error()));
+  const model::Result<fit::RatingsTable> tabulated =
+      fit::TabulateRatings(file.value().cases, request.table);
+  if (!tabulated.ok()) return Failed(err, tabulated.error(), "fit: ");
+  const fit::RatingsTable& table = tabulated.value();
   for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;
   fitOptions.maxIterations = o.maxIterations;
   const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
   if (result.outcome != fit::FitOutcome::kConverged) {
-    return Fail(err, FitFailure(o, table, result), kNoResult);
+    return NoFit(err, FitFailure(o, table, result));
   }
   const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
   for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
@@ -413,7 +407,7 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
                           table.positiveCases, "",        {}};
   const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
   // Another run took the name since it was checked: refused as that check refuses it.
-  if (saved.taken) return Fail(err, "--save: " + ExistsMessage(o.save), kBadInput);
+  if (saved.taken) return BadFitInput(err, "--save: " + ExistsMessage(o.save));
   if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
   for (const std::string& note : request.notes) err << "deruvive-plan: note: " << note << "\n";
   if (const auto w = ThinPilotWarning(PilotCheckOf(o, table, result, summary, context.saved))) {
@@ -421,9 +415,9 @@ int Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
   fit::WriteFitResults(out, request.format, context, result, summary);
-  const int status = Finish(out, err);
-  if (!saved.error.empty()) return Fail(err, "--save: " + saved.error, kNoResult);
-  return status;
+  Ending written = Finish(out, err);
+  if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
+  return written;
 }
 
 }  // namespace

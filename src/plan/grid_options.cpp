@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "input/number_word.h"
@@ -40,14 +41,14 @@ bool RealNumber(const std::string& text, double& value) {
 
 // No list needs more sizes than there are different sizes; a longer one
 // would only hold repeats, and its memory would grow with every range typed.
-constexpr int kMostSizes = planning::kLargestSearchedSize;
+constexpr int kMostSizes = model::kLargestSearchedSize;
 
 std::string TooManySizes() {
   return "the list holds more than " + std::to_string(kMostSizes) + " sizes";
 }
 
 bool ValidSize(int n) {
-  return n >= 1 && n <= planning::kLargestSearchedSize;
+  return n >= 1 && n <= model::kLargestSearchedSize;
 }
 
 // "from:to:step" appended to `sizes`; an error text or "".
@@ -121,18 +122,15 @@ Parsed<double> ParseFractions(const std::string& text, const std::string& what,
   return parsed;
 }
 
-Parsed<planning::TestChoice> ParseTests(const std::string& text,
-                                        const std::vector<float>& tpfFpfs) {
-  Parsed<planning::TestChoice> parsed;
+Parsed<TestKind> ParseTestKinds(const std::string& text) {
+  Parsed<TestKind> parsed;
   for (const std::string& item : Items(text)) {
-    if (item == "bivariate" || item == "all") {
-      parsed.values.push_back({planning::TestKind::kBivariate, 0.0f});
-    }
-    if (item == "area" || item == "all") parsed.values.push_back({planning::TestKind::kArea, 0.0f});
-    if (item == "tpf" || item == "all") {
-      for (const float fpf : tpfFpfs) parsed.values.push_back({planning::TestKind::kTpf, fpf});
-    }
-    if (item != "bivariate" && item != "area" && item != "tpf" && item != "all") {
+    if (item == "all") {
+      parsed.values.insert(parsed.values.end(),
+                           {TestKind::kBivariate, TestKind::kArea, TestKind::kTpf});
+    } else if (const std::optional<TestKind> kind = TestKindNamed(item)) {
+      parsed.values.push_back(*kind);
+    } else {
       parsed.error = "'" + item + "' is not a test: use bivariate, area, tpf or all";
       return parsed;
     }
@@ -140,21 +138,23 @@ Parsed<planning::TestChoice> ParseTests(const std::string& text,
   return parsed;
 }
 
-Parsed<planning::Method> ParseMethods(const std::string& text) {
-  Parsed<planning::Method> parsed;
-  if (text == "approx" || text == "both") parsed.values.push_back(planning::Method::kApprox);
-  if (text == "exact" || text == "both") parsed.values.push_back(planning::Method::kExact);
-  if (parsed.values.empty())
+Parsed<Method> ParseMethods(const std::string& text) {
+  Parsed<Method> parsed;
+  if (text == "both") {
+    parsed.values = {Method::kApprox, Method::kExact};
+  } else if (const std::optional<Method> method = MethodNamed(text)) {
+    parsed.values.push_back(*method);
+  } else {
     parsed.error = "'" + text + "' is not a method: use approx, exact or both";
+  }
   return parsed;
 }
 
-Parsed<planning::Sidedness> ParseSidedness(const std::string& text) {
-  Parsed<planning::Sidedness> parsed;
-  if (text == "two-sided") parsed.values.push_back(planning::Sidedness::kTwoSided);
-  if (text == "y-greater") parsed.values.push_back(planning::Sidedness::kYGreater);
-  if (text == "y-less") parsed.values.push_back(planning::Sidedness::kYLess);
-  if (parsed.values.empty()) {
+Parsed<Alternative> ParseAlternative(const std::string& text) {
+  Parsed<Alternative> parsed;
+  if (const std::optional<Alternative> alternative = AlternativeNamed(text)) {
+    parsed.values.push_back(*alternative);
+  } else {
     parsed.error = "'" + text + "' is not an alternative: use two-sided, y-greater or y-less";
   }
   return parsed;

@@ -7,18 +7,12 @@
 namespace deruvive::plan {
 namespace {
 
-using planning::CaseKind;
-using planning::Condition;
 using planning::LargeSampleVerdict;
 
 // Above this the parts of the unusable fraction (each a chance, summed)
 // stand for nearly every study.
 constexpr double kNearlyAll = 0.95;
 constexpr std::size_t kListedSizes = 8;
-
-const char* Name(Condition c) {
-  return c == Condition::kX ? "X" : "Y";
-}
 
 const char* Kind(CaseKind k) {
   return k == CaseKind::kNegative ? "actually negative" : "actually positive";
@@ -188,11 +182,10 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
-                                             planning::Method method,
-                                             const std::vector<int>& negativeCases) {
+std::optional<std::string> SmallStudyWarning(const Options& grid, const model::Model& model,
+                                             Method method, const std::vector<int>& negativeCases) {
   const planning::OptimisticSizes flagged =
-      planning::FindOptimisticSizes(parameters, method, negativeCases);
+      planning::FindOptimisticSizes(model, method, negativeCases);
   if (flagged.negativeCases.empty()) return std::nullopt;
   const int largest = flagged.negativeCases.back();
   const bool one = flagged.negativeCases.size() == 1;

@@ -14,12 +14,11 @@
 namespace deruvive::plan {
 
 // The warning for the sizes of `negativeCases` at which the prediction of
-// `parameters` may be optimistic, with the positive cases as `method` counts
+// `model` may be optimistic, with the positive cases as `method` counts
 // them, or nothing when there is none. `grid` holds the options as typed,
 // echoed in the simulate command.
-std::optional<std::string> SmallStudyWarning(const Options& grid, const RunParameters& parameters,
-                                             planning::Method method,
-                                             const std::vector<int>& negativeCases);
+std::optional<std::string> SmallStudyWarning(const Options& grid, const model::Model& model,
+                                             Method method, const std::vector<int>& negativeCases);
 
 // What a thin pilot's warning says: the verdict at the pilot's own numbers of
 // cases, the pilot's cases of the kind and category that the verdict names

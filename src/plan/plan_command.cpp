@@ -31,82 +31,77 @@ std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
 }
 
 // "" or the message that refuses a request of more rows than kMostRows without --large.
-std::string RowsError(const planning::PlanRequest& r, bool sizeCommand, bool large) {
-  return LargeRequestError({{r.tests.size(), "test", "tests"},
-                            {r.methods.size(), "method", "methods"},
-                            {r.alphas.size(), "alpha level", "alpha levels"},
-                            sizeCommand ? Factor{r.targets.size(), "target power", "target powers"}
-                                        : Factor{r.negativeCases.size(), "size", "sizes"}},
+std::string RowsError(const model::Design& d, bool sizeCommand, bool large) {
+  return LargeRequestError({{d.tests.size(), "test", "tests"},
+                            {d.methods.size(), "method", "methods"},
+                            {d.alphas.size(), "alpha level", "alpha levels"},
+                            sizeCommand ? Factor{d.targets.size(), "target power", "target powers"}
+                                        : Factor{d.negativeCases.size(), "size", "sizes"}},
                            kMostRows, "result rows", large);
 }
 
-int Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
-  Prepared prepared = PrepareRequest(o, true);
-  if (prepared.error.empty()) prepared.error = RowsError(prepared.request, sizeCommand, o.large);
-  if (prepared.error.empty()) prepared.error = PlotFormatError(o.plot);
-  if (!prepared.error.empty()) {
-    err << "deruvive-plan: " << prepared.error << "\n";
-    return kBadInput;
+bool WithExact(const std::vector<Method>& methods) {
+  for (const Method m : methods) {
+    if (m == Method::kExact) return true;
   }
-  const StudyInput study = ReadStudy(o.study);
-  if (study.ok()) WriteNotes(prepared, err);
-  if (!study.ok()) {
-    err << "deruvive-plan: " << study.error << "\n";
-    return kBadInput;
+  return false;
+}
+
+Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  const model::Result<Prepared> prepared = PrepareRequest(o, true);
+  if (!prepared.ok()) return Failed(err, prepared.error());
+  const model::Design& design = prepared.value().design;
+  if (std::string e = RowsError(design, sizeCommand, o.large); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
   }
-  const Evaluation evaluation = Evaluate(study.parameters);
-  if (!evaluation.HasPower()) {
-    err << "deruvive-plan: the information matrix of this study has no inverse, so no power can "
-           "be computed (too few cases of one kind, or categories the model cannot separate)\n";
-    return kNoResult;
+  if (std::string e = PlotFormatError(o.plot); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
   }
+  const model::Result<model::Model> study = ReadStudy(o.study);
+  if (!study.ok()) return Failed(err, study.error());
+  WriteNotes(prepared.value(), err);
+  const model::Result<planning::PowerModel> made =
+      planning::PowerModel::Make(study.value(), WithExact(design.methods));
+  if (!made.ok()) return Failed(err, made.error());
+  const planning::PowerModel& powerModel = made.value();
   output::PlanContext context{sizeCommand ? "size" : "power",
                               DERUVIVE_VERSION,
                               o.study.file,
-                              study.parameters,
-                              prepared.request,
-                              StudyWarnings(evaluation, prepared.request.methods)};
-  bool withExact = false;
-  for (const planning::Method m : prepared.request.methods) {
-    withExact = withExact || m == planning::Method::kExact;
-  }
-  const planning::PowerModel model(evaluation, withExact);
+                              study.value(),
+                              design,
+                              StudyWarnings(powerModel, design.methods)};
   std::vector<planning::SizeRow> sizeRows;
   std::vector<planning::PowerRow> powerRows;
   if (sizeCommand) {
-    sizeRows = planning::SizeGrid(model, prepared.request);
+    sizeRows = planning::SizeGrid(powerModel, design);
   } else {
-    powerRows = planning::PowerGrid(model, prepared.request);
+    powerRows = planning::PowerGrid(powerModel, design);
   }
-  if (const auto w =
-          SmallStudyWarning(o, study.parameters, prepared.request.methods.front(),
-                            sizeCommand ? FoundSizes(sizeRows) : prepared.request.negativeCases)) {
+  if (const auto w = SmallStudyWarning(o, study.value(), design.methods.front(),
+                                       sizeCommand ? FoundSizes(sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
-  if (prepared.format != output::Format::kJson) {
+  if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }
   std::string plotError;
   if (sizeCommand) {
-    output::WriteSizeResults(out, prepared.format, context, sizeRows);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, model, context, sizeRows);
+    output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
+    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, sizeRows);
   } else {
-    output::WritePowerResults(out, prepared.format, context, powerRows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, model, context, powerRows);
+    output::WritePowerResults(out, prepared.value().format, context, powerRows);
+    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, powerRows);
   }
-  const int status = Finish(out, err);
-  if (!plotError.empty()) {
-    err << "deruvive-plan: " << plotError << "\n";
-    return kNoResult;
-  }
-  return status;
+  Ending written = Finish(out, err);
+  if (!plotError.empty()) return Failed(err, model::NoResult(plotError));
+  return written;
 }
 
 // A request too large for the memory there is: said, and no result.
-int OutOfMemory(std::ostream& err) {
-  err << "deruvive-plan: out of memory: the request needs more memory than the system gives; "
-         "ask for fewer sizes, tests, alpha levels or methods\n";
-  return kNoResult;
+Ending OutOfMemory(std::ostream& err) {
+  return Failed(
+      err, model::NoResult("out of memory: the request needs more memory than the system gives; "
+                           "ask for fewer sizes, tests, alpha levels or methods"));
 }
 
 }  // namespace
@@ -152,26 +147,29 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();  // the help of the subcommand named, if any
-    return Finish(out, err);
+    return ExitStatus(Finish(out, err));
   } catch (const CLI::CallForAllHelp&) {
     out << app.help("", CLI::AppFormatMode::All);
-    return Finish(out, err);
+    return ExitStatus(Finish(out, err));
   } catch (const CLI::CallForVersion&) {
     out << "deruvive-plan " << DERUVIVE_VERSION << "\n";
-    return Finish(out, err);
+    return ExitStatus(Finish(out, err));
   } catch (const CLI::ParseError& e) {
-    err << "deruvive-plan: " << ParseErrorMessage(e, app) << "\n";
-    return kBadInput;
+    return ExitStatus(Failed(err, model::BadInput("", ParseErrorMessage(e, app))));
   }
+  // The one place where running out of memory is caught: every layer below
+  // leaves std::bad_alloc to unwind to here, and nothing has been written
+  // that a partial result could be taken for (each writer streams rows it
+  // has computed).
   try {
-    if (powerCommand->parsed()) return Run(power, false, out, err);
-    if (sizeCommand->parsed()) return Run(size, true, out, err);
-    if (fit.app->parsed()) return fit.run(out, err);
-    return simulate.run(out, err);
+    if (powerCommand->parsed()) return ExitStatus(Run(power, false, out, err));
+    if (sizeCommand->parsed()) return ExitStatus(Run(size, true, out, err));
+    if (fit.app->parsed()) return ExitStatus(fit.run(out, err));
+    return ExitStatus(simulate.run(out, err));
   } catch (const std::bad_alloc&) {
-    return OutOfMemory(err);
+    return ExitStatus(OutOfMemory(err));
   } catch (const std::length_error&) {  // a container asked for more than it can hold
-    return OutOfMemory(err);
+    return ExitStatus(OutOfMemory(err));
   }
 }
 

@@ -13,12 +13,9 @@
 namespace deruvive::plan {
 namespace {
 
-using planning::Method;
 using planning::PowerRow;
 using planning::SizeResult;
 using planning::SizeRow;
-using planning::TestChoice;
-using planning::TestKind;
 
 // Sizes plotted for a size search: about a hundred, up to past the largest
 // size found.
@@ -29,15 +26,15 @@ std::string Number(float value, int decimals) {
 }
 
 std::string FigureTitle(const output::PlanContext& c) {
-  const RunParameters& p = c.parameters;
-  return "AX=" + Number(p.aX, 2) + "  BX=" + Number(p.bX, 2) + "  AY=" + Number(p.aY, 2) +
-         "  BY=" + Number(p.bY, 2) + "  R(NEG)=" + Number(p.rNegative, 2) +
-         "  R(POS)=" + Number(p.rPositive, 2) + "  RATIO=" + Number(p.ratio, 2) + "\n" +
-         std::to_string(p.categoriesX) + " and " + std::to_string(p.categoriesY) + " categories" +
-         (c.source.empty() ? "" : "  (" + c.source + ")");
+  const model::Model& m = c.model;
+  return "AX=" + Number(m.x().a, 2) + "  BX=" + Number(m.x().b, 2) + "  AY=" + Number(m.y().a, 2) +
+         "  BY=" + Number(m.y().b, 2) + "  R(NEG)=" + Number(m.rNegative(), 2) +
+         "  R(POS)=" + Number(m.rPositive(), 2) + "  RATIO=" + Number(m.ratio(), 2) + "\n" +
+         std::to_string(m.categoriesX()) + " and " + std::to_string(m.categoriesY()) +
+         " categories" + (c.source.empty() ? "" : "  (" + c.source + ")");
 }
 
-std::string PanelTitle(const TestChoice& test, planning::Sidedness sidedness) {
+std::string PanelTitle(const Test& test, Alternative alternative) {
   std::string title;
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -50,8 +47,8 @@ std::string PanelTitle(const TestChoice& test, planning::Sidedness sidedness) {
       title = "TPF test at FPF " + Number(test.fpf, 3);
       break;
   }
-  if (sidedness == planning::Sidedness::kYGreater) title += ", one-sided (Y > X)";
-  if (sidedness == planning::Sidedness::kYLess) title += ", one-sided (Y < X)";
+  if (alternative == Alternative::kYGreater) title += ", one-sided (Y > X)";
+  if (alternative == Alternative::kYLess) title += ", one-sided (Y < X)";
   return title;
 }
 
@@ -74,17 +71,17 @@ plot::Figure CurveFigure(const output::PlanContext& c, const std::vector<int>& s
                          PowerAt power) {
   plot::Figure figure;
   figure.title = FigureTitle(c);
-  const bool both = c.request.methods.size() > 1;
-  for (std::size_t t = 0; t < c.request.tests.size(); ++t) {
-    const TestChoice& test = c.request.tests[t];
+  const bool both = c.design.methods.size() > 1;
+  for (std::size_t t = 0; t < c.design.tests.size(); ++t) {
+    const Test& test = c.design.tests[t];
     plot::Panel panel;
-    panel.title = PanelTitle(test, planning::SidednessOf(test, c.request.sidedness));
-    panel.targetPowers = c.request.targets;
-    for (std::size_t m = 0; m < c.request.methods.size(); ++m) {
-      for (std::size_t a = 0; a < c.request.alphas.size(); ++a) {
+    panel.title = PanelTitle(test, AlternativeOf(test, c.design.alternative));
+    panel.targetPowers = c.design.targets;
+    for (std::size_t m = 0; m < c.design.methods.size(); ++m) {
+      for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
         plot::Series series;
-        series.label = SeriesLabel(c.request.alphas[a], c.request.methods[m], both);
-        series.style = StyleOf(c.request.methods[m]);
+        series.label = SeriesLabel(c.design.alphas[a], c.design.methods[m], both);
+        series.style = StyleOf(c.design.methods[m]);
         series.colour = static_cast<int>(a);
         for (const int n : sizes) {
           series.x.push_back(static_cast<double>(n));
@@ -103,14 +100,14 @@ void MarkSizes(plot::Figure& figure, const output::PlanContext& c,
                const std::vector<SizeRow>& rows) {
   for (const SizeRow& row : rows) {
     if (row.result.outcome != SizeResult::Outcome::kFound) continue;
-    for (std::size_t t = 0; t < c.request.tests.size(); ++t) {
-      const TestChoice& test = c.request.tests[t];
+    for (std::size_t t = 0; t < c.design.tests.size(); ++t) {
+      const Test& test = c.design.tests[t];
       if (test.kind != row.test.kind || test.fpf != row.test.fpf) continue;
-      const auto alpha = std::find(c.request.alphas.begin(), c.request.alphas.end(), row.alpha);
-      const int colour = static_cast<int>(alpha - c.request.alphas.begin());
+      const auto alpha = std::find(c.design.alphas.begin(), c.design.alphas.end(), row.alpha);
+      const int colour = static_cast<int>(alpha - c.design.alphas.begin());
       // With both methods only the approximate sizes are labelled: the two
       // lie a few cases apart and their labels would crowd the target line.
-      const bool labelled = c.request.methods.size() == 1 || row.method == Method::kApprox;
+      const bool labelled = c.design.methods.size() == 1 || row.method == Method::kApprox;
       figure.panels[t].markers.push_back(
           {static_cast<double>(row.result.negativeCases), row.result.power,
            labelled ? "n = " + std::to_string(row.result.negativeCases) : std::string(), colour});
@@ -132,7 +129,7 @@ std::string PlotFormatError(const std::string& path) {
 
 std::string WritePowerPlot(const std::string& path, const planning::PowerModel& model,
                            const output::PlanContext& context, const std::vector<PowerRow>& rows) {
-  const auto& r = context.request;
+  const auto& r = context.design;
   const std::size_t sizes = r.negativeCases.size();
   const auto index = [&](std::size_t t, std::size_t m, std::size_t a, int n) {
     const auto s = static_cast<std::size_t>(
@@ -162,12 +159,11 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
   const int step = std::max(1, top / kCurvePoints);
   std::vector<int> sizes;
   for (int n = step; n <= top; n += step) sizes.push_back(n);
-  const auto& r = context.request;
+  const auto& r = context.design;
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-        const TestChoice& test = r.tests[t];
-        return model.Power(r.methods[m], test, planning::SidednessOf(test, r.sidedness), n,
-                           r.alphas[a]);
+        const Test& test = r.tests[t];
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
       });
   MarkSizes(figure, context, rows);
   return Written(figure, path);
@@ -176,7 +172,7 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
 std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
                                 const output::PlanContext& context,
                                 const std::vector<simulation::SimulatedRow>& rows, bool partial) {
-  const auto& r = context.request;
+  const auto& r = context.design;
   if (rows.empty()) return "no simulated study to plot";
   int low = rows.front().negativeCases;
   int high = low;
@@ -189,9 +185,8 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
   for (int n = low; n <= high; n += step) sizes.push_back(n);
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-        const TestChoice& test = r.tests[t];
-        return model.Power(r.methods[m], test, planning::SidednessOf(test, r.sidedness), n,
-                           r.alphas[a]);
+        const Test& test = r.tests[t];
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
       });
   if (partial) figure.title += "\nPARTIAL RESULTS: the run was interrupted";
   for (std::size_t t = 0; t < r.tests.size(); ++t) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "output/plan_output.h"
+#include "output/simulation_output.h"
 #include "planning/planning.h"
-#include "simulation/simulation_output.h"
 
 namespace deruvive::plan {
 

@@ -18,12 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "output/simulation_output.h"
 #include "plan/command_options.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
-#include "planning/exact_parameters.h"
 #include "simulation/simulation.h"
-#include "simulation/simulation_output.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"
@@ -169,46 +168,19 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
 };
 
-exact::Alternative AlternativeOf(planning::Sidedness sidedness) {
-  switch (sidedness) {
-    case planning::Sidedness::kYGreater:
-      return exact::Alternative::kYGreaterThanX;
-    case planning::Sidedness::kYLess:
-      return exact::Alternative::kYLessThanX;
-    case planning::Sidedness::kTwoSided:
-      break;
-  }
-  return exact::Alternative::kTwoSided;
-}
-
-exact::PlanTest PlanTestOf(planning::TestKind kind) {
-  switch (kind) {
-    case planning::TestKind::kArea:
-      return exact::PlanTest::kArea;
-    case planning::TestKind::kTpf:
-      return exact::PlanTest::kTpf;
-    case planning::TestKind::kBivariate:
-      break;
-  }
-  return exact::PlanTest::kBivariate;
-}
-
-simulation::SimulationRequest SimulationRequestOf(const RunParameters& parameters,
-                                                  const planning::PlanRequest& plan,
+simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
+                                                  const model::Design& plan,
                                                   const SimulateOptions& o, std::uint64_t seed) {
   simulation::SimulationRequest request;
-  request.model = planning::ExactParameters(parameters);
+  request.model = model::ToExact(study);
   // The studies are drawn with the exact method's counts, from the ratio as
   // typed, as the model they are drawn from holds the typed values.
   for (const int n : plan.negativeCases) {
-    request.sizes.push_back(
-        {n, planning::StudyOf(parameters, planning::Method::kExact, n).positiveCases});
+    request.sizes.push_back({n, model::StudyOf(study, Method::kExact, n).positiveCases});
   }
-  for (const planning::TestChoice& test : plan.tests) {
-    request.tests.push_back({PlanTestOf(test.kind), planning::TypedValue(test.fpf)});
-  }
+  request.tests = plan.tests;
   request.alphas = plan.alphas;
-  request.alternative = AlternativeOf(plan.sidedness);
+  request.alternative = plan.alternative;
   request.replicates = o.replicates;
   request.seed = seed;
   request.seeding = static_cast<simulation::Seeding>(o.seeding);
@@ -233,7 +205,7 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
 
 // "" or the message that refuses, without --large, a run of more studies than
 // kMostStudies or more result rows than kMostRows.
-std::string SizeOfRunError(const planning::PlanRequest& r, const SimulateOptions& o) {
+std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
   const Factor sizes{r.negativeCases.size(), "size", "sizes"};
   std::string error = LargeRequestError(
       {sizes, {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
@@ -244,68 +216,56 @@ std::string SizeOfRunError(const planning::PlanRequest& r, const SimulateOptions
       kMostRows, "result rows", o.grid.large);
 }
 
-int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard guard;
-  Prepared prepared = PrepareRequest(o.grid, false);
+  model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
+  if (!prepared.ok()) return Failed(err, prepared.error());
   std::uint64_t seed = 0;
-  if (prepared.error.empty() && !ParseSeed(o.seed, seed)) {
-    prepared.error =
-        "--seed: '" + o.seed + "' is not a whole number from 0 to 18446744073709551615";
+  if (!ParseSeed(o.seed, seed)) {
+    return Failed(err, model::BadInput("--seed", "'" + o.seed +
+                                                     "' is not a whole number from 0 to "
+                                                     "18446744073709551615"));
   }
-  if (prepared.error.empty()) prepared.error = SizeOfRunError(prepared.request, o);
-  if (!prepared.error.empty()) {
-    err << "deruvive-plan: " << prepared.error << "\n";
-    return kBadInput;
+  model::Design& design = prepared.value().design;
+  if (std::string error = SizeOfRunError(design, o); !error.empty()) {
+    return Failed(err, model::BadInput("", std::move(error)));
   }
-  if (const std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
-    err << "deruvive-plan: " << error << "\n";
-    return kBadInput;
+  if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
+    return Failed(err, model::BadInput("", std::move(error)));
   }
-  StudyInput study = ReadStudy(o.grid.study);
-  if (!study.ok()) {
-    err << "deruvive-plan: " << study.error << "\n";
-    return kBadInput;
-  }
-  WriteNotes(prepared, err);
-  if (o.identicalCurves) {
-    study.parameters.aY = study.parameters.aX;
-    study.parameters.bY = study.parameters.bX;
-  }
-  const Evaluation evaluation = Evaluate(study.parameters);
-  if (!evaluation.HasPower()) {
-    err << "deruvive-plan: the information matrix of this study has no inverse, so no power can "
-           "be computed (too few cases of one kind, or categories the model cannot separate)\n";
-    return kNoResult;
-  }
-  planning::PlanRequest& plan = prepared.request;
-  plan.methods = {planning::Method::kApprox, planning::Method::kExact};
-  simulation::SimulationReport report{
-      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study.parameters, plan,
-       StudyWarnings(evaluation, plan.methods)},
-      seed,
-      o.replicates,
-      o.identicalCurves,
-      {},
-      {}};
-  if (prepared.format != output::Format::kJson) {
+  const model::Result<model::Model> read = ReadStudy(o.grid.study);
+  if (!read.ok()) return Failed(err, read.error());
+  WriteNotes(prepared.value(), err);
+  const model::Model study =
+      o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
+  const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study, true);
+  if (!made.ok()) return Failed(err, made.error());
+  const planning::PowerModel& powerModel = made.value();
+  design.methods = {Method::kApprox, Method::kExact};
+  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
+                                       design, StudyWarnings(powerModel, design.methods)},
+                                      seed,
+                                      o.replicates,
+                                      o.identicalCurves,
+                                      {},
+                                      {}};
+  if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
   }
-  const simulation::SimulationRequest request =
-      SimulationRequestOf(study.parameters, plan, o, seed);
+  const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
   report.seeding = request.seeding;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
-  const planning::PowerModel model(evaluation, true);
-  const auto rows = simulation::SimulatedRows(model, plan, o.replicates, report.result);
-  simulation::WriteSimulationResults(out, prepared.format, report, rows);
-  int status = Finish(out, err);
+  const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
+  simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
+  Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
     const std::string error =
-        WriteSimulationPlot(o.grid.plot, model, report.context, rows, !report.result.complete);
+        WriteSimulationPlot(o.grid.plot, powerModel, report.context, rows, !report.result.complete);
     if (!error.empty()) {
-      err << "deruvive-plan: " << error << "\n";
-      if (status == kResult) status = kNoResult;
+      const Ending failed = Failed(err, model::NoResult(error));
+      if (!ending.error) ending = failed;
     }
   }
   if (!report.result.complete) {
@@ -313,9 +273,9 @@ int Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: interrupted by " << SignalName(signal) << ": "
         << report.result.studiesDone << " of " << report.result.studiesRequested
         << " studies simulated; the results are partial\n";
-    return 128 + signal;
+    ending.signal = signal;
   }
-  return status;
+  return ending;
 }
 
 }  // namespace

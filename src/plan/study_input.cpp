@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/file_reader.h"
@@ -66,18 +67,23 @@ void TakeFlag(const std::optional<std::string>& text, const char* flag, ItemText
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfLine{
     "", "--x", "--y", "--r", "--ratio", "--fpf-x", "--fpf-x", "--fpf-y", "--fpf-y"};
 
-std::string Fault(const ItemText& item, ParameterField field, const std::string& rule) {
-  return item.source + ": " + Describe(field) + " " + rule;
+// What is wrong with a study, or nothing: a kBadInput error that names the
+// flag or the file line of the item at fault.
+using Problem = std::optional<model::PlanError>;
+
+model::PlanError Fault(const ItemText& item, ParameterField field, const std::string& rule) {
+  return model::BadInput(item.source, std::string(Describe(field)) + " " + rule);
 }
 
 // `needed` ("2 numbers") of the item, and how many it has.
-std::string CountFault(const ItemText& item, ParameterField field, const std::string& needed,
-                       bool one) {
-  return item.source + ": " + needed + (one ? " is" : " are") + " needed for " + Describe(field) +
-         ", not " + std::to_string(item.words.size());
+model::PlanError CountFault(const ItemText& item, ParameterField field, const std::string& needed,
+                            bool one) {
+  return model::BadInput(item.source, needed + (one ? " is" : " are") + " needed for " +
+                                          Describe(field) + ", not " +
+                                          std::to_string(item.words.size()));
 }
 
-std::string FormFault(const ItemText& item, ParameterField field, const std::string& word) {
+model::PlanError FormFault(const ItemText& item, ParameterField field, const std::string& word) {
   if (word.empty()) {
     return Fault(item, field, "has an empty value (two commas in a row, or one at an end)");
   }
@@ -88,15 +94,15 @@ std::string FormFault(const ItemText& item, ParameterField field, const std::str
 }
 
 // A value that breaks its rule, named as it was written.
-std::string ValueFault(const ItemText& item, ParameterField field, ParameterRule rule,
-                       const std::string& word) {
+model::PlanError ValueFault(const ItemText& item, ParameterField field, ParameterRule rule,
+                            const std::string& word) {
   return Fault(item, field, std::string(Describe(rule)) + ", not " + output::Escaped(word));
 }
 
 // The numbers of one item, each read as the dialog reads it and in its order:
 // a word that is missing, then a word that is no number, then a word too many.
-std::string Numbers(const ItemText& item, ParameterField field, std::size_t count,
-                    std::vector<float>& values) {
+Problem Numbers(const ItemText& item, ParameterField field, std::size_t count,
+                std::vector<float>& values) {
   const std::string needed = std::to_string(count) + " number" + (count == 1 ? "" : "s");
   values.clear();
   for (std::size_t i = 0; i < count; ++i) {
@@ -106,13 +112,13 @@ std::string Numbers(const ItemText& item, ParameterField field, std::size_t coun
     values.push_back(number.value);
   }
   if (item.words.size() > count) return CountFault(item, field, needed, count == 1);
-  return "";
+  return std::nullopt;
 }
 
 // 'A' has no bounds; 'B' is a ratio of standard deviations, above 0.
-std::string SetCurve(const ItemText& item, ParameterField field, float& a, float& b) {
+Problem SetCurve(const ItemText& item, ParameterField field, float& a, float& b) {
   std::vector<float> v;
-  if (std::string e = Numbers(item, field, 2, v); !e.empty()) return e;
+  if (Problem e = Numbers(item, field, 2, v)) return e;
   if (!IsValidCurveValue(v[0]))
     return ValueFault(item, field, ParameterRule::kFinite, item.words[0]);
   if (!IsValidCurveB(v[1])) {
@@ -122,37 +128,37 @@ std::string SetCurve(const ItemText& item, ParameterField field, float& a, float
   }
   a = v[0];
   b = v[1];
-  return "";
+  return std::nullopt;
 }
 
-std::string SetCorrelations(const ItemText& item, RunParameters& p) {
+Problem SetCorrelations(const ItemText& item, model::ModelValues& m) {
   std::vector<float> v;
   constexpr ParameterField kField = ParameterField::kCorrelations;
-  if (std::string e = Numbers(item, kField, 2, v); !e.empty()) return e;
+  if (Problem e = Numbers(item, kField, 2, v)) return e;
   for (std::size_t i = 0; i < 2; ++i) {
     if (!IsValidCorrelation(v[i])) {
       return ValueFault(item, kField, ParameterRule::kCorrelationRange, item.words[i]);
     }
   }
-  p.rNegative = v[0];
-  p.rPositive = v[1];
-  return "";
+  m.rNegative = v[0];
+  m.rPositive = v[1];
+  return std::nullopt;
 }
 
-std::string SetRatioItem(const ItemText& item, RunParameters& p) {
+Problem SetRatioItem(const ItemText& item, model::ModelValues& m) {
   std::vector<float> v;
-  if (std::string e = Numbers(item, ParameterField::kRatio, 1, v); !e.empty()) return e;
+  if (Problem e = Numbers(item, ParameterField::kRatio, 1, v)) return e;
   if (!IsValidRatio(v[0])) {
     return ValueFault(item, ParameterField::kRatio, ParameterRule::kPositive, item.words[0]);
   }
-  SetRatio(p, v[0]);
-  return "";
+  m.ratio = v[0];
+  return std::nullopt;
 }
 
 // The FPFs of one condition; the number of categories is one more than their
 // count. Each word is read first, so that a word that is no number is named
 // as such rather than counted.
-std::string SetScale(const ItemText& item, ParameterField field, RunParameters& p, bool isX) {
+Problem SetScale(const ItemText& item, ParameterField field, std::vector<float>& fpfs) {
   const std::size_t count = item.words.size();
   std::vector<float> v;
   for (const std::string& word : item.words) {
@@ -163,23 +169,17 @@ std::string SetScale(const ItemText& item, ParameterField field, RunParameters& 
   if (count + 1 < kMinCategories || count + 1 > kMaxCategories) {
     return CountFault(item, field, "2 to 9 numbers (3 to 10 categories)", false);
   }
-  const int k = static_cast<int>(count) + 1;
-  if (isX)
-    SetCategoriesX(p, k);
-  else
-    SetCategoriesY(p, k);
-  FpfArray& fpf = isX ? p.fpfX : p.fpfY;
-  for (std::size_t i = 0; i < count; ++i) fpf[i + 2] = v[i];
-  return "";
+  fpfs = v;
+  return std::nullopt;
 }
 
 // Line 5 or 7 of a file: the number of categories, which must agree with line 6 or 8.
-std::string CheckCategoryLine(const ItemText& item, ParameterField field, std::size_t fpfCount) {
+Problem CheckCategoryLine(const ItemText& item, ParameterField field, std::size_t fpfCount) {
   std::vector<float> v;
-  if (std::string e = Numbers(item, field, 1, v); !e.empty()) return e;
+  if (Problem e = Numbers(item, field, 1, v)) return e;
   for (int k = kMinCategories; k <= kMaxCategories; ++k) {
     if (v[0] == static_cast<float>(k)) {
-      if (static_cast<std::size_t>(k - 1) == fpfCount) return "";
+      if (static_cast<std::size_t>(k - 1) == fpfCount) return std::nullopt;
       return Fault(item, field,
                    "is " + std::to_string(k) + ", which needs " + std::to_string(k - 1) +
                        " false positive fractions, not " + std::to_string(fpfCount));
@@ -188,45 +188,47 @@ std::string CheckCategoryLine(const ItemText& item, ParameterField field, std::s
   return ValueFault(item, field, ParameterRule::kCategoryCount, item.words[0]);
 }
 
-std::string Assemble(const Items& items, RunParameters& p) {
+Problem Assemble(const Items& items, model::ModelValues& m) {
   for (std::size_t line = 1; line <= kDataFileLines; ++line) {
     if (!items.item[line].given) {
-      return std::string("missing ") + Describe(static_cast<ParameterField>(line)) + ": give " +
-             kFlagOfLine[line] + " or an input data file";
+      return model::BadInput("", std::string("missing ") +
+                                     Describe(static_cast<ParameterField>(line)) + ": give " +
+                                     kFlagOfLine[line] + " or an input data file");
     }
   }
   const auto& it = items.item;
-  std::string e = SetCurve(it[1], ParameterField::kCurveX, p.aX, p.bX);
-  if (e.empty()) e = SetCurve(it[2], ParameterField::kCurveY, p.aY, p.bY);
-  if (e.empty()) e = SetCorrelations(it[3], p);
-  if (e.empty()) e = SetRatioItem(it[4], p);
-  if (e.empty() && it[5].source != kFlagOfLine[5]) {
+  Problem e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
+  if (!e) e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
+  if (!e) e = SetCorrelations(it[3], m);
+  if (!e) e = SetRatioItem(it[4], m);
+  if (!e && it[5].source != kFlagOfLine[5]) {
     e = CheckCategoryLine(it[5], ParameterField::kCategoriesX, it[6].words.size());
   }
-  if (e.empty()) e = SetScale(it[6], ParameterField::kFpfX, p, true);
-  if (e.empty() && it[7].source != kFlagOfLine[7]) {
+  if (!e) e = SetScale(it[6], ParameterField::kFpfX, m.fpfX);
+  if (!e && it[7].source != kFlagOfLine[7]) {
     e = CheckCategoryLine(it[7], ParameterField::kCategoriesY, it[8].words.size());
   }
-  if (e.empty()) e = SetScale(it[8], ParameterField::kFpfY, p, false);
+  if (!e) e = SetScale(it[8], ParameterField::kFpfY, m.fpfY);
   return e;
 }
 
-// The remaining rules (the FPFs' range and order), named by the item they concern.
-std::string Validate(const Items& items, const RunParameters& p) {
-  const ParameterProblem problem = ValidateRunParameters(p);
-  if (problem.ok()) return "";
-  const ItemText& item = items.item[static_cast<std::size_t>(DataFileLine(problem.field))];
-  return Fault(item, problem.field, Describe(problem.rule));
+// The remaining rules (the FPFs' range and order) by the model's one
+// validator, each named by the item it concerns.
+model::Result<model::Model> Validate(const Items& items, const model::ModelValues& values) {
+  model::FieldNames names;
+  for (std::size_t line = 1; line <= kDataFileLines; ++line) names[line] = items.item[line].source;
+  return model::MakeModel(values, names);
 }
 
 }  // namespace
 
-StudyInput ReadStudy(const StudyFlags& flags) {
+model::Result<model::Model> ReadStudy(const StudyFlags& flags) {
   Items items;
-  StudyInput result;
   if (!flags.file.empty()) {
-    result.error = ReadDataFile(flags.file, items);
-    if (!result.ok()) return result;
+    // The reader's messages name their file line themselves.
+    if (std::string error = ReadDataFile(flags.file, items); !error.empty()) {
+      return model::BadInput("", std::move(error));
+    }
   }
   TakeFlag(flags.curveX, "--x", items.item[1]);
   TakeFlag(flags.curveY, "--y", items.item[2]);
@@ -240,9 +242,9 @@ StudyInput ReadStudy(const StudyFlags& flags) {
     TakeFlag(flags.fpfY, "--fpf-y", items.item[8]);
     items.item[7] = {"--fpf-y", {}, true};
   }
-  result.error = Assemble(items, result.parameters);
-  if (result.ok()) result.error = Validate(items, result.parameters);
-  return result;
+  model::ModelValues values;
+  if (Problem problem = Assemble(items, values)) return *std::move(problem);
+  return Validate(items, values);
 }
 
 }  // namespace deruvive::plan

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "records/run_parameters.h"
+#include "model/model.h"
+#include "model/plan_error.h"
 
 namespace deruvive::plan {
 
@@ -16,14 +17,8 @@ struct StudyFlags {
   std::optional<std::string> curveX, curveY, correlations, ratio, fpfX, fpfY;
 };
 
-struct StudyInput {
-  RunParameters parameters;
-  std::string error;  // empty when the study is complete and valid
-  bool ok() const { return error.empty(); }
-};
-
-// The complete, checked parameter set, or the one message that names the flag
-// or the file line at fault and the rule it breaks.
-StudyInput ReadStudy(const StudyFlags& flags);
+// The complete model, or the one kBadInput error that names the flag or the
+// file line at fault and the rule it breaks.
+model::Result<model::Model> ReadStudy(const StudyFlags& flags);
 
 }  // namespace deruvive::plan

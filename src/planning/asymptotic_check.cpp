@@ -7,17 +7,16 @@
 #include "exact/cell_model.h"
 #include "exact/likelihood.h"
 #include "exact/linear_algebra.h"
-#include "planning/exact_parameters.h"
 #include "planning/planning.h"
 
 namespace deruvive::planning {
 namespace {
 
-using Margin = std::array<double, exact::kMaxCategories>;
+using CategoryProbabilities = std::array<double, kMaxCategories>;
 
 // The category probabilities of X and of Y for each kind of case.
 struct Margins {
-  Margin negativeX{}, positiveX{}, negativeY{}, positiveY{};
+  CategoryProbabilities negativeX{}, positiveX{}, negativeY{}, positiveY{};
 };
 
 Margins MarginsOf(const exact::CellModel& cells) {
@@ -42,9 +41,10 @@ double NoneIn(double p, int n) {
 
 // The short-scale part of one condition: on 3 categories, the chance that
 // one kind of case misses one of them.
-void AddShortScaleMisses(const Margin& negative, const Margin& positive, int categories,
-                         Condition condition, int n0, int n1, LargeSampleVerdict& v) {
-  if (categories != exact::kMinCategories) return;
+void AddShortScaleMisses(const CategoryProbabilities& negative,
+                         const CategoryProbabilities& positive, int categories, Condition condition,
+                         int n0, int n1, LargeSampleVerdict& v) {
+  if (categories != kMinCategories) return;
   for (int k = 0; k < categories; ++k) {
     for (const CaseKind kind : {CaseKind::kNegative, CaseKind::kPositive}) {
       const double miss =
@@ -65,7 +65,7 @@ void AddShortScaleMisses(const Margin& negative, const Margin& positive, int cat
 // recursion best(I, J) = p(I, J) + the heaviest chain ending at or before
 // (I - 1, J) or (I, J - 1).
 double HeaviestChain(const exact::CellGrid& grid, int categoriesX, int categoriesY, int sign) {
-  std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories> upTo{};
+  std::array<std::array<double, kMaxCategories>, kMaxCategories> upTo{};
   for (int i = 0; i < categoriesX; ++i) {
     for (int j = 0; j < categoriesY; ++j) {
       const int column = sign > 0 ? j : categoriesY - 1 - j;
@@ -120,7 +120,7 @@ void AddCorrelationAtBound(const ModelTables& t, CaseKind kind, int cases, Large
 // positive definite.
 bool AddBRelativeErrors(const ModelTables& t, int n0, int n1, LargeSampleVerdict& v) {
   const exact::CholeskyFactor factor =
-      exact::FactorSymmetric(exact::StudyInformation(t.perCase, n0, n1));
+      exact::CholeskyFactorOf(exact::StudyInformation(t.perCase, n0, n1));
   if (factor.status != exact::Status::kOk) return false;
   for (const Condition condition : {Condition::kX, Condition::kY}) {
     const int index = condition == Condition::kX ? exact::kIndexBX : exact::kIndexBY;
@@ -164,13 +164,13 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
   return VerdictAt(t, negativeCases, positiveCases);
 }
 
-OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
+OptimisticSizes FindOptimisticSizes(const Model& model, Method method,
                                     const std::vector<int>& negativeCases) {
   // The distinct sizes the model can describe, in increasing order: the
   // others get no power at all.
   std::vector<StudySize> sizes;
   for (const int n : negativeCases) {
-    const StudySize study = StudyOf(parameters, method, n);
+    const StudySize study = StudyOf(model, method, n);
     if (study.fault == StudyFault::kNone) sizes.push_back(study);
   }
   const auto byNegatives = [](const StudySize& a, const StudySize& b) {
@@ -184,7 +184,7 @@ OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method meth
               sizes.end());
   OptimisticSizes result;
   ModelTables t;
-  if (sizes.empty() || !Prepare(ExactParameters(parameters), t)) return result;
+  if (sizes.empty() || !Prepare(ToExact(model), t)) return result;
   // sizes[0, flagged) are flagged, sizes[trusted, end) are not.
   std::size_t flagged = 0;
   std::size_t trusted = sizes.size();

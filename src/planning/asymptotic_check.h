@@ -96,12 +96,9 @@
 
 #include "exact/model.h"
 #include "planning/planning.h"
-#include "records/run_parameters.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::planning {
-
-enum class CaseKind { kNegative, kPositive };
-enum class Condition { kX, kY };
 
 inline constexpr double kMostUnusableStudies = 0.03;
 inline constexpr double kLargestBRelativeError = 0.32;
@@ -135,7 +132,7 @@ LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int neg
                                     int positiveCases);
 
 // The sizes among `negativeCases` (with the positive cases that `method`
-// counts at the parameters' ratio) at which the prediction may be
+// counts at the model's ratio) at which the prediction may be
 // optimistic, in increasing order, and the verdict at the largest of them;
 // sizes the model cannot describe (they get no power) are left out. Every
 // part of the verdict falls as the cases grow (more cases of both kinds fill
@@ -147,7 +144,7 @@ struct OptimisticSizes {
   LargeSampleVerdict largest;
 };
 
-OptimisticSizes FindOptimisticSizes(const RunParameters& parameters, Method method,
+OptimisticSizes FindOptimisticSizes(const Model& model, Method method,
                                     const std::vector<int>& negativeCases);
 
 }  // namespace deruvive::planning

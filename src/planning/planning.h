@@ -7,100 +7,55 @@
 //            approximations (Abramowitz and Stegun 26.2.17 and 26.2.23, the
 //            cube-root approximation of the noncentral chi-square), from the
 //            covariance block at the reference numbers of cases rescaled to
-//            each size; at the report's sizes, alphas and FPFs every value
-//            equals the report's to the last bit;
-//   kExact   the same model in double precision with accurate functions (see
-//            src/exact), the information inverted for each study's own
-//            numbers of negative and positive cases.
+//            each size (evaluation/power_at_size.h); at the report's sizes,
+//            alphas and FPFs every value equals the report's to the last bit;
+//   kExact   the same model in double precision with accurate functions, the
+//            information inverted for each study's own numbers of negative
+//            and positive cases: the exact plan of exact/exact_plan.h.
 //
 // A power that cannot be computed is NaN (see records/core_status.h).
 #pragma once
 
-#include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "evaluation/evaluation.h"
-#include "power/test_power.h"
-#include "records/run_parameters.h"
+#include "evaluation/power_at_size.h"
+#include "exact/exact_plan.h"
+#include "model/design.h"
+#include "model/model.h"
+#include "model/plan_error.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive::planning {
 
-enum class TestKind { kBivariate, kArea, kTpf };
-enum class Method { kApprox, kExact };
-// The alternative of the area and TPF tests, in terms of the two conditions'
-// areas or true-positive fractions. The bivariate test is always two-sided.
-enum class Sidedness { kTwoSided, kYGreater, kYLess };
-
-struct TestChoice {
-  TestKind kind = TestKind::kBivariate;
-  float fpf = 0.0f;  // the FPF of a TPF test
-};
-
-// "bivariate", "area", "tpf"; "approx", "exact"; "two-sided", "y-greater", "y-less".
-const char* Name(TestKind kind);
-const char* Name(Method method);
-const char* Name(Sidedness sidedness);
-
-// The report's six TPF-test FPFs and twelve numbers of negative cases, and
-// its three alpha levels.
-std::vector<float> ReportFpfs();
-std::vector<int> ReportNegativeCases();
-std::vector<double> ReportAlphas();
-// Bivariate, area and the TPF test at the report's six FPFs.
-std::vector<TestChoice> AllTests();
-
-// --- the studies the model can describe --------------------------------------
-//
-// A study gets a power only when the model can describe it: at least one
-// actually negative and one actually positive case, and at least as many
-// cases in all as the model has parameters (KX + KY + 4: fewer cases leave
-// the estimates without a unique maximum, and `fit` refuses such a pilot).
-// A size search never returns a smaller study.
-
-enum class StudyFault {
-  kNone,
-  kNoNegativeCase,
-  kNoPositiveCase,
-  kFewerCasesThanParameters,
-  kTooManyCases,  // more actually positive cases than an int holds
-};
-
-// The numbers of cases of one study as a method counts them.
-struct StudySize {
-  int negativeCases = 0;
-  int positiveCases = 0;  // 0 when kTooManyCases
-  StudyFault fault = StudyFault::kNone;
-};
-
-// The positive cases that go with `negativeCases` at the parameters' ratio,
-// rounded half up: for kApprox as the report's rows count them, from the
-// ratio held as a 32-bit float (0.7, held just below it, gives 17 at 25
-// negative cases); for kExact from the ratio as typed, exactly in decimal
-// (0.7 x 25 = 17.5 gives 18).
-StudySize StudyOf(const RunParameters& parameters, Method method, int negativeCases);
-// KX + KY + 4.
-int ParameterCount(const RunParameters& parameters);
+// The model's names, spoken here without the namespace (a parameter named
+// `model` would hide it).
+using model::Design;
+using model::Model;
+using model::PlanError;
+using model::Result;
+using model::StudyFault;
+using model::StudyOf;
+using model::StudySize;
 
 // One model, evaluated once, that answers the power of any test at any size
 // and alpha by either method.
 class PowerModel {
  public:
-  // `evaluation` must be a successful Evaluate() of a valid set (HasPower());
-  // the exact method is prepared only when `withExact`.
-  PowerModel(const Evaluation& evaluation, bool withExact);
-  ~PowerModel();
-  PowerModel(const PowerModel&) = delete;
-  PowerModel& operator=(const PowerModel&) = delete;
+  // The model evaluated by the float core and, when `withExact`, prepared for
+  // the exact method; kNoResult when the core's information matrix has no
+  // inverse, so that neither method can give a power.
+  static Result<PowerModel> Make(const Model& model, bool withExact);
 
   // NaN when the study is one the model cannot describe (StudyOf's fault),
   // and for kApprox when the covariance block is not positive definite.
-  double Power(Method method, const TestChoice& test, Sidedness sidedness, int negativeCases,
+  double Power(Method method, const Test& test, Alternative alternative, int negativeCases,
                double alpha) const;
-  // The power of every test (outer) at every alpha (inner) for one size; the
-  // exact method inverts the study's information once for all of them.
-  std::vector<double> PowersAt(Method method, const std::vector<TestChoice>& tests,
-                               Sidedness sidedness, int negativeCases,
+  // The power of every test (outer) at every alpha (inner) for one size, each
+  // test against AlternativeOf(test, alternative).
+  std::vector<double> PowersAt(Method method, const std::vector<Test>& tests,
+                               Alternative alternative, int negativeCases,
                                const std::vector<double>& alphas) const;
 
   // Whether the true curves differ in the direction the test looks for, so
@@ -108,32 +63,45 @@ class PowerModel {
   // above its alpha. A difference within rounding of the two values
   // compared (4 units in the last place of the method's precision) counts
   // as none.
-  bool DiffersInTestedDirection(Method method, const TestChoice& test, Sidedness sidedness) const;
+  bool DiffersInTestedDirection(Method method, const Test& test, Alternative alternative) const;
 
+  const Model& model() const { return model_; }
   const Evaluation& evaluation() const { return evaluation_; }
+  // Whether the approximate method's covariance block of aX, bX, aY, bY (at
+  // the reference numbers of cases) is positive definite; when it is not, the
+  // approximate method gives no power for any test.
+  bool approxCovariancePositiveDefinite() const { return approx_.covariancePositiveDefinite; }
 
  private:
-  double ApproxPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
-                     double alpha) const;
-  double ExactPower(const TestChoice& test, Sidedness sidedness, int negativeCases,
-                    double alpha) const;
+  PowerModel(const Model& model, const Evaluation& evaluation, bool withExact);
+  friend class PowerQuery;
 
-  const Evaluation& evaluation_;
-  bool approxCovarianceUsable_ = false;
-  AreaMoments areaMoments_;
-  struct ExactModel;
-  std::unique_ptr<const ExactModel> exact_;
+  Model model_;
+  Evaluation evaluation_;
+  ApproxBasis approx_;
+  std::optional<exact::PreparedModel> exact_;
 };
 
-// Whether the approximate method's covariance block of aX, bX, aY, bY (at the
-// reference numbers of cases) is positive definite. When it is not, the
-// approximate method gives no power for any test: a variance of a difference
-// that happens to be positive would still come from an impossible covariance.
-bool ApproxCovariancePositiveDefinite(const Evaluation& evaluation);
+// The powers of a fixed list of tests at fixed alphas by one method, for any
+// size: what a grid or a size search asks of the model many times, with the
+// critical values and the tests' constants formed once.
+class PowerQuery {
+ public:
+  PowerQuery(const PowerModel& model, Method method, std::vector<Test> tests,
+             Alternative alternative, std::vector<double> alphas);
+  // Every test (outer) at every alpha (inner); NaN where PowerModel::Power is.
+  std::vector<double> At(int negativeCases) const;
+
+ private:
+  const PowerModel& model_;
+  Method method_;
+  std::vector<Test> tests_;
+  Alternative alternative_;
+  std::vector<double> alphas_;
+  std::optional<exact::PreparedTests> exact_;
+};
 
 // --- the smallest study for a target power ----------------------------------
-
-inline constexpr int kLargestSearchedSize = 1000000;
 
 struct SizeResult {
   enum class Outcome {
@@ -155,23 +123,14 @@ struct SizeResult {
 // sizes the model cannot describe, which have no power, are all below those
 // it can); the size found is checked to reach the target and the size one
 // below not to.
-SizeResult SmallestSize(const PowerModel& model, Method method, const TestChoice& test,
-                        Sidedness sidedness, double alpha, double target);
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target);
 
 // --- grids of results ------------------------------------------------------
 
-struct PlanRequest {
-  std::vector<TestChoice> tests = AllTests();
-  std::vector<int> negativeCases = ReportNegativeCases();
-  std::vector<double> alphas = ReportAlphas();
-  std::vector<Method> methods{Method::kApprox};
-  Sidedness sidedness = Sidedness::kTwoSided;  // of the area and TPF tests
-  std::vector<double> targets{0.8};            // of a size search
-};
-
 struct PowerRow {
-  TestChoice test;
-  Sidedness sidedness = Sidedness::kTwoSided;  // always two-sided for the bivariate test
+  Test test;
+  Alternative alternative = Alternative::kTwoSided;  // always two-sided for the bivariate test
   Method method = Method::kApprox;
   double alpha = 0.0;
   int negativeCases = 0;
@@ -181,21 +140,17 @@ struct PowerRow {
 };
 
 struct SizeRow {
-  TestChoice test;
-  Sidedness sidedness = Sidedness::kTwoSided;
+  Test test;
+  Alternative alternative = Alternative::kTwoSided;
   Method method = Method::kApprox;
   double alpha = 0.0;
   double target = 0.0;
   SizeResult result;
 };
 
-// The sidedness a test is evaluated with: the request's, but two-sided for
-// the bivariate test.
-Sidedness SidednessOf(const TestChoice& test, Sidedness requested);
-
-// Every test x method x alpha x size of the request, in that nesting order.
-std::vector<PowerRow> PowerGrid(const PowerModel& model, const PlanRequest& request);
-// Every test x method x alpha x target of the request.
-std::vector<SizeRow> SizeGrid(const PowerModel& model, const PlanRequest& request);
+// Every test x method x alpha x size of the design, in that nesting order.
+std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design);
+// Every test x method x alpha x target of the design.
+std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design);
 
 }  // namespace deruvive::planning

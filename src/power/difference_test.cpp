@@ -64,16 +64,16 @@ float StandardisedDifference(const DifferenceMoments& moments, float refNegative
   return std::isfinite(z0) ? z0 : kUncomputedPower;
 }
 
-float DifferencePower(float z0, float critical, Alternative alternative) {
+float DifferencePower(float z0, float critical, DifferenceSide side) {
   if (!std::isfinite(z0)) return kUncomputedPower;
   const float upper = UpperArgument(z0, critical);
   const float lower = LowerArgument(z0, critical);
-  switch (alternative) {
-    case Alternative::kXAboveY:
+  switch (side) {
+    case DifferenceSide::kXAboveY:
       return static_cast<float>(1.0 - Wide(NormalCdf(upper).p));
-    case Alternative::kXBelowY:
+    case DifferenceSide::kXBelowY:
       return NormalCdf(lower).p;
-    case Alternative::kTwoSided:
+    case DifferenceSide::kTwoSided:
       break;
   }
   return TwoSidedPower(NormalCdf(lower).p, NormalCdf(upper).p);

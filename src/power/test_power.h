@@ -64,13 +64,15 @@ DifferenceMoments TpfDifference(const RunParameters& parameters, const Covarianc
 float StandardisedDifference(const DifferenceMoments& moments, float refNegatives,
                              float negativeCases);
 
-// Which difference the test is to find.
-enum class Alternative { kTwoSided, kXAboveY, kXBelowY };
+// Which side of zero the X-minus-Y difference the test is to find lies on
+// (the core's own statement of its statistic's direction; the planning
+// layers speak of the alternative in terms of Y, see vocabulary/vocabulary.h).
+enum class DifferenceSide { kTwoSided, kXAboveY, kXBelowY };
 
 // P(reject) at critical value c for the statistic Z = (X - Y) / sd ~ N(z0, 1):
 // two-sided (Phi(-c - z0) - Phi(c - z0)) + 1, one-sided 1 - Phi(c - z0) when
 // X is above Y, Phi(-c - z0) when it is below. NaN z0 gives NaN.
-float DifferencePower(float z0, float critical, Alternative alternative);
+float DifferencePower(float z0, float critical, DifferenceSide side);
 
 // --- the report's tables: twelve rows, three alpha levels -------------------
 

@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "records/core_status.h"
+#include "vocabulary/vocabulary.h"
 
 namespace deruvive {
 
-inline constexpr int kMaxParameters = 24;
 inline constexpr int kPackedSize = kMaxParameters * (kMaxParameters + 1) / 2;
 
 struct InformationMatrix {

@@ -32,7 +32,7 @@ struct PowerAccumulators {
 void ResetPowerAccumulators(PowerAccumulators& acc);
 // sum(k, i) = sum(k, i) + power(k, i) for every alpha level and row.
 void AddPower(PowerTable& sum, const PowerTable& power);
-// printed(k, i) = sum(k, i) / number of cutoff sets evaluated, for every table.
+// printed(k, i) = sum(k, i) / number of cutoff sets evaluated (one: the sum).
 void AveragePower(PowerAccumulators& acc);
 
 }  // namespace deruvive

@@ -10,10 +10,10 @@
 #include <array>
 #include <cstdint>
 
+#include "vocabulary/vocabulary.h"
+
 namespace deruvive {
 
-inline constexpr int kMaxCategories = 10;
-inline constexpr int kMinCategories = 3;
 inline constexpr int kTableRows = 12;
 inline constexpr int kAlphaLevels = 3;
 inline constexpr int kTpfFpfs = 6;

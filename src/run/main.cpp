@@ -6,7 +6,8 @@
 
 int main() {
   std::ios::sync_with_stdio(false);
-  const int status = deruvive::RunProgram();
+  const deruvive::ProgramEnd end = deruvive::RunProgram();
   // A report that could not be written is an error, whatever ended the program.
-  return deruvive::FinishOutput(deruvive::TheConsole(), std::cerr, "deruvive", status);
+  return deruvive::ExitStatus(
+      end, deruvive::FinishOutput(deruvive::TheConsole(), std::cerr, "deruvive"));
 }

@@ -24,8 +24,6 @@ constexpr const char* kInvalidTotal = "   --- invalid total number of input data
 using datafile::InAcceptedRange;
 using datafile::ValueRange;
 
-enum class Condition { kX, kY };
-
 // One item's check: nullptr when the line is accepted (the values are then
 // stored and `line` holds the item's line of the data file), else the message.
 using Check = const char* (*)(RunParameters& p, InputLine& in, Condition condition,

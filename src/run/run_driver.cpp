@@ -70,7 +70,7 @@ void WriteEnding(const std::string& message) {
 
 }  // namespace
 
-int RunProgram() {
+ProgramEnd RunProgram() {
   const StartDateTime start = ReadStartDateTime();
   for (;;) {
     // Counts the cutoff sets evaluated in the run, for the inversion messages.
@@ -79,22 +79,26 @@ int RunProgram() {
     InputStatus status = ChooseInputSource(quitFlag);
     if (!status.ok()) {
       WriteEnding(status.message);
-      return 1;
+      return ProgramEnd::kStopped;
     }
     if (quitFlag != 0) {
       WriteEnding("Stop - Program terminated.");
-      return 0;
+      return ProgramEnd::kQuit;
     }
     RunParameters parameters;
     status = EnterRunParameters(parameters);
     if (!status.ok()) {
       WriteEnding(status.message);
-      return 1;
+      return ProgramEnd::kStopped;
     }
     TheConsole().WriteLine("--- program is running; please wait ---");
     ++dataBlock;  // the run's one cutoff set
     WriteRunResults(TheConsole(), start, Evaluate(parameters), dataBlock);
   }
+}
+
+int ExitStatus(ProgramEnd end, bool outputWritten) {
+  return end == ProgramEnd::kQuit && outputWritten ? 0 : 1;
 }
 
 }  // namespace deruvive

@@ -12,19 +12,19 @@ namespace {
 
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 
-double StatisticOf(const SimulatedTest& test, const exact::CurveParameters& curves,
+double StatisticOf(const Test& test, const exact::CurveParameters& curves,
                    const exact::CurveCovariance& covariance) {
-  switch (test.test) {
-    case exact::PlanTest::kBivariate: {
+  switch (test.kind) {
+    case TestKind::kBivariate: {
       const exact::BivariateStatistic s = exact::BivariateTest(curves, covariance);
       return s.status == exact::Status::kOk ? s.chiSquare : kNotComputable;
     }
-    case exact::PlanTest::kArea: {
+    case TestKind::kArea: {
       const exact::NormalStatistic s = exact::AreaTest(curves, covariance);
       return s.status == exact::Status::kOk ? s.z : kNotComputable;
     }
-    case exact::PlanTest::kTpf: {
-      const exact::NormalStatistic s = exact::TpfTest(curves, covariance, test.fpf);
+    case TestKind::kTpf: {
+      const exact::NormalStatistic s = exact::TpfTest(curves, covariance, TypedValue(test.fpf));
       return s.status == exact::Status::kOk ? s.z : kNotComputable;
     }
   }
@@ -118,15 +118,14 @@ ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIn
   return result;
 }
 
-bool Rejects(exact::PlanTest test, double statistic, double critical,
-             exact::Alternative alternative) {
-  if (test == exact::PlanTest::kBivariate) return statistic > critical;
+bool Rejects(TestKind test, double statistic, double critical, Alternative alternative) {
+  if (test == TestKind::kBivariate) return statistic > critical;
   switch (alternative) {
-    case exact::Alternative::kTwoSided:
+    case Alternative::kTwoSided:
       return std::fabs(statistic) > critical;
-    case exact::Alternative::kYGreaterThanX:  // a negative difference X - Y
+    case Alternative::kYGreater:  // a negative difference X - Y
       return statistic < -critical;
-    case exact::Alternative::kYLessThanX:
+    case Alternative::kYLess:
       return statistic > critical;
   }
   return false;
@@ -168,9 +167,9 @@ void AddReplicate(SimulationResult& result, const PreparedSimulation& prepared, 
     const double statistic = replicate.statistics[static_cast<std::size_t>(t)];
     if (std::isnan(statistic)) continue;
     ++result.tested[static_cast<std::size_t>(sizeIndex * result.testCount + t)];
-    const exact::PlanTest kind = request.tests[static_cast<std::size_t>(t)].test;
+    const TestKind kind = request.tests[static_cast<std::size_t>(t)].kind;
     for (int a = 0; a < result.alphaCount; ++a) {
-      const double critical = kind == exact::PlanTest::kBivariate
+      const double critical = kind == TestKind::kBivariate
                                   ? prepared.bivariateCritical[static_cast<std::size_t>(a)]
                                   : prepared.normalCritical[static_cast<std::size_t>(a)];
       if (Rejects(kind, statistic, critical, request.alternative)) {

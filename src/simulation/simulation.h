@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "exact/curve_tests.h"
-#include "exact/exact_plan.h"
 #include "exact/model.h"
 #include "fit/fit.h"
+#include "model/model.h"
 #include "simulation/study_draw.h"
 
 namespace deruvive::simulation {
@@ -53,23 +53,16 @@ enum class Seeding {
 };
 inline constexpr Seeding kCurrentSeeding = Seeding::kCellCounts;
 
-struct StudySize {
-  int negativeCases = 0;
-  int positiveCases = 0;
-};
-
-struct SimulatedTest {
-  exact::PlanTest test = exact::PlanTest::kBivariate;
-  double fpf = 0;  // of the TPF test
-};
+// The sizes of the studies drawn (model::StudySize; the fault is kNone).
+using model::StudySize;
 
 struct SimulationRequest {
-  exact::ModelParameters model;  // valid (exact::ValidateModel)
+  exact::ModelParameters model;  // within exact::CheckDomain (model::ToExact of a Model)
   std::vector<StudySize> sizes;
-  std::vector<SimulatedTest> tests;
-  std::vector<double> alphas;                                      // each in (0, 1)
-  exact::Alternative alternative = exact::Alternative::kTwoSided;  // of the area and TPF tests
-  int replicates = 1000;                                           // per size, at least 1
+  std::vector<Test> tests;     // a TPF test at the decimal its FPF was typed as
+  std::vector<double> alphas;  // each in (0, 1)
+  Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+  int replicates = 1000;                             // per size, at least 1
   std::uint64_t seed = 1;
   Seeding seeding = kCurrentSeeding;
   fit::FitOptions fit;
@@ -109,8 +102,7 @@ PreparedSimulation Prepare(const SimulationRequest& request);
 ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIndex, int replicate);
 
 // Whether `statistic` of `test` rejects against `critical` (false when NaN).
-bool Rejects(exact::PlanTest test, double statistic, double critical,
-             exact::Alternative alternative);
+bool Rejects(TestKind test, double statistic, double critical, Alternative alternative);
 
 struct SizeTally {
   int studies = 0;                               // simulated

@@ -20,9 +20,8 @@ LatentAxes Axes(int categoriesX, int categoriesY, double r) {
 }
 
 // Adds `cases` pairs drawn on `axes` to `table`.
-void DrawCases(
-    const LatentAxes& axes, int cases, RandomStream& stream,
-    std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories>& table) {
+void DrawCases(const LatentAxes& axes, int cases, RandomStream& stream,
+               std::array<std::array<double, kMaxCategories>, kMaxCategories>& table) {
   for (int n = 0; n < cases; ++n) {
     const NormalPair z = stream.Normals();
     const double x = z.first;
@@ -33,7 +32,7 @@ void DrawCases(
   }
 }
 
-using Table = std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories>;
+using Table = std::array<std::array<double, kMaxCategories>, kMaxCategories>;
 
 // The cells of one table in decreasing order of probability, and each one's
 // probability given that a case falls in it or a later one: p_k / S_k,

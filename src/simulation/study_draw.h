@@ -36,7 +36,7 @@
 // gives the same studies with GCC and clang.
 // Cost: at most KX KY - 1 binomial deviates per table, whatever its cases.
 //
-// Precondition (not checked): the model is valid (exact::ValidateModel).
+// Precondition (not checked): the model is within exact::CheckDomain.
 #pragma once
 
 #include <array>
@@ -74,8 +74,8 @@ exact::CellCounts DrawStudy(const LatentModel& model, int negativeCases, int pos
 // each given that a case falls in it or a later one.
 struct CellOrder {
   int cells = 0;
-  std::array<int, exact::kMaxCategories * exact::kMaxCategories> place{};  // I * KY + J
-  std::array<double, exact::kMaxCategories * exact::kMaxCategories> conditional{};
+  std::array<int, kMaxCategories * kMaxCategories> place{};  // I * KY + J
+  std::array<double, kMaxCategories * kMaxCategories> conditional{};
 };
 
 struct CellDrawModel {

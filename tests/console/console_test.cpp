@@ -232,7 +232,7 @@ TEST(Console, FailedOutputIsRememberedAndNoQuestionIsWaitedFor) {
   EXPECT_EQ(in.tellg(), 0);  // the answer was not read
 
   std::ostringstream errors;
-  EXPECT_EQ(FinishOutput(console, errors, "deruvive", 0), 1);
+  EXPECT_FALSE(FinishOutput(console, errors, "deruvive"));
   EXPECT_EQ(errors.str(), std::string("deruvive: cannot write to standard output: ") +
                               std::strerror(ENOSPC) + "\n");
 
@@ -241,7 +241,7 @@ TEST(Console, FailedOutputIsRememberedAndNoQuestionIsWaitedFor) {
   console.Bind(in, good);
   console.WriteLine("shown");
   std::ostringstream none;
-  EXPECT_EQ(FinishOutput(console, none, "deruvive", 0), 0);
+  EXPECT_TRUE(FinishOutput(console, none, "deruvive"));
   EXPECT_EQ(none.str(), "");
   EXPECT_EQ(good.str(), "shown\n");
 }
@@ -258,7 +258,7 @@ TEST(Console, FailureThatShowsOnlyAtTheFlushIsAFailure) {
   EXPECT_EQ(console.ReadLine(card), CardRead::kEnd);
   EXPECT_EQ(console.outputError(), EPIPE);
   std::ostringstream errors;
-  EXPECT_EQ(FinishOutput(console, errors, "deruvive", 1), 1);
+  EXPECT_FALSE(FinishOutput(console, errors, "deruvive"));
   EXPECT_EQ(errors.str(), std::string("deruvive: cannot write to standard output: ") +
                               std::strerror(EPIPE) + "\n");
 }

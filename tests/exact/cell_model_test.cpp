@@ -194,7 +194,7 @@ TEST(CellModel, InvalidParametersGiveAStatusAndNaN) {
     SCOPED_TRACE(row.name);
     ModelParameters model = testing::Model3x4();
     row.spoil(model);
-    EXPECT_EQ(ValidateModel(model), Status::kInvalidParameters);
+    EXPECT_EQ(CheckDomain(model), Status::kInvalidParameters);
     const CellModel cells = ComputeCellModel(model);
     EXPECT_EQ(cells.status, Status::kInvalidParameters);
     EXPECT_TRUE(std::isnan(cells.negative[0][0].probability));

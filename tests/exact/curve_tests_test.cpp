@@ -75,12 +75,12 @@ TEST(NormalTestPower, TwoAndOneSidedForms) {
       {-3.0, 0.05, Alternative::kTwoSided, UpperPhi(kZ975 - 3.0) + UpperPhi(kZ975 + 3.0)},
       {3.0, 0.10, Alternative::kTwoSided, UpperPhi(kZ95 + 3.0) + UpperPhi(kZ95 - 3.0)},
       // Y greater than X: a negative difference, rejected below -z_c.
-      {0.0, 0.05, Alternative::kYGreaterThanX, 0.05},
-      {-2.0, 0.01, Alternative::kYGreaterThanX, Phi(-kZ99 + 2.0)},
-      {2.0, 0.05, Alternative::kYGreaterThanX, Phi(-kZ95 - 2.0)},
+      {0.0, 0.05, Alternative::kYGreater, 0.05},
+      {-2.0, 0.01, Alternative::kYGreater, Phi(-kZ99 + 2.0)},
+      {2.0, 0.05, Alternative::kYGreater, Phi(-kZ95 - 2.0)},
       // Y less than X: a positive difference, rejected above z_c.
-      {2.0, 0.05, Alternative::kYLessThanX, UpperPhi(kZ95 - 2.0)},
-      {-2.0, 0.05, Alternative::kYLessThanX, UpperPhi(kZ95 + 2.0)},
+      {2.0, 0.05, Alternative::kYLess, UpperPhi(kZ95 - 2.0)},
+      {-2.0, 0.05, Alternative::kYLess, UpperPhi(kZ95 + 2.0)},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "mu " << row.mu << " alpha " << row.alpha << " "
@@ -89,16 +89,16 @@ TEST(NormalTestPower, TwoAndOneSidedForms) {
                 2e-15 * row.expected + 1e-17);
   }
   EXPECT_NEAR(NormalCriticalValue(0.05, Alternative::kTwoSided), kZ975, 1e-15);
-  EXPECT_NEAR(NormalCriticalValue(0.05, Alternative::kYGreaterThanX), kZ95, 1e-15);
+  EXPECT_NEAR(NormalCriticalValue(0.05, Alternative::kYGreater), kZ95, 1e-15);
   EXPECT_TRUE(std::isnan(NormalTestPower(1.0, 1.5, Alternative::kTwoSided)));
 }
 
 TEST(NormalTestPValue, TailsOfTheStatistic) {
   EXPECT_NEAR(NormalTestPValue(kZ975, Alternative::kTwoSided), 0.05, 1e-16);
   EXPECT_NEAR(NormalTestPValue(-kZ975, Alternative::kTwoSided), 0.05, 1e-16);
-  EXPECT_NEAR(NormalTestPValue(-kZ95, Alternative::kYGreaterThanX), 0.05, 1e-16);
-  EXPECT_NEAR(NormalTestPValue(kZ95, Alternative::kYLessThanX), 0.05, 1e-16);
-  EXPECT_NEAR(NormalTestPValue(kZ95, Alternative::kYGreaterThanX), 0.95, 1e-15);
+  EXPECT_NEAR(NormalTestPValue(-kZ95, Alternative::kYGreater), 0.05, 1e-16);
+  EXPECT_NEAR(NormalTestPValue(kZ95, Alternative::kYLess), 0.05, 1e-16);
+  EXPECT_NEAR(NormalTestPValue(kZ95, Alternative::kYGreater), 0.95, 1e-15);
 }
 
 // A covariance without cross-condition terms: X's and Y's blocks only.
@@ -188,10 +188,10 @@ TEST(CurveTests, YGreaterThanXIsANegativeDifferenceForEveryTest) {
     ASSERT_EQ(statistic.status, Status::kOk);
     EXPECT_GT(statistic.valueY, statistic.valueX);
     EXPECT_LT(statistic.z, 0.0);
-    EXPECT_LT(NormalTestPValue(statistic.z, Alternative::kYGreaterThanX), 0.5);
-    EXPECT_GT(NormalTestPower(statistic.z, 0.05, Alternative::kYGreaterThanX),
+    EXPECT_LT(NormalTestPValue(statistic.z, Alternative::kYGreater), 0.5);
+    EXPECT_GT(NormalTestPower(statistic.z, 0.05, Alternative::kYGreater),
               NormalTestPower(statistic.z, 0.05, Alternative::kTwoSided));
-    EXPECT_LT(NormalTestPower(statistic.z, 0.05, Alternative::kYLessThanX), 0.05);
+    EXPECT_LT(NormalTestPower(statistic.z, 0.05, Alternative::kYLess), 0.05);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(CurveCovarianceOf, IsTheCurveBlockOfTheInverse) {
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) information(i, j) = (i == j ? 12.0 : 0.0) + std::cos(i - j) + 1.0;
   }
-  const InversionResult inverse = InvertSymmetric(information);
+  const InversionResult inverse = InvertPositiveDefinite(information);
   const CovarianceResult block = CurveCovarianceOf(information);
   ASSERT_EQ(block.status, Status::kOk);
   for (int i = 0; i < 4; ++i) {

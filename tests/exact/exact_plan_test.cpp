@@ -19,7 +19,10 @@ PlanRequest Request(const ModelParameters& model) {
   request.ratio = 1.5;
   request.negativeCases = {25, 100};
   request.alphas = {0.01, 0.05};
-  request.tpfFpfs = {0.1, 0.2};
+  request.tests = {{TestKind::kBivariate, 0.0f},
+                   {TestKind::kArea, 0.0f},
+                   {TestKind::kTpf, 0.1f},
+                   {TestKind::kTpf, 0.2f}};
   return request;
 }
 
@@ -27,9 +30,9 @@ TEST(ExactPlan, OneRowPerSizeTestAndAlpha) {
   const PlanResult result = ExactPlan(Request(testing::Model3x4()));
   ASSERT_EQ(result.status, Status::kOk);
   ASSERT_EQ(result.rows.size(), 16u);  // 2 sizes x (bivariate, area, 2 TPFs) x 2 alphas
-  const std::array<PlanTest, 8> tests{PlanTest::kBivariate, PlanTest::kBivariate, PlanTest::kArea,
-                                      PlanTest::kArea,      PlanTest::kTpf,       PlanTest::kTpf,
-                                      PlanTest::kTpf,       PlanTest::kTpf};
+  const std::array<TestKind, 8> tests{TestKind::kBivariate, TestKind::kBivariate, TestKind::kArea,
+                                      TestKind::kArea,      TestKind::kTpf,       TestKind::kTpf,
+                                      TestKind::kTpf,       TestKind::kTpf};
   const std::array<double, 8> fpfs{NAN, NAN, NAN, NAN, 0.1, 0.1, 0.2, 0.2};
   for (std::size_t r = 0; r < result.rows.size(); ++r) {
     SCOPED_TRACE(r);
@@ -63,7 +66,7 @@ TEST(ExactPlan, IdenticalCurvesGiveTheLevelForEveryTest) {
   PlanRequest request = Request(model);
   request.alphas = {0.01, 0.05, 0.10};
   for (const Alternative alternative :
-       {Alternative::kTwoSided, Alternative::kYGreaterThanX, Alternative::kYLessThanX}) {
+       {Alternative::kTwoSided, Alternative::kYGreater, Alternative::kYLess}) {
     request.alternative = alternative;
     const PlanResult result = ExactPlan(request);
     for (const PlanRow& row : result.rows) {
@@ -113,6 +116,29 @@ TEST(ExactPlan, DegenerateStudiesAndModelsAreStatuses) {
   const PlanResult none = ExactPlan(Request(invalid));
   EXPECT_EQ(none.status, Status::kInvalidParameters);
   EXPECT_TRUE(none.rows.empty());
+}
+
+// The tests in the order asked for, each TPF test at the decimal its FPF was
+// typed as: the same rows as each test asked for alone.
+TEST(ExactPlan, RowsFollowTheTestsInTheOrderAsked) {
+  PlanRequest all = Request(testing::Model3x4());
+  all.tests = {{TestKind::kTpf, 0.3f}, {TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  const PlanResult together = ExactPlan(all);
+  ASSERT_EQ(together.rows.size(), 2u * 3u * 2u);
+  for (std::size_t t = 0; t < all.tests.size(); ++t) {
+    PlanRequest one = all;
+    one.tests = {all.tests[t]};
+    const PlanResult alone = ExactPlan(one);
+    for (std::size_t size = 0; size < 2; ++size) {
+      for (std::size_t a = 0; a < 2; ++a) {
+        SCOPED_TRACE(::testing::Message() << t << " " << size << " " << a);
+        const PlanRow& row = together.rows[(size * 3 + t) * 2 + a];
+        EXPECT_EQ(row.test, all.tests[t].kind);
+        EXPECT_EQ(row.power, alone.rows[size * 2 + a].power);
+      }
+    }
+  }
+  EXPECT_EQ(together.rows[0].fpf, 0.3);  // not 0.30000001192092896
 }
 
 // The expected counts are the decimal products rounded half up by hand; the

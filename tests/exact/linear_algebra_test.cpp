@@ -35,7 +35,7 @@ Matrix DenseSpd(int n) {
   return a;
 }
 
-TEST(InvertSymmetric, SmallMatricesWithKnownInverses) {
+TEST(InvertPositiveDefinite, SmallMatricesWithKnownInverses) {
   struct Row {
     const char* name;
     std::vector<std::vector<double>> matrix;
@@ -62,7 +62,7 @@ TEST(InvertSymmetric, SmallMatricesWithKnownInverses) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const InversionResult result = InvertSymmetric(FromRows(row.matrix));
+    const InversionResult result = InvertPositiveDefinite(FromRows(row.matrix));
     ASSERT_EQ(result.status, row.status);
     if (row.status != Status::kOk) {
       EXPECT_TRUE(std::isnan(result.inverse(0, 0)));
@@ -76,18 +76,18 @@ TEST(InvertSymmetric, SmallMatricesWithKnownInverses) {
   }
 }
 
-TEST(InvertSymmetric, SmallestPivotRatioIsReported) {
-  EXPECT_NEAR(InvertSymmetric(FromRows({{1.0, 1.0}, {1.0, 1.0 + 1e-6}})).smallestPivotRatio,
+TEST(InvertPositiveDefinite, SmallestPivotRatioIsReported) {
+  EXPECT_NEAR(InvertPositiveDefinite(FromRows({{1.0, 1.0}, {1.0, 1.0 + 1e-6}})).smallestPivotRatio,
               1e-6 / (1.0 + 1e-6), 1e-15);
-  EXPECT_EQ(InvertSymmetric(FromRows({{2.0, 0.0}, {0.0, 5.0}})).smallestPivotRatio, 1.0);
-  EXPECT_EQ(InvertSymmetric(FromRows({{std::nan(""), 0.0}, {0.0, 1.0}})).status,
+  EXPECT_EQ(InvertPositiveDefinite(FromRows({{2.0, 0.0}, {0.0, 5.0}})).smallestPivotRatio, 1.0);
+  EXPECT_EQ(InvertPositiveDefinite(FromRows({{std::nan(""), 0.0}, {0.0, 1.0}})).status,
             Status::kNotPositiveDefinite);
-  EXPECT_EQ(InvertSymmetric(ZeroMatrix(0)).status, Status::kOk);
+  EXPECT_EQ(InvertPositiveDefinite(ZeroMatrix(0)).status, Status::kOk);
 }
 
-TEST(InvertSymmetric, DenseOrder24TimesItsInverseIsTheIdentity) {
+TEST(InvertPositiveDefinite, DenseOrder24TimesItsInverseIsTheIdentity) {
   const Matrix a = DenseSpd(24);
-  const InversionResult result = InvertSymmetric(a);
+  const InversionResult result = InvertPositiveDefinite(a);
   ASSERT_EQ(result.status, Status::kOk);
   for (int i = 0; i < 24; ++i) {
     for (int j = 0; j < 24; ++j) {
@@ -107,7 +107,7 @@ TEST(SolveFactored, SolvesTheSystem) {
   for (int i = 0; i < 17; ++i) {
     for (int k = 0; k < 17; ++k) b[i] += a(i, k) * x[k];
   }
-  const Vector solution = SolveFactored(FactorSymmetric(a), b);
+  const Vector solution = SolveFactored(CholeskyFactorOf(a), b);
   for (int i = 0; i < 17; ++i) EXPECT_NEAR(solution[i], x[i], 1e-13) << i;
 }
 

@@ -28,7 +28,7 @@ TEST(FromFpfs, SmallestFpfGivesTheLargestCutoff) {
   EXPECT_EQ(m.aY, 1.5);
   EXPECT_EQ(m.bY, 0.8);
   EXPECT_EQ(m.rPositive, 0.4);
-  EXPECT_EQ(ValidateModel(m), Status::kOk);
+  EXPECT_EQ(CheckDomain(m), Status::kOk);
 }
 
 TEST(FromFpfs, UnsuitableFpfsGiveAnInvalidModel) {
@@ -46,13 +46,13 @@ TEST(FromFpfs, UnsuitableFpfsGiveAnInvalidModel) {
   const std::array<double, 2> good{0.2, 0.6};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ValidateModel(FromFpfs({1.0, 1.0, 1.0, 1.0}, 0.0, 0.0, row.fpfs, good)),
+    EXPECT_EQ(CheckDomain(FromFpfs({1.0, 1.0, 1.0, 1.0}, 0.0, 0.0, row.fpfs, good)),
               Status::kInvalidParameters);
   }
   const std::array<double, 9> nine{0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
   const ModelParameters ten = FromFpfs({1.0, 1.0, 1.0, 1.0}, 0.0, 0.0, nine, nine);
   EXPECT_EQ(ten.categoriesX, 10);
-  EXPECT_EQ(ValidateModel(ten), Status::kOk);
+  EXPECT_EQ(CheckDomain(ten), Status::kOk);
 }
 
 TEST(ParameterVector, OrderOfTheParameters) {

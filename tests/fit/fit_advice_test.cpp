@@ -77,8 +77,10 @@ TEST(EmptiedCategoriesAdvice, JoinsTheRatingsWithANeighbourHoldingBothKinds) {
     SCOPED_TRACE(row.name);
     TableOptions options;
     options.reverse = row.reverse;
-    const RatingsTable table = TabulateRatings(CasesByY(row.negative, row.positive), options);
-    ASSERT_TRUE(table.ok()) << table.error;
+    const model::Result<RatingsTable> made =
+        TabulateRatings(CasesByY(row.negative, row.positive), options);
+    ASSERT_TRUE(made.ok()) << model::Describe(made.error());
+    const RatingsTable& table = made.value();
     const std::string text = EmptiedCategoriesAdvice(table, row.emptied);
     EXPECT_NE(text.find(row.names), std::string::npos) << text;
     EXPECT_EQ(text.find("of X"), std::string::npos) << text;

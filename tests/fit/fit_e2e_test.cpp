@@ -113,7 +113,7 @@ TEST(FitEndToEnd, TheSavedStudyHasThePowerOfTheFittedParameters) {
   request.ratio = j["operatingPoints"]["ratio"].get<double>();
   request.negativeCases = {40, 100, 200};
   request.alphas = {0.05};
-  request.tpfFpfs = {0.1};
+  request.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}, {TestKind::kTpf, 0.1f}};
   const exact::PlanResult expected = exact::ExactPlan(request);
   ASSERT_EQ(expected.status, exact::Status::kOk);
 

@@ -166,8 +166,8 @@ TEST(Summarise, FindsNoDifferenceBetweenConditionsFittedAlike) {
     EXPECT_NEAR(t.statistic, 0.0, 1e-5);
     EXPECT_NEAR(t.pValue, 1.0, 1e-5);
   }
-  EXPECT_EQ(f.summary.tests[0].test, exact::PlanTest::kBivariate);
-  EXPECT_EQ(f.summary.tests[2].test, exact::PlanTest::kTpf);
+  EXPECT_EQ(f.summary.tests[0].test, TestKind::kBivariate);
+  EXPECT_EQ(f.summary.tests[2].test, TestKind::kTpf);
   EXPECT_EQ(f.summary.tests[2].fpf, 0.02);
 }
 

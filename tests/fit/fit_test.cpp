@@ -109,7 +109,7 @@ TEST(FitCellCounts, FindsTheTrueParametersFromTheirExpectedCounts) {
     const exact::Vector found = exact::ToParameterVector(fit.estimates);
     ASSERT_EQ(found.size, expected.size);
     for (int k = 0; k < expected.size; ++k) EXPECT_NEAR(found[k], expected[k], 1e-6) << k;
-    const exact::InversionResult inverse = exact::InvertSymmetric(exact::StudyInformation(
+    const exact::InversionResult inverse = exact::InvertPositiveDefinite(exact::StudyInformation(
         exact::ExpectedInformationPerCase(exact::ComputeCellModel(truth)), 200.0, 300.0));
     for (int k = 0; k < expected.size; ++k) {
       EXPECT_NEAR(fit.covariance(k, k), inverse.inverse(k, k), 1e-5 * inverse.inverse(k, k)) << k;
@@ -200,7 +200,7 @@ double LogLikelihoodAt(const std::vector<double>& phi, const CellCounts& counts)
     cutoffs[0] = phi[at++];
     for (int i = 1; i + 1 < k; ++i) cutoffs[i] = cutoffs[i - 1] + std::exp(phi[at++]);
   }
-  if (exact::ValidateModel(m) != exact::Status::kOk) return -kInfinity;
+  if (exact::CheckDomain(m) != exact::Status::kOk) return -kInfinity;
   const double ll = exact::LogLikelihood(exact::ComputeCellModel(m), counts);
   return std::isfinite(ll) ? ll : -kInfinity;
 }

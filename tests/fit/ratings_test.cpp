@@ -13,9 +13,15 @@
 namespace deruvive::fit {
 namespace {
 
-RatingsFile Read(const std::string& text) {
+model::Result<RatingsFile> Read(const std::string& text) {
   std::istringstream in(text);
   return ReadRatings(in);
+}
+
+// The message of a result that failed, or "".
+template <class T>
+std::string ErrorOf(const model::Result<T>& result) {
+  return result.ok() ? "" : model::Describe(result.error());
 }
 
 TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
@@ -58,8 +64,9 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const RatingsFile file = Read(row.text);
-    ASSERT_TRUE(file.ok()) << file.error;
+    const model::Result<RatingsFile> read = Read(row.text);
+    ASSERT_TRUE(read.ok()) << ErrorOf(read);
+    const RatingsFile& file = read.value();
     EXPECT_EQ(file.header, row.header);
     ASSERT_EQ(file.cases.size(), row.cases.size());
     for (std::size_t i = 0; i < row.cases.size(); ++i) {
@@ -102,20 +109,20 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
   }};
   for (const auto& [text, message, name] : rows) {
     SCOPED_TRACE(name);
-    const RatingsFile file = Read(text);
+    const model::Result<RatingsFile> file = Read(text);
     ASSERT_FALSE(file.ok());
-    EXPECT_EQ(file.error.rfind(message, 0), 0u) << file.error;
+    EXPECT_EQ(ErrorOf(file).rfind(message, 0), 0u) << ErrorOf(file);
   }
 }
 
 TEST(ReadRatings, NamesTheLargestRatingForARatingBeyondIt) {
-  const RatingsFile file = Read("0,1,1\n1,2000000,1\n");
-  EXPECT_EQ(file.error, "line 2: the rating of X must be at most 1000000, not '2000000'");
+  const model::Result<RatingsFile> file = Read("0,1,1\n1,2000000,1\n");
+  EXPECT_EQ(ErrorOf(file), "line 2: the rating of X must be at most 1000000, not '2000000'");
 }
 
 TEST(ReadRatings, RefusesAnOverlongLine) {
-  const RatingsFile file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
-  EXPECT_EQ(file.error, "line 2: longer than 4096 characters");
+  const model::Result<RatingsFile> file = Read("0,1,1\n1,1," + std::string(5000, '1') + "\n");
+  EXPECT_EQ(ErrorOf(file), "line 2: longer than 4096 characters");
 }
 
 // A source of blanks without end, as /dev/zero is one of NUL bytes.
@@ -138,8 +145,8 @@ class EndlessBlanks : public std::streambuf {
 TEST(ReadRatings, StopsReadingALineWithoutEndAtItsLimit) {
   EndlessBlanks source;
   std::istream in(&source);
-  const RatingsFile file = ReadRatings(in);
-  EXPECT_EQ(file.error, "line 1: longer than 4096 characters");
+  const model::Result<RatingsFile> file = ReadRatings(in);
+  EXPECT_EQ(ErrorOf(file), "line 1: longer than 4096 characters");
   EXPECT_LE(source.handedOut_, 4096u + 1024u);
 }
 
@@ -147,10 +154,10 @@ TEST(ReadRatings, TheLongestLineReadsWithEitherLineEnd) {
   const std::string longest = "1,2,2" + std::string(4096 - 5, ' ');
   for (const char* end : {"\n", "\r\n"}) {
     SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
-    const RatingsFile file = Read("0,1,1" + std::string(end) + longest + end);
-    EXPECT_EQ(file.error, "");
-    EXPECT_EQ(file.cases.size(), 2u);
-    EXPECT_EQ(Read(longest + "x" + end).error, "line 1: longer than 4096 characters");
+    const model::Result<RatingsFile> file = Read("0,1,1" + std::string(end) + longest + end);
+    ASSERT_EQ(ErrorOf(file), "");
+    EXPECT_EQ(file.value().cases.size(), 2u);
+    EXPECT_EQ(ErrorOf(Read(longest + "x" + end)), "line 1: longer than 4096 characters");
   }
 }
 
@@ -176,8 +183,9 @@ std::vector<RatedCase> Full3x4() {
 }
 
 TEST(TabulateRatings, CountsTheCasesOfEachCell) {
-  const RatingsTable t = TabulateRatings(Full3x4(), {});
-  ASSERT_TRUE(t.ok()) << t.error;
+  const model::Result<RatingsTable> made = TabulateRatings(Full3x4(), {});
+  ASSERT_TRUE(made.ok()) << ErrorOf(made);
+  const RatingsTable& t = made.value();
   EXPECT_EQ(t.counts.categoriesX, 3);
   EXPECT_EQ(t.counts.categoriesY, 4);
   EXPECT_EQ(t.negativeCases, 12);
@@ -189,8 +197,9 @@ TEST(TabulateRatings, CountsTheCasesOfEachCell) {
 TEST(TabulateRatings, ReversedRatingsPutRatingOneInTheTopCategory) {
   TableOptions options;
   options.reverse = true;
-  const RatingsTable t = TabulateRatings(Full3x4(), options);
-  ASSERT_TRUE(t.ok()) << t.error;
+  const model::Result<RatingsTable> made = TabulateRatings(Full3x4(), options);
+  ASSERT_TRUE(made.ok()) << ErrorOf(made);
+  const RatingsTable& t = made.value();
   EXPECT_EQ(t.counts.positive[0][0], 2.0);  // the doubled case, rated 3 and 4
   EXPECT_EQ(t.scaleX.categoryOfRating, (std::vector<int>{0, 2, 1, 0}));
 }
@@ -203,8 +212,9 @@ TEST(TabulateRatings, MergesConsecutiveRatings) {
   TableOptions options;
   options.mergeX = {{1, 2}, {5, 6}};
   options.mergeY = {{2, 3, 4}};
-  const RatingsTable t = TabulateRatings(Cases(triples), options);
-  ASSERT_TRUE(t.ok()) << t.error;
+  const model::Result<RatingsTable> made = TabulateRatings(Cases(triples), options);
+  ASSERT_TRUE(made.ok()) << ErrorOf(made);
+  const RatingsTable& t = made.value();
   EXPECT_EQ(t.scaleX.categoryOfRating, (std::vector<int>{0, 0, 0, 1, 2, 3, 3}));
   EXPECT_EQ(t.scaleY.categoryOfRating, (std::vector<int>{0, 0, 1, 1, 1, 2, 3}));
   EXPECT_EQ(t.counts.negative[0][0], 1.0);  // ratings 1, 1
@@ -252,8 +262,9 @@ TEST(TabulateRatings, MergesCategoriesThatNoCaseUsedWithANeighbour) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const RatingsTable t = TabulateRatings(Cases(row.cases), row.options);
-    ASSERT_TRUE(t.ok()) << t.error;
+    const model::Result<RatingsTable> made = TabulateRatings(Cases(row.cases), row.options);
+    ASSERT_TRUE(made.ok()) << ErrorOf(made);
+    const RatingsTable& t = made.value();
     EXPECT_EQ(t.scaleX.categories, 3);
     EXPECT_EQ(t.counts.categoriesX, 3);
     EXPECT_EQ(t.scaleX.categoryOfRating, row.categoryOfX);
@@ -273,7 +284,7 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
     const char* name;
     std::vector<std::array<int, 3>> cases;
     TableOptions options;
-    TableFault fault;
+    model::PlanError::Kind kind;
     const char* message;
   };
   TableOptions threeY;
@@ -289,45 +300,46 @@ TEST(TabulateRatings, SaysWhatCannotBeTabulatedOrFitted) {
       {"only negative cases",
        {{0, 1, 1}, {0, 2, 2}, {0, 3, 3}},
        {},
-       TableFault::kCannotFit,
+       model::PlanError::Kind::kNoResult,
        "every case is actually negative: the model needs cases of both truth classes (truth 0 "
        "and 1)"},
       {"rating 2 of X unused, of 3",
        {{0, 1, 1}, {0, 3, 2}, {1, 3, 3}, {1, 1, 2}},
        {},
-       TableFault::kCannotFit,
+       model::PlanError::Kind::kNoResult,
        "no case has rating 2 of X, so its category cannot be estimated, and merging it with a "
        "neighbour would leave X 2 categories (the model takes 3 to 10)"},
       {"two ratings seen",
        {{0, 1, 1}, {1, 2, 2}},
        {},
-       TableFault::kCannotFit,
+       model::PlanError::Kind::kNoResult,
        "X has 2 categories, and the model takes 3 to 10 (the largest rating seen is 2; give "
        "--categories-x if the scale is longer)"},
       {"a rating beyond the categories",
        {{0, 1, 1}, {0, 2, 2}, {1, 3, 4}},
        threeY,
-       TableFault::kBadInput,
+       model::PlanError::Kind::kBadInput,
        "line 3: the rating of Y, 4, is beyond the 3 categories of "
        "--categories-y"},
       {"eleven ratings",
        {{0, 1, 1}, {0, 2, 2}, {1, 11, 3}},
        {},
-       TableFault::kBadInput,
+       model::PlanError::Kind::kBadInput,
        "the ratings of X run to 11, and the model takes at most 10 categories: merge ratings "
        "with --merge-x (e.g. --merge-x 1,2)"},
-      {"merged to two categories", both, mergeToTwo, TableFault::kBadInput,
+      {"merged to two categories", both, mergeToTwo, model::PlanError::Kind::kBadInput,
        "X has 2 categories after merging, and the model takes 3 to 10"},
-      {"merged twice", both, mergeTwice, TableFault::kBadInput,
+      {"merged twice", both, mergeTwice, model::PlanError::Kind::kBadInput,
        "--merge-x: rating 2 is merged twice"},
-      {"merge beyond the ratings", both, mergeBeyond, TableFault::kBadInput,
+      {"merge beyond the ratings", both, mergeBeyond, model::PlanError::Kind::kBadInput,
        "--merge-y: there is no rating 4 (the ratings run 1 to 3)"},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const RatingsTable t = TabulateRatings(Cases(row.cases), row.options);
-    EXPECT_EQ(t.fault, row.fault);
-    EXPECT_EQ(t.error, row.message);
+    const model::Result<RatingsTable> t = TabulateRatings(Cases(row.cases), row.options);
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.error().kind, row.kind);
+    EXPECT_EQ(ErrorOf(t), row.message);
   }
 }
 

@@ -15,8 +15,8 @@
 #include "exact/linear_algebra.h"
 #include "exact/model.h"
 #include "fit/simulated_ratings.h"
-#include "planning/exact_parameters.h"
 #include "planning/planning.h"
+#include "support/example_model.h"
 #include "support/oracles.h"
 #include "support/parameters.h"
 
@@ -132,8 +132,8 @@ TEST(LargeSampleCheck, ShortScaleMissesAreTheChancesOfTheBinormalCategories) {
 
 // True when no two cases of the table are ranked in opposite orders by X and
 // Y (sign +1), or in the same order (sign -1).
-bool OneChain(const std::array<std::array<double, exact::kMaxCategories>, exact::kMaxCategories>& n,
-              int kx, int ky, int sign) {
+bool OneChain(const std::array<std::array<double, kMaxCategories>, kMaxCategories>& n, int kx,
+              int ky, int sign) {
   for (int i = 0; i < kx; ++i) {
     for (int j = 0; j < ky; ++j) {
       if (n[i][j] == 0) continue;
@@ -210,7 +210,7 @@ TEST(LargeSampleCheck, RelativeErrorOfBIsFromTheInformationOfTheStudy) {
     for (int l = 0; l < k; ++l)
       information(k, l) = information(l, k) = (information(k, l) + information(l, k)) / 2;
   }
-  const exact::InversionResult inverse = exact::InvertSymmetric(information);
+  const exact::InversionResult inverse = exact::InvertPositiveDefinite(information);
   ASSERT_EQ(inverse.status, exact::Status::kOk);
   const double x = std::sqrt(inverse.inverse(exact::kIndexBX, exact::kIndexBX)) / 0.6;
   const double y = std::sqrt(inverse.inverse(exact::kIndexBY, exact::kIndexBY)) / 1.4;
@@ -234,8 +234,8 @@ TEST(LargeSampleCheck, NoVerdictWithoutCasesOfBothKindsOrForAnInvalidModel) {
 
 TEST(OptimisticSizes, AreTheSizesEachFlaggedOnItsOwn) {
   // The search by bisection against the check of every size.
-  const RunParameters parameters = support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.7f,
-                                                           {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f});
+  const model::Model parameters = support::ModelOf(support::MakeParameters(
+      1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.7f, {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f}));
   const std::vector<int> sizes{200, 5, 60, 45, 45, 1, 90, 30, 75, 52, 500, 12};
   const OptimisticSizes found = FindOptimisticSizes(parameters, Method::kApprox, sizes);
   std::vector<int> each;
@@ -243,7 +243,7 @@ TEST(OptimisticSizes, AreTheSizesEachFlaggedOnItsOwn) {
     const bool listed = std::find(sizes.begin(), sizes.end(), n) != sizes.end();
     const StudySize study = StudyOf(parameters, Method::kApprox, n);
     if (listed && study.fault == StudyFault::kNone &&
-        CheckLargeSample(ExactParameters(parameters), n, study.positiveCases).optimistic) {
+        CheckLargeSample(model::ToExact(parameters), n, study.positiveCases).optimistic) {
       each.push_back(n);
     }
   }

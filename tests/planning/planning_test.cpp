@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "evaluation/evaluation.h"
+#include "support/example_model.h"
 #include "support/parameters.h"
 
 namespace deruvive::planning {
@@ -18,14 +20,20 @@ namespace {
 
 using Outcome = SizeResult::Outcome;
 
-constexpr TestChoice kBivariate{TestKind::kBivariate, 0.0f};
-constexpr TestChoice kArea{TestKind::kArea, 0.0f};
-constexpr TestChoice kTpf{TestKind::kTpf, 0.1f};
+constexpr Test kBivariate{TestKind::kBivariate, 0.0f};
+constexpr Test kArea{TestKind::kArea, 0.0f};
+constexpr Test kTpf{TestKind::kTpf, 0.1f};
 
-RunParameters ExampleWithRatio(float ratio) {
+Model ExampleWithRatio(float ratio) {
   RunParameters p = support::ExampleParameters();
   SetRatio(p, ratio);
-  return p;
+  return support::ModelOf(p);
+}
+
+PowerModel Made(const Model& model) {
+  Result<PowerModel> made = PowerModel::Make(model, true);
+  EXPECT_TRUE(made.ok());
+  return std::move(made).value();
 }
 
 // The float products below are those of the ratio's nearest float, worked
@@ -49,7 +57,7 @@ TEST(StudyOf, EachMethodCountsThePositiveCasesItsOwnWay) {
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ratio) + " at " + std::to_string(c.negatives));
-    const RunParameters p = ExampleWithRatio(c.ratio);
+    const Model p = ExampleWithRatio(c.ratio);
     EXPECT_EQ(StudyOf(p, Method::kApprox, c.negatives).positiveCases, c.approx);
     EXPECT_EQ(StudyOf(p, Method::kExact, c.negatives).positiveCases, c.exact);
   }
@@ -74,7 +82,7 @@ TEST(StudyOf, AStudyNeedsBothKindsOfCaseAndACasePerParameter) {
       {1.0f, 0, Method::kExact, StudyFault::kNoNegativeCase},
       {3000.0f, 1000000, Method::kApprox, StudyFault::kTooManyCases},  // 3E9 > 2^31 - 1
   }};
-  EXPECT_EQ(ParameterCount(support::ExampleParameters()), 11);
+  EXPECT_EQ(support::ModelOf(support::ExampleParameters()).parameterCount(), 11);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ratio) + " at " + std::to_string(c.negatives) + " " +
                  Name(c.method));
@@ -87,19 +95,17 @@ TEST(StudyOf, AStudyNeedsBothKindsOfCaseAndACasePerParameter) {
 // At ratio 0.01 the report's arithmetic gives 25 and 50 negative cases no
 // positive case (it printed powers .054 and .058 for them).
 TEST(PowerModel, AStudyTheModelCannotDescribeGetsNoPower) {
-  const Evaluation e = Evaluate(ExampleWithRatio(0.01f));
-  ASSERT_TRUE(e.HasPower());
-  const PowerModel model(e, true);
-  for (const TestChoice& test : {kBivariate, kArea, kTpf}) {
+  const PowerModel model = Made(ExampleWithRatio(0.01f));
+  for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
     SCOPED_TRACE(Name(test.kind));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 25, 0.05)));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 50, 0.05)));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kExact, test, Sidedness::kTwoSided, 25, 0.05)));
-    EXPECT_GT(model.Power(Method::kExact, test, Sidedness::kTwoSided, 50, 0.05), 0.05);
-    EXPECT_GT(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 51, 0.05), 0.05);
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 25, 0.05)));
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 50, 0.05)));
+    EXPECT_TRUE(std::isnan(model.Power(Method::kExact, test, Alternative::kTwoSided, 25, 0.05)));
+    EXPECT_GT(model.Power(Method::kExact, test, Alternative::kTwoSided, 50, 0.05), 0.05);
+    EXPECT_GT(model.Power(Method::kApprox, test, Alternative::kTwoSided, 51, 0.05), 0.05);
   }
   for (const double power :
-       model.PowersAt(Method::kApprox, {kBivariate, kArea}, Sidedness::kTwoSided, 50, {0.05})) {
+       model.PowersAt(Method::kApprox, {kBivariate, kArea}, Alternative::kTwoSided, 50, {0.05})) {
     EXPECT_TRUE(std::isnan(power));
   }
 }
@@ -108,23 +114,24 @@ TEST(PowerModel, AStudyTheModelCannotDescribeGetsNoPower) {
 // search must stop at the smallest one the model can describe.
 TEST(SmallestSize, NeverReturnsAStudyTheModelCannotDescribe) {
   for (const float ratio : {1.0f, 0.01f}) {
-    const Evaluation e = Evaluate(ExampleWithRatio(ratio));
-    const PowerModel model(e, true);
+    const Model study = ExampleWithRatio(ratio);
+    const PowerModel model = Made(study);
     for (const Method method : {Method::kApprox, Method::kExact}) {
       SCOPED_TRACE(std::to_string(ratio) + " " + Name(method));
       const SizeResult r =
-          SmallestSize(model, method, kBivariate, Sidedness::kTwoSided, 0.05, 0.051);
+          SmallestSize(model, method, kBivariate, Alternative::kTwoSided, 0.05, 0.051);
       ASSERT_EQ(r.outcome, Outcome::kFound);
-      EXPECT_EQ(StudyOf(e.parameters, method, r.negativeCases).fault, StudyFault::kNone);
-      EXPECT_NE(StudyOf(e.parameters, method, r.negativeCases - 1).fault, StudyFault::kNone);
+      EXPECT_EQ(StudyOf(study, method, r.negativeCases).fault, StudyFault::kNone);
+      EXPECT_NE(StudyOf(study, method, r.negativeCases - 1).fault, StudyFault::kNone);
       EXPECT_GE(r.positiveCases, 1);
       EXPECT_GE(r.negativeCases + r.positiveCases, 11);
     }
   }
 }
 
-RunParameters Curves(float aX, float bX, float aY, float bY) {
-  return support::MakeParameters(aX, bX, aY, bY, 0.3f, 0.3f, 1.0f, {0.2f, 0.5f}, {0.2f, 0.5f});
+Model Curves(float aX, float bX, float aY, float bY) {
+  return support::ModelOf(
+      support::MakeParameters(aX, bX, aY, bY, 0.3f, 0.3f, 1.0f, {0.2f, 0.5f}, {0.2f, 0.5f}));
 }
 
 // No effect: the curves do not differ in the direction tested, and the power
@@ -135,35 +142,33 @@ RunParameters Curves(float aX, float bX, float aY, float bY) {
 TEST(SmallestSize, SaysWhetherTheCurvesDifferOrTheLimitIsTooSmall) {
   struct Case {
     const char* what;
-    RunParameters parameters;
-    TestChoice test;
-    Sidedness sidedness;
+    Model model;
+    deruvive::Test test;
+    Alternative alternative;
     Outcome outcome;
   };
-  const RunParameters example = support::ExampleParameters();  // area X .879 above Y .790
+  const Model example = support::ModelOf(support::ExampleParameters());  // area X .879 > Y .790
   const std::array<Case, 9> cases{{
-      {"identical curves", Curves(1, 1, 1, 1), kBivariate, Sidedness::kTwoSided,
+      {"identical curves", Curves(1, 1, 1, 1), kBivariate, Alternative::kTwoSided,
        Outcome::kNoEffect},
-      {"identical curves", Curves(1, 1, 1, 1), kArea, Sidedness::kTwoSided, Outcome::kNoEffect},
-      {"identical curves", Curves(1, 1, 1, 1), kTpf, Sidedness::kYLess, Outcome::kNoEffect},
-      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kArea, Sidedness::kTwoSided,
+      {"identical curves", Curves(1, 1, 1, 1), kArea, Alternative::kTwoSided, Outcome::kNoEffect},
+      {"identical curves", Curves(1, 1, 1, 1), kTpf, Alternative::kYLess, Outcome::kNoEffect},
+      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kArea, Alternative::kTwoSided,
        Outcome::kNoEffect},
-      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kBivariate, Sidedness::kTwoSided,
+      {"equal areas", Curves(0.5f, 0.75f, 1.04f, 2.4f), kBivariate, Alternative::kTwoSided,
        Outcome::kFound},
-      {"X better, Y greater", example, kArea, Sidedness::kYGreater, Outcome::kNoEffect},
-      {"X better, Y greater", example, kTpf, Sidedness::kYGreater, Outcome::kNoEffect},
-      {"X better, Y less", example, kArea, Sidedness::kYLess, Outcome::kFound},
-      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f), kArea, Sidedness::kTwoSided,
+      {"X better, Y greater", example, kArea, Alternative::kYGreater, Outcome::kNoEffect},
+      {"X better, Y greater", example, kTpf, Alternative::kYGreater, Outcome::kNoEffect},
+      {"X better, Y less", example, kArea, Alternative::kYLess, Outcome::kFound},
+      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f), kArea, Alternative::kTwoSided,
        Outcome::kBeyondLimit},
   }};
   for (const Case& c : cases) {
-    const Evaluation e = Evaluate(c.parameters);
-    ASSERT_TRUE(e.HasPower()) << c.what;
-    const PowerModel model(e, true);
+    const PowerModel model = Made(c.model);
     for (const Method method : {Method::kApprox, Method::kExact}) {
-      SCOPED_TRACE(std::string(c.what) + ", " + Name(c.test.kind) + " " + Name(c.sidedness) + " " +
-                   Name(method));
-      const SizeResult r = SmallestSize(model, method, c.test, c.sidedness, 0.05, 0.8);
+      SCOPED_TRACE(std::string(c.what) + ", " + Name(c.test.kind) + " " + Name(c.alternative) +
+                   " " + Name(method));
+      const SizeResult r = SmallestSize(model, method, c.test, c.alternative, 0.05, 0.8);
       EXPECT_EQ(r.outcome, c.outcome);
       if (c.outcome == Outcome::kNoEffect) {
         EXPECT_LE(r.power, 0.05 + 1e-15);
@@ -192,21 +197,20 @@ RunParameters NotPositiveDefiniteSet() {
 }
 
 TEST(PowerModel, NoApproximatePowerFromACovarianceThatIsNotPositiveDefinite) {
-  const Evaluation e = Evaluate(NotPositiveDefiniteSet());
-  ASSERT_TRUE(e.HasPower());
-  ASSERT_EQ(e.inversion.status, CoreStatus::kLossOfSignificance);
-  EXPECT_FALSE(ApproxCovariancePositiveDefinite(e));
-  EXPECT_TRUE(ApproxCovariancePositiveDefinite(Evaluate(support::ExampleParameters())));
-  const PowerModel model(e, true);
-  for (const TestChoice& test : {kBivariate, kArea, kTpf}) {
+  const PowerModel model = Made(support::ModelOf(NotPositiveDefiniteSet()));
+  ASSERT_EQ(model.evaluation().inversion.status, CoreStatus::kLossOfSignificance);
+  EXPECT_FALSE(model.approxCovariancePositiveDefinite());
+  EXPECT_TRUE(
+      Made(support::ModelOf(support::ExampleParameters())).approxCovariancePositiveDefinite());
+  for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
     SCOPED_TRACE(Name(test.kind));
-    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Sidedness::kTwoSided, 100, 0.05)));
-    EXPECT_EQ(SmallestSize(model, Method::kApprox, test, Sidedness::kTwoSided, 0.05, 0.8).outcome,
+    EXPECT_TRUE(std::isnan(model.Power(Method::kApprox, test, Alternative::kTwoSided, 100, 0.05)));
+    EXPECT_EQ(SmallestSize(model, Method::kApprox, test, Alternative::kTwoSided, 0.05, 0.8).outcome,
               Outcome::kNotComputable);
   }
-  EXPECT_GT(model.Power(Method::kExact, kBivariate, Sidedness::kTwoSided, 100, 0.05), 0.05);
+  EXPECT_GT(model.Power(Method::kExact, kBivariate, Alternative::kTwoSided, 100, 0.05), 0.05);
   EXPECT_EQ(
-      SmallestSize(model, Method::kExact, kBivariate, Sidedness::kTwoSided, 0.05, 0.8).outcome,
+      SmallestSize(model, Method::kExact, kBivariate, Alternative::kTwoSided, 0.05, 0.8).outcome,
       Outcome::kFound);
 }
 

@@ -366,7 +366,7 @@ TEST(TestPower, UncomputablePowerIsNaN) {
 struct DifferenceRow {
   float z0;
   float critical;
-  Alternative alternative;
+  DifferenceSide side;
   double expected;
 };
 
@@ -375,23 +375,23 @@ struct DifferenceRow {
 // the arguments and the probabilities add a few units of 1E-8.
 TEST(DifferencePower, EachAlternativeAgainstTheExactDistribution) {
   const std::array<DifferenceRow, 7> rows{{
-      {0.0f, 1.96f, Alternative::kTwoSided, 2.0 * Phi(-1.96)},
-      {1.5f, 1.96f, Alternative::kTwoSided, Phi(-3.46) + Phi(-0.46)},
-      {-1.5f, 1.96f, Alternative::kTwoSided, Phi(-3.46) + Phi(-0.46)},
-      {1.5f, 1.645f, Alternative::kXAboveY, 1.0 - Phi(0.145)},
-      {-1.5f, 1.645f, Alternative::kXAboveY, 1.0 - Phi(3.145)},
-      {-1.5f, 1.645f, Alternative::kXBelowY, Phi(-0.145)},
-      {1.5f, 1.645f, Alternative::kXBelowY, Phi(-3.145)},
+      {0.0f, 1.96f, DifferenceSide::kTwoSided, 2.0 * Phi(-1.96)},
+      {1.5f, 1.96f, DifferenceSide::kTwoSided, Phi(-3.46) + Phi(-0.46)},
+      {-1.5f, 1.96f, DifferenceSide::kTwoSided, Phi(-3.46) + Phi(-0.46)},
+      {1.5f, 1.645f, DifferenceSide::kXAboveY, 1.0 - Phi(0.145)},
+      {-1.5f, 1.645f, DifferenceSide::kXAboveY, 1.0 - Phi(3.145)},
+      {-1.5f, 1.645f, DifferenceSide::kXBelowY, Phi(-0.145)},
+      {1.5f, 1.645f, DifferenceSide::kXBelowY, Phi(-3.145)},
   }};
   for (const DifferenceRow& row : rows) {
     SCOPED_TRACE(testing::Message()
-                 << "z0 " << row.z0 << " alternative " << static_cast<int>(row.alternative));
-    EXPECT_NEAR(static_cast<double>(DifferencePower(row.z0, row.critical, row.alternative)),
-                row.expected, 3e-7);
+                 << "z0 " << row.z0 << " alternative " << static_cast<int>(row.side));
+    EXPECT_NEAR(static_cast<double>(DifferencePower(row.z0, row.critical, row.side)), row.expected,
+                3e-7);
   }
-  for (const Alternative alternative :
-       {Alternative::kTwoSided, Alternative::kXAboveY, Alternative::kXBelowY}) {
-    EXPECT_TRUE(std::isnan(DifferencePower(kUncomputedPower, 1.96f, alternative)));
+  for (const DifferenceSide side :
+       {DifferenceSide::kTwoSided, DifferenceSide::kXAboveY, DifferenceSide::kXBelowY}) {
+    EXPECT_TRUE(std::isnan(DifferencePower(kUncomputedPower, 1.96f, side)));
   }
 }
 

@@ -20,16 +20,13 @@
 namespace deruvive::simulation {
 namespace {
 
-using exact::Alternative;
-using exact::PlanTest;
-
 constexpr std::array<double, 3> kFpfsX{0.1, 0.3, 0.6};
 constexpr std::array<double, 2> kFpfsY{0.2, 0.5};
-constexpr std::array<double, 6> kTpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
+constexpr std::array<float, 6> kTpfFpfs{0.02f, 0.05f, 0.10f, 0.15f, 0.20f, 0.25f};
 
-std::vector<SimulatedTest> AllTests() {
-  std::vector<SimulatedTest> tests{{PlanTest::kBivariate, 0}, {PlanTest::kArea, 0}};
-  for (const double f : kTpfFpfs) tests.push_back({PlanTest::kTpf, f});
+std::vector<deruvive::Test> AllTests() {
+  std::vector<deruvive::Test> tests{{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}};
+  for (const float f : kTpfFpfs) tests.push_back({TestKind::kTpf, f});
   return tests;
 }
 
@@ -130,28 +127,28 @@ TEST(Simulate, StopBeforeTheStartDoesNothing) {
 TEST(Rejects, AppliesTheRuleOfEachTestAndAlternative) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
   struct Row {
-    PlanTest test;
+    TestKind test;
     Alternative alternative;
     double statistic;
     bool rejects;
   };
   // Critical value 2 throughout.
   constexpr std::array<Row, 14> kRows{{
-      {PlanTest::kBivariate, Alternative::kTwoSided, 2.5, true},
-      {PlanTest::kBivariate, Alternative::kTwoSided, 2.0, false},
-      {PlanTest::kBivariate, Alternative::kYGreaterThanX, 2.5, true},  // always two-sided
-      {PlanTest::kBivariate, Alternative::kTwoSided, kNan, false},
-      {PlanTest::kArea, Alternative::kTwoSided, -2.5, true},
-      {PlanTest::kArea, Alternative::kTwoSided, 2.5, true},
-      {PlanTest::kArea, Alternative::kTwoSided, 1.5, false},
-      {PlanTest::kTpf, Alternative::kTwoSided, kNan, false},
+      {TestKind::kBivariate, Alternative::kTwoSided, 2.5, true},
+      {TestKind::kBivariate, Alternative::kTwoSided, 2.0, false},
+      {TestKind::kBivariate, Alternative::kYGreater, 2.5, true},  // always two-sided
+      {TestKind::kBivariate, Alternative::kTwoSided, kNan, false},
+      {TestKind::kArea, Alternative::kTwoSided, -2.5, true},
+      {TestKind::kArea, Alternative::kTwoSided, 2.5, true},
+      {TestKind::kArea, Alternative::kTwoSided, 1.5, false},
+      {TestKind::kTpf, Alternative::kTwoSided, kNan, false},
       // Y greater than X: X - Y negative.
-      {PlanTest::kArea, Alternative::kYGreaterThanX, -2.5, true},
-      {PlanTest::kArea, Alternative::kYGreaterThanX, 2.5, false},
-      {PlanTest::kTpf, Alternative::kYGreaterThanX, -2.0, false},
-      {PlanTest::kTpf, Alternative::kYLessThanX, 2.5, true},
-      {PlanTest::kTpf, Alternative::kYLessThanX, -2.5, false},
-      {PlanTest::kArea, Alternative::kYLessThanX, kNan, false},
+      {TestKind::kArea, Alternative::kYGreater, -2.5, true},
+      {TestKind::kArea, Alternative::kYGreater, 2.5, false},
+      {TestKind::kTpf, Alternative::kYGreater, -2.0, false},
+      {TestKind::kTpf, Alternative::kYLess, 2.5, true},
+      {TestKind::kTpf, Alternative::kYLess, -2.5, false},
+      {TestKind::kArea, Alternative::kYLess, kNan, false},
   }};
   for (const Row& row : kRows) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(row.test) << " "
@@ -204,13 +201,13 @@ TEST(Simulate, BothSeedingsGiveThePredictedPowerOfLargeStudies) {
     plan.model = row.model;
     plan.negativeCases = {kCases};
     plan.alphas = {0.05};
-    plan.tpfFpfs = {0.1};
+    plan.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}, {TestKind::kTpf, 0.1f}};
     const exact::PlanResult predicted = exact::ExactPlan(plan);
     ASSERT_EQ(predicted.rows.size(), 3U);  // bivariate, area, TPF at .1
     SimulationRequest request;
     request.model = row.model;
     request.sizes = {{kCases, kCases}};
-    request.tests = {{PlanTest::kBivariate, 0}, {PlanTest::kArea, 0}, {PlanTest::kTpf, 0.1}};
+    request.tests = plan.tests;
     request.alphas = {0.05};
     request.replicates = 1500;
     request.seed = 26;
@@ -236,7 +233,7 @@ TEST(SimulateReplicate, BivariateStatisticFollowsTheNoncentralChiSquareOfTheExac
   // A noncentrality near 10 at 2000 + 2000 cases: a distribution well away
   // from the central one, with the estimates close to their limit.
   SimulationRequest request = ExampleRequest(1.42, 0.88);
-  request.tests = {{PlanTest::kBivariate, 0}};
+  request.tests = {{TestKind::kBivariate, 0.0f}};
   request.sizes = {{2000, 2000}};
   const PreparedSimulation prepared = Prepare(request);
   constexpr int kReplicates = 2000;
@@ -250,6 +247,7 @@ TEST(SimulateReplicate, BivariateStatisticFollowsTheNoncentralChiSquareOfTheExac
   plan.model = request.model;
   plan.negativeCases = {2000};
   plan.alphas = {0.05};
+  plan.tests = {{TestKind::kBivariate, 0.0f}};
   const double noncentrality = exact::ExactPlan(plan).rows.front().effect;
   ASSERT_GT(noncentrality, 8.0);
   const boost::math::non_central_chi_squared_distribution<double> predicted(2.0, noncentrality);

@@ -1,0 +1,263 @@
+#include "output/fit_output.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "output/plan_text.h"
+
+namespace deruvive::fit {
+namespace {
+
+// The shortest text that reads back as the value; NA when not finite.
+std::string Shortest(double value) {
+  if (!std::isfinite(value)) return "NA";
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+nlohmann::json JsonNumber(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+std::string Fixed(double value, int decimals, int width = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+
+std::string PValueText(double p) {
+  if (std::isnan(p)) return "NA";
+  if (p < 0.0001) return "<0.0001";
+  return Fixed(p, 4);
+}
+
+std::string Padded(const std::string& text, std::size_t width, bool left = false) {
+  if (text.size() >= width) return text;
+  const std::string pad(width - text.size(), ' ');
+  return left ? text + pad : pad + text;
+}
+
+std::string TextName(const std::string& name) {
+  if (name == "aX") return "AX";
+  if (name == "bX") return "BX";
+  if (name == "aY") return "AY";
+  if (name == "bY") return "BY";
+  if (name == "rNegative") return "R(NEGATIVE CASES)";
+  if (name == "rPositive") return "R(POSITIVE CASES)";
+  if (name == "areaX") return "AREA(X)";
+  if (name == "areaY") return "AREA(Y)";
+  return "CUTOFF " + name.substr(6, 1) + " " + name.substr(7);  // cutoffX1 -> CUTOFF X 1
+}
+
+std::string TestLabel(const PilotTest& t) {
+  if (t.test != TestKind::kTpf) return Name(t.test);
+  return std::string("tpf at fpf ") + Shortest(t.fpf);
+}
+
+// "5 categories (ratings 1 to 5)", or "4 categories (ratings 1 to 5, merged)".
+std::string ScaleText(const Scale& s) {
+  return std::to_string(s.categories) + " categories (ratings 1 to " + std::to_string(s.ratings) +
+         (s.categories != s.ratings ? ", merged)" : ")");
+}
+
+// --- text ---------------------------------------------------------------------
+
+void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
+  out << "RATINGS (" << output::Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
+      << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
+      << " actually positive\n";
+  out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
+  out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
+                    : "(higher ratings mean more likely actually positive)\n");
+  out << "\nMAXIMUM-LIKELIHOOD FIT: converged after " << fit.iterations
+      << (fit.iterations == 1 ? " iteration" : " iterations") << "; log-likelihood "
+      << Fixed(fit.logLikelihood, 4) << "\n\n";
+}
+
+void WriteEstimates(std::ostream& out, const FitSummary& s) {
+  out << "  PARAMETER             ESTIMATE  STD. ERROR   95% CONFIDENCE INTERVAL\n";
+  for (const ReportedEstimate& e : s.estimates) {
+    out << "  " << Padded(TextName(e.name), 18, true) << Fixed(e.estimate, 4, 11)
+        << Fixed(e.standardError, 4, 12);
+    if (e.hasInterval) out << Fixed(e.lower, 4, 13) << " to" << Fixed(e.upper, 4, 8);
+    out << "\n";
+  }
+  out << "  Intervals: A as it is, B on log B, R on atanh R (Fisher's z), each area on\n"
+         "  its probit; standard errors from the inverse information at the estimate.\n";
+}
+
+void WriteGoodness(std::ostream& out, const GoodnessOfFit& g) {
+  out << "\nGOODNESS OF FIT (" << g.cells << " cells, " << g.degreesOfFreedom
+      << " degrees of freedom)\n";
+  out << "  Pearson chi-square " << Fixed(g.pearson, 4, 12)
+      << "   p = " << PValueText(g.pearsonPValue) << "\n";
+  out << "  deviance G^2       " << Fixed(g.deviance, 4, 12)
+      << "   p = " << PValueText(g.deviancePValue) << "\n";
+  if (g.sparseCells > 0) {
+    out << "  " << g.sparseCells << " of the " << g.cells
+        << " cells expect fewer than 5 cases: read the p-values as rough.\n";
+  }
+}
+
+void WriteTests(std::ostream& out, const FitSummary& s) {
+  out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y)\n";
+  out << "  TEST                        STATISTIC   P-VALUE\n";
+  for (const PilotTest& t : s.tests) {
+    out << "  " << Padded(TestLabel(t), 18, true);
+    if (t.status != exact::Status::kOk) {
+      out << "    not computable (" << exact::Describe(t.status) << ")\n";
+      continue;
+    }
+    out << (t.test == TestKind::kBivariate ? "chi2 = " : "   z = ") << Fixed(t.statistic, 4, 9)
+        << Padded(PValueText(t.pValue), 10) << "\n";
+  }
+}
+
+void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSummary& s) {
+  out << "\nOPERATING POINTS OF THE FITTED CUTOFFS (FPF = 1 - PHI(CUTOFF))\n  FPFS X:";
+  for (const double f : s.fpfX) out << ' ' << Fixed(f, 5);
+  out << "\n  FPFS Y:";
+  for (const double f : s.fpfY) out << ' ' << Fixed(f, 5);
+  out << "\n  RATIO OF ACTUALLY POSITIVE TO ACTUALLY NEGATIVE CASES: " << Fixed(s.ratio, 5) << "\n";
+  if (!c.saved.empty()) {
+    out << "\nSaved as the input data file " << output::Escaped(c.saved) << ": deruvive-plan size "
+        << output::Escaped(c.saved) << " gives the study size.\n";
+  }
+}
+
+void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
+  WriteHeading(out, c, fit);
+  WriteEstimates(out, s);
+  WriteGoodness(out, s.goodness);
+  WriteTests(out, s);
+  WriteOperatingPoints(out, c, s);
+}
+
+// --- CSV ----------------------------------------------------------------------
+
+void CsvRow(std::ostream& out, const std::string& section, const std::string& name, double fpf,
+            double value, double se, double lower, double upper, int df, double p) {
+  out << section << ',' << name << ',' << Shortest(fpf) << ',' << Shortest(value) << ','
+      << Shortest(se) << ',' << Shortest(lower) << ',' << Shortest(upper) << ','
+      << (df > 0 ? std::to_string(df) : "NA") << ',' << Shortest(p) << "\r\n";
+}
+
+void WriteCsv(std::ostream& out, const FitResult& fit, const FitSummary& s) {
+  const double na = std::nan("");
+  out << "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value\r\n";
+  for (const ReportedEstimate& e : s.estimates) {
+    CsvRow(out, "estimate", e.name, na, e.estimate, e.standardError, e.hasInterval ? e.lower : na,
+           e.hasInterval ? e.upper : na, 0, na);
+  }
+  CsvRow(out, "fit", "log_likelihood", na, fit.logLikelihood, na, na, na, 0, na);
+  CsvRow(out, "fit", "iterations", na, fit.iterations, na, na, na, 0, na);
+  const GoodnessOfFit& g = s.goodness;
+  CsvRow(out, "fit", "pearson_chi_square", na, g.pearson, na, na, na, g.degreesOfFreedom,
+         g.pearsonPValue);
+  CsvRow(out, "fit", "deviance", na, g.deviance, na, na, na, g.degreesOfFreedom, g.deviancePValue);
+  CsvRow(out, "fit", "sparse_cells", na, g.sparseCells, na, na, na, 0, na);
+  for (const PilotTest& t : s.tests) {
+    CsvRow(out, "test", Name(t.test), t.fpf, t.statistic, na, na, na,
+           t.test == TestKind::kBivariate ? 2 : 0, t.pValue);
+  }
+  for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
+    CsvRow(out, "operating_point", "fpfX" + std::to_string(i + 1), na, s.fpfX[i], na, na, na, 0,
+           na);
+  }
+  for (std::size_t i = 0; i < s.fpfY.size(); ++i) {
+    CsvRow(out, "operating_point", "fpfY" + std::to_string(i + 1), na, s.fpfY[i], na, na, na, 0,
+           na);
+  }
+  CsvRow(out, "operating_point", "ratio", na, s.ratio, na, na, na, 0, na);
+}
+
+// --- JSON ---------------------------------------------------------------------
+
+nlohmann::json ScaleJson(const Scale& s) {
+  std::vector<int> categories;
+  for (int r = 1; r <= s.ratings; ++r) {
+    categories.push_back(s.categoryOfRating[static_cast<std::size_t>(r)] + 1);
+  }
+  return {{"ratings", s.ratings}, {"categories", s.categories}, {"categoryOfRating", categories}};
+}
+
+nlohmann::json EstimatesJson(const FitSummary& s) {
+  nlohmann::json estimates = nlohmann::json::array();
+  for (const ReportedEstimate& e : s.estimates) {
+    estimates.push_back(
+        {{"name", e.name},
+         {"estimate", JsonNumber(e.estimate)},
+         {"standardError", JsonNumber(e.standardError)},
+         {"ci95", e.hasInterval ? nlohmann::json{JsonNumber(e.lower), JsonNumber(e.upper)}
+                                : nlohmann::json(nullptr)}});
+  }
+  return estimates;
+}
+
+nlohmann::json TestsJson(const FitSummary& s) {
+  nlohmann::json tests = nlohmann::json::array();
+  for (const PilotTest& t : s.tests) {
+    tests.push_back({{"test", Name(t.test)},
+                     {"fpf", JsonNumber(t.fpf)},
+                     {"statistic", t.test == TestKind::kBivariate ? "chiSquare" : "z"},
+                     {"value", JsonNumber(t.statistic)},
+                     {"pValue", JsonNumber(t.pValue)},
+                     {"alternative", "two-sided"}});
+  }
+  return tests;
+}
+
+void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
+  const GoodnessOfFit& g = s.goodness;
+  nlohmann::json j = {
+      {"program", "deruvive-plan"},
+      {"version", c.version},
+      {"command", "fit"},
+      {"inputs",
+       {{"source", c.source},
+        {"negativeCases", c.negativeCases},
+        {"positiveCases", c.positiveCases},
+        {"reverse", c.reverse},
+        {"x", ScaleJson(c.scaleX)},
+        {"y", ScaleJson(c.scaleY)}}},
+      {"fit",
+       {{"outcome", Describe(fit.outcome)},
+        {"iterations", fit.iterations},
+        {"logLikelihood", JsonNumber(fit.logLikelihood)}}},
+      {"estimates", EstimatesJson(s)},
+      {"goodnessOfFit",
+       {{"cells", g.cells},
+        {"degreesOfFreedom", g.degreesOfFreedom},
+        {"pearsonChiSquare", JsonNumber(g.pearson)},
+        {"pearsonPValue", JsonNumber(g.pearsonPValue)},
+        {"deviance", JsonNumber(g.deviance)},
+        {"deviancePValue", JsonNumber(g.deviancePValue)},
+        {"sparseCells", g.sparseCells}}},
+      {"tests", TestsJson(s)},
+      {"operatingPoints", {{"fpfX", s.fpfX}, {"fpfY", s.fpfY}, {"ratio", s.ratio}}},
+      {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
+      {"warnings", c.warnings},
+  };
+  out << output::JsonText(j);
+}
+
+}  // namespace
+
+void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
+                     const FitResult& fit, const FitSummary& summary) {
+  switch (format) {
+    case output::Format::kCsv:
+      return WriteCsv(out, fit, summary);
+    case output::Format::kJson:
+      return WriteJson(out, context, fit, summary);
+    case output::Format::kText:
+      break;
+  }
+  WriteText(out, context, fit, summary);
+}
+
+}  // namespace deruvive::fit
