@@ -4,9 +4,10 @@
 //   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
 //     --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --tests area --sizes 50,100 \
 //     --alpha 0.05 --method exact --format csv
+#include <deruvive/deruvive.h>
+
 #include <charconv>
 #include <cstdio>
-#include <deruvive/deruvive.h>
 #include <string>
 #include <variant>
 
@@ -54,7 +55,8 @@ int main() {
     return 2;
   }
 
-  const deruvive::Result<deruvive::ResultTable> power = deruvive::Power(model.value(), design.value());
+  const deruvive::Result<deruvive::ResultTable> power =
+      deruvive::Power(model.value(), design.value());
   if (!power.ok()) {
     std::fprintf(stderr, "%s\n", Describe(power.error()).c_str());
     return 1;

@@ -65,7 +65,11 @@ def _word(value):
 
 
 def _items(value):
-    if isinstance(value, (str, int, float)):
+    """The items of a value: a sequence's, or a str split at its commas as
+    the command splits a flag's text ("0.01,0.05"), or one number."""
+    if isinstance(value, str):
+        return value.split(",")
+    if isinstance(value, (int, float)):
         return [value]
     return list(value)
 

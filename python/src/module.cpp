@@ -4,10 +4,9 @@
 // NA as None). The keyword arguments of the command's flags are read into
 // these values by deruvive/__init__.py. The interpreter's lock is released
 // while the library computes, so that other Python threads run meanwhile.
+#include <deruvive/deruvive.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
-#include <deruvive/deruvive.h>
 
 #include <optional>
 #include <stdexcept>
@@ -53,7 +52,7 @@ py::list Rows(const deruvive::ResultTable& table) {
 
 // The model of the values read from the keyword arguments.
 deruvive::Model ModelOf(std::vector<float> x, std::vector<float> y, std::vector<float> r,
-                          float ratio, std::vector<float> fpfX, std::vector<float> fpfY) {
+                        float ratio, std::vector<float> fpfX, std::vector<float> fpfY) {
   deruvive::ModelValues v;
   v.x = {x.at(0), x.at(1)};
   v.y = {y.at(0), y.at(1)};
@@ -71,9 +70,9 @@ struct Request {
 };
 
 Request DesignOf(const std::vector<std::string>& tests, const std::vector<double>& tpfFpfs,
-                   const std::vector<double>& alphas, const std::vector<int>& sizes,
-                   const std::vector<std::string>& methods, const std::string& alternative,
-                   const std::vector<double>& targets) {
+                 const std::vector<double>& alphas, const std::vector<int>& sizes,
+                 const std::vector<std::string>& methods, const std::string& alternative,
+                 const std::vector<double>& targets) {
   deruvive::DesignValues v;
   v.testKinds.clear();
   for (const std::string& name : tests) v.testKinds.push_back(*deruvive::TestKindNamed(name));
@@ -92,18 +91,15 @@ Request DesignOf(const std::vector<std::string>& tests, const std::vector<double
 // Each command's rows, and the notes of values given more than once.
 template <class Command>
 py::tuple Run(Command command, const py::dict& model, const py::dict& design) {
-  const deruvive::Model m = ModelOf(
-      model["x"].cast<std::vector<float>>(), model["y"].cast<std::vector<float>>(),
-      model["r"].cast<std::vector<float>>(), model["ratio"].cast<float>(),
-      model["fpf_x"].cast<std::vector<float>>(), model["fpf_y"].cast<std::vector<float>>());
-  const Request request =
-      DesignOf(design["tests"].cast<std::vector<std::string>>(),
-                 design["tpf_fpf"].cast<std::vector<double>>(),
-                 design["alpha"].cast<std::vector<double>>(),
-                 design["sizes"].cast<std::vector<int>>(),
-                 design["methods"].cast<std::vector<std::string>>(),
-                 design["alternative"].cast<std::string>(),
-                 design["power"].cast<std::vector<double>>());
+  const deruvive::Model m =
+      ModelOf(model["x"].cast<std::vector<float>>(), model["y"].cast<std::vector<float>>(),
+              model["r"].cast<std::vector<float>>(), model["ratio"].cast<float>(),
+              model["fpf_x"].cast<std::vector<float>>(), model["fpf_y"].cast<std::vector<float>>());
+  const Request request = DesignOf(
+      design["tests"].cast<std::vector<std::string>>(),
+      design["tpf_fpf"].cast<std::vector<double>>(), design["alpha"].cast<std::vector<double>>(),
+      design["sizes"].cast<std::vector<int>>(), design["methods"].cast<std::vector<std::string>>(),
+      design["alternative"].cast<std::string>(), design["power"].cast<std::vector<double>>());
   std::optional<deruvive::Result<deruvive::ResultTable>> table;
   {
     py::gil_scoped_release released;

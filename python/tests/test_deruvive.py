@@ -193,3 +193,21 @@ def test_a_float_is_read_as_its_shortest_decimal():
     flags = flags_of(dict(FLAG_MODELS[0], r=("0.00001", 0.5)))
     same_rows(rows, csv_rows("power", *flags, "--tests", "area", "--sizes", "50",
                              "--method", "both"))
+
+
+def test_text_is_taken_as_the_flags_text():
+    rows = deruvive.power(x="1.5,0.8", y="1.2,1.1", r="0.3,0.5", ratio="1",
+                          fpf_x="0.1,0.3,0.6", fpf_y="0.2,0.5", tests="area,tpf",
+                          tpf_fpf="0.1", alpha="0.05", sizes="25,50:100:50", method="both")
+    same_rows(rows, csv_rows("power", *flags_of(FLAG_MODELS[0]), "--tests", "area,tpf",
+                             "--tpf-fpf", "0.1", "--alpha", "0.05", "--sizes", "25,50:100:50",
+                             "--method", "both"))
+
+
+def test_as_frame_gives_a_data_frame_of_the_same_rows():
+    pandas = pytest.importorskip("pandas")
+    rows = deruvive.power(**FLAG_MODELS[0], tests="area", sizes=(50, 100))
+    frame = deruvive.power(**FLAG_MODELS[0], tests="area", sizes=(50, 100), as_frame=True)
+    assert isinstance(frame, pandas.DataFrame)
+    assert list(frame.columns) == list(rows[0])
+    assert frame["power"].tolist() == [r["power"] for r in rows]

@@ -70,10 +70,10 @@ Problem Sizes(const std::vector<int>& sizes) {
 Problem CheckDesign(const Design& d, bool withTargets) {
   if (Problem e = Empty("--tests", d.tests.empty())) return e;
   for (const Test& t : d.tests) {
-    if (t.kind == TestKind::kTpf && !(t.fpf >= static_cast<float>(model::kTestLevels.lowest) &&
-                                      t.fpf < 1.0f)) {
-      return model::BadInput("--tpf-fpf", Quoted(static_cast<double>(t.fpf)) +
-                                              " is not an FPF " + model::kTestLevels.range);
+    if (t.kind == TestKind::kTpf &&
+        !(t.fpf >= static_cast<float>(model::kTestLevels.lowest) && t.fpf < 1.0f)) {
+      return model::BadInput("--tpf-fpf", Quoted(static_cast<double>(t.fpf)) + " is not an FPF " +
+                                              model::kTestLevels.range);
     }
   }
   if (Problem e = Fractions(d.alphas, "--alpha", "an alpha level", model::kTestLevels)) return e;
@@ -145,8 +145,8 @@ Result<Design> MakeDesign(const DesignValues& values, std::vector<std::string>* 
     }
   }
   std::vector<std::string> noted;
-  Design design = model::MakeDesign(
-      values, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"}, noted);
+  Design design =
+      model::MakeDesign(values, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"}, noted);
   if (Problem e = CheckDesign(design, false)) return *std::move(e);
   if (Problem e = Fractions(design.targets, "--power", "a target power", model::kTargetPowers)) {
     return *std::move(e);

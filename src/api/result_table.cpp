@@ -63,8 +63,8 @@ const char* SizeOutcome(SizeResult::Outcome outcome) {
 
 ResultTable PowerTable(const std::vector<PowerRow>& rows) {
   ResultTable table;
-  table.columns = {"test",           "fpf",            "alternative", "method", "alpha",
-                   "negative_cases", "positive_cases", "outcome",     "power"};
+  table.columns = {"test",           "fpf",     "alternative", "method", "alpha", "negative_cases",
+                   "positive_cases", "outcome", "power"};
   table.rows.reserve(rows.size());
   for (const PowerRow& r : rows) {
     const bool countKnown = r.fault != StudyFault::kTooManyCases;
@@ -79,18 +79,17 @@ ResultTable PowerTable(const std::vector<PowerRow>& rows) {
 
 ResultTable SizeTable(const std::vector<SizeRow>& rows) {
   ResultTable table;
-  table.columns = {"test",    "fpf",          "alternative",    "method",         "alpha",
+  table.columns = {"test",         "fpf",     "alternative",    "method",         "alpha",
                    "target_power", "outcome", "negative_cases", "positive_cases", "power"};
   table.rows.reserve(rows.size());
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
     const Cell na = std::monostate{};
-    table.rows.push_back({std::string(Name(r.test.kind)), FpfCell(r.test),
-                          std::string(Name(r.alternative)), std::string(Name(r.method)), r.alpha,
-                          r.target, std::string(SizeOutcome(r.result.outcome)),
-                          found ? Whole(r.result.negativeCases) : na,
-                          found ? Whole(r.result.positiveCases) : na,
-                          PowerCell(r.result.power, r.method)});
+    table.rows.push_back(
+        {std::string(Name(r.test.kind)), FpfCell(r.test), std::string(Name(r.alternative)),
+         std::string(Name(r.method)), r.alpha, r.target, std::string(SizeOutcome(r.result.outcome)),
+         found ? Whole(r.result.negativeCases) : na, found ? Whole(r.result.positiveCases) : na,
+         PowerCell(r.result.power, r.method)});
   }
   return table;
 }

@@ -63,7 +63,8 @@ struct Design {
 };
 
 // The tests of `kinds` in order, the TPF test at each of `fpfs` in order.
-DERUVIVE_API std::vector<Test> TestsAt(const std::vector<TestKind>& kinds, const std::vector<float>& fpfs);
+DERUVIVE_API std::vector<Test> TestsAt(const std::vector<TestKind>& kinds,
+                                       const std::vector<float>& fpfs);
 
 // The values of a design as a caller parsed them, each within its limits.
 struct DesignValues {
@@ -86,7 +87,7 @@ struct DesignNames {
 // FPFs, tests, alphas, sizes, targets, each repeat noted once in `notes`
 // ("--alpha names 0.05 more than once; it is used once").
 DERUVIVE_API Design MakeDesign(const DesignValues& values, const DesignNames& names,
-                  std::vector<std::string>& notes);
+                               std::vector<std::string>& notes);
 
 // Keeps the first of the values with equal keys, in the order given, and for
 // each value given more than once a note naming `list` and the value (`name`

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# install_consumer.sh BUILD SOURCE CXX: installs BUILD into a temporary
+# install_consumer.sh BUILD SOURCE CXX [CXXFLAGS]: installs BUILD into a temporary
 # prefix, builds examples/cpp against it (CMake package, shared and static;
 # pkg-config), runs each and compares its output with deruvive-plan's CSV.
 set -euo pipefail
-build=$1 source=$2 cxx=$3
+build=$1 source=$2 cxx=$3 flags=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -31,8 +31,9 @@ fi
   --method exact --format csv 2>/dev/null | tr -d '\r' >"$work/expected.csv"
 
 cmake -S "$source/examples/cpp" -B "$work/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/example" >/dev/null
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/example" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
 for program in power_example power_example_static; do
   "$work/example/$program" >"$work/$program.csv"
   diff -u "$work/expected.csv" "$work/$program.csv"
@@ -40,8 +41,8 @@ done
 
 PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
-# shellcheck disable=SC2046
-"$cxx" -o "$work/pkg_example" "$source/examples/cpp/power_example.cpp" \
+# shellcheck disable=SC2046,SC2086
+"$cxx" $flags -o "$work/pkg_example" "$source/examples/cpp/power_example.cpp" \
   $(pkg-config --cflags --libs deruvive) -Wl,-rpath,"$libdir"
 "$work/pkg_example" >"$work/pkg_example.csv"
 diff -u "$work/expected.csv" "$work/pkg_example.csv"

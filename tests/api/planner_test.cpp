@@ -1,14 +1,14 @@
 // The public interface: the model's and the design's errors named by the
 // planning command's flags, the tables' columns and cells, values checked
 // against what the method must give, and calls from several threads at once.
-#include "deruvive/deruvive.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "deruvive/deruvive.h"
 
 namespace deruvive {
 namespace {
@@ -51,7 +51,10 @@ TEST(PublicModel, ErrorsNameTheCommandsFlag) {
       {[](ModelValues& v) { v.y.a = INFINITY; }, "--y"},
       {[](ModelValues& v) { v.rNegative = 1.0f; }, "--r"},
       {[](ModelValues& v) { v.ratio = -1.0f; }, "--ratio"},
-      {[](ModelValues& v) { v.fpfX = {0.3f, 0.1f}; }, "--fpf-x"},
+      {[](ModelValues& v) {
+         v.fpfX = {0.3f, 0.1f};
+       },
+       "--fpf-x"},
       {[](ModelValues& v) { v.fpfY = {0.5f}; }, "--fpf-y"},
   };
   for (const Row& row : rows) {
@@ -80,7 +83,9 @@ TEST(PublicDesign, ValuesOutsideTheirLimitsNameTheFlag) {
     const char* described;
   };
   const Row rows[] = {
-      {[](DesignValues& d) { d.alphas = {0.05, 2.0}; },
+      {[](DesignValues& d) {
+         d.alphas = {0.05, 2.0};
+       },
        "--alpha: '2' is not an alpha level from 0.000001 to below 1"},
       {[](DesignValues& d) { d.negativeCases = {0}; },
        "--sizes: '0' is not a whole number of cases from 1 to 1000000"},
@@ -132,9 +137,9 @@ TEST(PublicPower, RowsHaveTheCsvColumnsAndCells) {
   const Result<ResultTable> power = Power(MadeModel(Example()), MadeDesign(d));
   ASSERT_TRUE(power.ok()) << Describe(power.error());
   const ResultTable& t = power.value();
-  EXPECT_EQ(t.columns, (std::vector<std::string>{"test", "fpf", "alternative", "method", "alpha",
-                                                 "negative_cases", "positive_cases", "outcome",
-                                                 "power"}));
+  EXPECT_EQ(t.columns,
+            (std::vector<std::string>{"test", "fpf", "alternative", "method", "alpha",
+                                      "negative_cases", "positive_cases", "outcome", "power"}));
   ASSERT_EQ(t.rows.size(), 8u);  // 2 tests x 2 methods x 1 alpha x 2 sizes
   const auto& tooFew = t.rows[0];
   EXPECT_EQ(std::get<std::string>(tooFew[0]), "bivariate");
@@ -211,6 +216,7 @@ TEST(PublicPower, CallsFromSeveralThreadsGiveTheSameTable) {
   ASSERT_TRUE(alone.ok());
   std::vector<Result<ResultTable>> results(4, Result<ResultTable>(PlanError{}));
   std::vector<std::thread> threads;
+  threads.reserve(results.size());
   for (auto& r : results) threads.emplace_back([&] { r = Power(model, design); });
   for (std::thread& t : threads) t.join();
   for (const auto& r : results) {
