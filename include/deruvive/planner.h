@@ -35,6 +35,9 @@ using model::DesignValues;
 using model::PlanError;
 /// A value or the PlanError that says why there is none.
 using model::Result;
+/// "FIELD: MESSAGE", or the message alone when no field is named: the
+/// line the command writes after "deruvive-plan: ".
+using model::Describe;
 
 /// A model that passed every rule of the rating model; made only by
 /// MakeModel, so that nothing that takes one checks it again.
