@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "numeric/fixed_field.h"
 #include "output/plot/plot.h"
@@ -65,7 +66,7 @@ plot::LineStyle StyleOf(Method method) {
 }
 
 // One panel per test, one series per method and alpha, from `power(test,
-// method, alpha, n)` at the sizes `sizes`.
+// method, alpha, i)` at each size `sizes[i]`.
 template <class PowerAt>
 plot::Figure CurveFigure(const output::PlanContext& c, const std::vector<int>& sizes,
                          PowerAt power) {
@@ -83,14 +84,14 @@ plot::Figure CurveFigure(const output::PlanContext& c, const std::vector<int>& s
         series.label = SeriesLabel(c.design.alphas[a], c.design.methods[m], both);
         series.style = StyleOf(c.design.methods[m]);
         series.colour = static_cast<int>(a);
-        for (const int n : sizes) {
-          series.x.push_back(static_cast<double>(n));
-          series.y.push_back(power(t, m, a, n));
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+          series.x.push_back(static_cast<double>(sizes[i]));
+          series.y.push_back(power(t, m, a, i));
         }
-        panel.series.push_back(series);
+        panel.series.push_back(std::move(series));
       }
     }
-    figure.panels.push_back(panel);
+    figure.panels.push_back(std::move(panel));
   }
   return figure;
 }
@@ -131,17 +132,25 @@ std::string WritePowerPlot(const std::string& path, const planning::PowerModel& 
                            const output::PlanContext& context, const std::vector<PowerRow>& rows) {
   const auto& r = context.design;
   const std::size_t sizes = r.negativeCases.size();
-  const auto index = [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-    const auto s = static_cast<std::size_t>(
-        std::find(r.negativeCases.begin(), r.negativeCases.end(), n) - r.negativeCases.begin());
-    return ((t * r.methods.size() + m) * r.alphas.size() + a) * sizes + s;
-  };
-  std::vector<int> sorted = r.negativeCases;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  // Each size once, in increasing order, with the position of its first
+  // occurrence among the rows' sizes: found by one sort, not by a search per
+  // point, which at a hundred thousand sizes took longer than the powers.
+  std::vector<std::size_t> order(sizes);
+  for (std::size_t s = 0; s < sizes; ++s) order[s] = s;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return r.negativeCases[a] < r.negativeCases[b];
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](std::size_t a, std::size_t b) {
+                            return r.negativeCases[a] == r.negativeCases[b];
+                          }),
+              order.end());
+  std::vector<int> sorted;
+  sorted.reserve(order.size());
+  for (const std::size_t s : order) sorted.push_back(r.negativeCases[s]);
   plot::Figure figure =
-      CurveFigure(context, sorted, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
-        return rows[index(t, m, a, n)].power;
+      CurveFigure(context, sorted, [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
+        return rows[((t * r.methods.size() + m) * r.alphas.size() + a) * sizes + order[i]].power;
       });
   MarkSizes(figure, context, planning::SizeGrid(model, r));
   return Written(figure, path);
@@ -161,9 +170,10 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
   for (int n = step; n <= top; n += step) sizes.push_back(n);
   const auto& r = context.design;
   plot::Figure figure =
-      CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
+      CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
         const Test& test = r.tests[t];
-        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), sizes[i],
+                           r.alphas[a]);
       });
   MarkSizes(figure, context, rows);
   return Written(figure, path);
@@ -184,9 +194,10 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
   std::vector<int> sizes;
   for (int n = low; n <= high; n += step) sizes.push_back(n);
   plot::Figure figure =
-      CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
+      CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
         const Test& test = r.tests[t];
-        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), sizes[i],
+                           r.alphas[a]);
       });
   if (partial) figure.title += "\nPARTIAL RESULTS: the run was interrupted";
   for (std::size_t t = 0; t < r.tests.size(); ++t) {
