@@ -85,6 +85,10 @@ void PaintTitle(cairo_t* cr, const FigureLayout& layout) {
     DrawText(cr, kTitleFont, layout.titleLines[i], 0.5 * layout.width, layout.titleBaselines[i],
              Align::kCentre);
   }
+  for (std::size_t i = 0; i < layout.subtitleLines.size(); ++i) {
+    DrawText(cr, kSubtitleFont, layout.subtitleLines[i], 0.5 * layout.width,
+             layout.subtitleBaselines[i], Align::kCentre);
+  }
 }
 
 void PaintLegendSample(cairo_t* cr, const LegendEntry& entry, double left, double middle) {
@@ -96,7 +100,7 @@ void PaintLegendSample(cairo_t* cr, const LegendEntry& entry, double left, doubl
     StrokeSegment(cr, from, to);
     return;
   }
-  const Colour colour = SeriesColour(entry.colour);
+  const Colour colour = entry.ink ? kInk : SeriesColour(entry.colour);
   SetColour(cr, colour);
   if (entry.style != LineStyle::kNone) {
     SetStroke(cr, entry.style, kCurveWidth);
