@@ -50,7 +50,7 @@ struct Options {
   std::string format = "text";
   std::string plot;
   PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
-  bool large = false;  // --large: past the limits below
+  bool large = false;   // --large: past the limits below
 };
 
 // Past these a request needs --large: its output would take more memory than

@@ -160,8 +160,7 @@ plot::Figure FigureFrame(const PlotRequest& request, const output::PlanContext& 
     figure.legendKeys.push_back({"exact", StyleOf(Method::kExact), false, false});
   }
   if (kind == PlotKind::kSimulation) {
-    figure.legendKeys.push_back(
-        {"simulated (95 % interval)", plot::LineStyle::kNone, true, true});
+    figure.legendKeys.push_back({"simulated (95 % interval)", plot::LineStyle::kNone, true, true});
   }
   return figure;
 }
@@ -210,10 +209,10 @@ void MarkSizes(plot::Figure& figure, const output::PlanContext& c, SizeAxis axis
       // With both methods only the approximate sizes are labelled: the two
       // lie a few cases apart and their labels would crowd the target line.
       const bool labelled = c.design.methods.size() == 1 || row.method == Method::kApprox;
-      const std::string label = (axis == SizeAxis::kNegative ? "n = " : "N = ") +
-                                std::to_string(count);
-      figure.panels[t].markers.push_back({static_cast<double>(count), row.result.power,
-                                          labelled ? label : std::string(), colour});
+      const std::string label =
+          (axis == SizeAxis::kNegative ? "n = " : "N = ") + std::to_string(count);
+      figure.panels[t].markers.push_back(
+          {static_cast<double>(count), row.result.power, labelled ? label : std::string(), colour});
     }
   }
 }
@@ -256,12 +255,13 @@ void FillPredictedCurves(plot::Figure& figure, const PlotRequest& request,
                          const planning::PowerModel& model, const output::PlanContext& c,
                          const std::vector<int>& sizes) {
   const auto& r = c.design;
-  FillCurves(figure, c, sizes.size(), [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
-    const Test& test = r.tests[t];
-    return CurvePoint{AxisValue(c, request.axis, r.methods[m], sizes[i]),
-                      model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), sizes[i],
-                                  r.alphas[a])};
-  });
+  FillCurves(figure, c, sizes.size(),
+             [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
+               const Test& test = r.tests[t];
+               return CurvePoint{AxisValue(c, request.axis, r.methods[m], sizes[i]),
+                                 model.Power(r.methods[m], test, AlternativeOf(test, r.alternative),
+                                             sizes[i], r.alphas[a])};
+             });
 }
 
 // A page dimension given, for the messages: in the units the user gave it.
@@ -270,8 +270,8 @@ std::string Given(int value, bool png) {
 }
 
 int AtLeast(double points, const PlotRequest& request, bool png) {
-  return static_cast<int>(
-      png ? std::ceil(points * request.page.dpi / kPointsPerInch - 1e-9) : std::ceil(points));
+  return static_cast<int>(png ? std::ceil(points * request.page.dpi / kPointsPerInch - 1e-9)
+                              : std::ceil(points));
 }
 
 }  // namespace
@@ -294,26 +294,28 @@ model::Result<PlotRequest> MakePlotRequest(const std::string& path, const PlotFl
                                            "negative cases) or total (all cases)");
   }
   if (path.empty()) {
-    const char* flag = flags.title ? "--title"
+    const char* flag = flags.title                 ? "--title"
                        : flags.xAxis != "negative" ? "--x-axis"
                        : flags.width > 0           ? "--width"
                        : flags.height > 0          ? "--height"
                        : flags.dpi > 0             ? "--dpi"
                                                    : nullptr;
-    if (flag != nullptr) return model::BadInput(flag, "shapes a plot: give --plot FILE too");
+    if (flag != nullptr) return model::BadInput(flag, "goes with --plot FILE, which is not given");
     return request;
   }
   const bool png = plot::FormatFromPath(path) == plot::PlotFormat::kPng;
   if (flags.dpi > 0 && !png) {
-    return model::BadInput("--dpi", "only a PNG plot has pixels: give --dpi with a .png file, "
-                                    "and --width and --height in points for .svg and .pdf");
+    return model::BadInput("--dpi",
+                           "only a PNG plot has pixels: give --dpi with a .png file, "
+                           "and --width and --height in points for .svg and .pdf");
   }
   request.page.dpi = flags.dpi > 0 ? flags.dpi : kDefaultDpi;
   const int most = png ? kMostPlotPixels : kMostPlotPoints;
-  for (const auto& [flag, value] : {std::pair{"--width", flags.width}, {"--height", flags.height}}) {
+  for (const auto& [flag, value] :
+       {std::pair{"--width", flags.width}, {"--height", flags.height}}) {
     if (value > most) {
-      return model::BadInput(flag, Given(value, png) + " is more than the " + Given(most, png) +
-                                       " a plot may have");
+      return model::BadInput(
+          flag, Given(value, png) + " is more than the " + Given(most, png) + " a plot may have");
     }
   }
   const double toPoints = png ? kPointsPerInch / request.page.dpi : 1.0;
@@ -334,12 +336,12 @@ std::optional<model::PlanError> PlotPageError(const PlotRequest& request,
                                           std::to_string(AtLeast(least.width, request, png)));
   }
   if (request.given.height > 0 && request.page.height < least.height) {
-    return model::BadInput(
-        "--height", Given(request.given.height, png) + " is too low for the plot's " +
-                        std::to_string(frame.panels.size()) +
-                        (frame.panels.size() == 1 ? " panel" : " panels") +
-                        " at this width: give at least " +
-                        std::to_string(AtLeast(least.height, request, png)));
+    return model::BadInput("--height", Given(request.given.height, png) +
+                                           " is too low for the plot's " +
+                                           std::to_string(frame.panels.size()) +
+                                           (frame.panels.size() == 1 ? " panel" : " panels") +
+                                           " at this width: give at least " +
+                                           std::to_string(AtLeast(least.height, request, png)));
   }
   if (!png) return std::nullopt;
   const plot::PageSize page = plot::FigurePageSize(frame);
@@ -369,8 +371,8 @@ std::string PlotSubtitle(const output::PlanContext& c) {
                   ", RATIO=" + Number(m.ratio(), 2) + ";") +
          " " +
          Unbroken(std::to_string(m.categoriesX()) + " categories (" +
-                  ConditionName(c, Condition::kX) + "), " + std::to_string(m.categoriesY()) +
-                  " (" + ConditionName(c, Condition::kY) + ")");
+                  ConditionName(c, Condition::kX) + "), " + std::to_string(m.categoriesY()) + " (" +
+                  ConditionName(c, Condition::kY) + ")");
 }
 
 plot::Figure PowerPlotFigure(const PlotRequest& request, const planning::PowerModel& model,
@@ -396,10 +398,9 @@ plot::Figure PowerPlotFigure(const PlotRequest& request, const planning::PowerMo
              [&](std::size_t t, std::size_t m, std::size_t a, std::size_t i) {
                const PowerRow& row =
                    rows[((t * r.methods.size() + m) * r.alphas.size() + a) * sizes + order[i]];
-               const double x =
-                   request.axis == SizeAxis::kNegative
-                       ? static_cast<double>(row.negativeCases)
-                       : static_cast<double>(row.negativeCases) + row.positiveCases;
+               const double x = request.axis == SizeAxis::kNegative
+                                    ? static_cast<double>(row.negativeCases)
+                                    : static_cast<double>(row.negativeCases) + row.positiveCases;
                return CurvePoint{x, row.power};
              });
   MarkSizes(figure, context, request.axis, planning::SizeGrid(model, r));
@@ -449,9 +450,8 @@ plot::Figure SimulationPlotFigure(const PlotRequest& request, const planning::Po
         }
         const simulation::Proportion p = simulation::Estimate(row.rejections, row.studies);
         const double total = static_cast<double>(row.negativeCases) + row.positiveCases;
-        points.x.push_back(request.axis == SizeAxis::kNegative
-                               ? static_cast<double>(row.negativeCases)
-                               : total);
+        points.x.push_back(
+            request.axis == SizeAxis::kNegative ? static_cast<double>(row.negativeCases) : total);
         points.y.push_back(p.value);
         points.errorLow.push_back(p.lower);
         points.errorHigh.push_back(p.upper);

@@ -260,9 +260,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
-    const std::string error =
-        WriteSimulationPlot(plotRequest.value(), powerModel, report.context, rows,
-                            !report.result.complete);
+    const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
+                                                  rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;

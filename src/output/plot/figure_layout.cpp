@@ -20,13 +20,13 @@ constexpr double kLegendRowHeight = 12.0;
 constexpr double kLegendColumnGap = 14.0;
 constexpr double kLegendToPanels = 6.0;
 constexpr double kPanelTitleBand = 15.0;
-constexpr double kPlotHeight = 124.0;     // golden-ish beside the plot's 204-point width
+constexpr double kPlotHeight = 124.0;           // golden-ish beside the plot's 204-point width
 constexpr double kMinFittedPlotHeight = 100.0;  // never squeezed below this to fit the page
-constexpr double kMaxPageHeight = 684.0;  // 9.5 inches: a journal's full page
-constexpr double kYLabelBand = 14.0;      // the power label, which reads upwards, and a gap
-constexpr double kPlotRightPad = 12.0;    // room for half the last size tick's label
-constexpr double kXTickBand = 13.0;       // ticks and their labels under the plot
-constexpr double kXLabelBand = 12.0;      // the size axis label under that
+constexpr double kMaxPageHeight = 684.0;        // 9.5 inches: a journal's full page
+constexpr double kYLabelBand = 14.0;            // the power label, which reads upwards, and a gap
+constexpr double kPlotRightPad = 12.0;          // room for half the last size tick's label
+constexpr double kXTickBand = 13.0;             // ticks and their labels under the plot
+constexpr double kXLabelBand = 12.0;            // the size axis label under that
 constexpr double kRowGap = 9.0;
 constexpr double kMinTickLabelSpace = 8.0;  // between neighbouring size tick labels
 constexpr int kMaxSizeIntervals = 6;
@@ -79,8 +79,9 @@ std::vector<LegendEntry> CollectLegendEntries(const Figure& figure) {
     anyTarget = anyTarget || !panel.targetPowers.empty();
     for (const Series& series : panel.series) {
       if (series.label.empty()) continue;
-      const LegendEntry entry{series.label,     series.style, series.colour, series.markers,
-                              !series.errorLow.empty(), false,        false};
+      const LegendEntry entry{
+          series.label, series.style, series.colour, series.markers, !series.errorLow.empty(),
+          false,        false};
       const bool known = std::any_of(entries.begin(), entries.end(),
                                      [&](const LegendEntry& e) { return SameEntry(e, entry); });
       if (!known) entries.push_back(entry);
@@ -370,8 +371,8 @@ FigureLayout LayOutFigure(const Figure& figure, const TextMeter& meter) {
     layout.panels.push_back(LayOutPanel(figure, i, grid, meter));
   }
   const double bottom = PageBottom(grid);
-  layout.height = figure.page.height > 0.0 ? std::max(figure.page.height, bottom)
-                                           : std::ceil(bottom);
+  layout.height =
+      figure.page.height > 0.0 ? std::max(figure.page.height, bottom) : std::ceil(bottom);
   return layout;
 }
 

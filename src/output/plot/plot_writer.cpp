@@ -123,12 +123,15 @@ PlotError CheckPage(const Figure& figure) {
     return {PlotError::kInvalidFigure, "the page's size or dpi is not a positive number"};
   }
   const PageSize least = MinimumPageSize(figure);
-  if ((page.width > 0.0 && page.width < least.width) ||
-      (page.height > 0.0 && page.height < least.height)) {
-    return {PlotError::kInvalidFigure, "the page of " + Points(page.width) + " x " +
-                                           Points(page.height) + " points is smaller than the " +
-                                           Points(least.width) + " x " + Points(least.height) +
-                                           " the figure needs"};
+  if (page.width > 0.0 && page.width < least.width) {
+    return {PlotError::kInvalidFigure, "a page " + Points(page.width) +
+                                           " points wide is narrower than the " +
+                                           Points(least.width) + " the figure needs"};
+  }
+  if (page.height > 0.0 && page.height < least.height) {
+    return {PlotError::kInvalidFigure, "a page " + Points(page.height) +
+                                           " points high is lower than the " +
+                                           Points(least.height) + " the figure needs"};
   }
   return {};
 }
