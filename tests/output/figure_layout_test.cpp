@@ -301,6 +301,27 @@ TEST(MinimumPageOf, IsTheSmallestPageWhosePlotsKeepTheirLeastSize) {
   }
 }
 
+// Keys in ink (a method's line style, the target lines) keep to columns of
+// their own, after the series' entries, while that takes no extra row.
+TEST(LayOutFigure, LegendKeysTakeColumnsOfTheirOwn) {
+  const TextMeter meter;
+  Figure figure = testing::SimulationFigure();
+  figure.legendKeys = {{"approx", LineStyle::kSolid, false, false},
+                       {"exact", LineStyle::kDashed, false, false}};
+  const LegendLayout legend = LayOutFigure(figure, meter).legend;
+  std::size_t firstKey = 0;
+  while (firstKey < legend.entries.size() && !legend.entries[firstKey].ink) ++firstKey;
+  ASSERT_LT(firstKey, legend.entries.size());
+  ASSERT_GT(firstKey, 0u);
+  EXPECT_EQ(legend.entries[firstKey].label, "approx");
+  EXPECT_EQ(legend.entries[firstKey + 1].label, "exact");
+  for (std::size_t i = 0; i < firstKey; ++i) {
+    EXPECT_FALSE(legend.entries[i].ink);
+    EXPECT_LT(legend.boxes[i].left, legend.boxes[firstKey].left) << legend.entries[i].label;
+  }
+  EXPECT_EQ(legend.boxes[firstKey].top, legend.top);  // a key column starts at the top
+}
+
 TEST(PlaceLabels, LoneMarkerGetsAnAdjacentLabelInsideTheBounds) {
   const Rect bounds{0.0, 0.0, 200.0, 120.0};
   const LabelObstacles none{{}, {}, kSizeMarkerRadius};

@@ -96,21 +96,49 @@ std::vector<LegendEntry> CollectLegendEntries(const Figure& figure) {
   return entries;
 }
 
-// Each column as wide as its widest entry, entries filled column by column.
-std::vector<double> LegendColumnWidths(const std::vector<LegendEntry>& entries, int rows,
+// The series' own entries come first, then the keys in ink and the target
+// lines'; a column holds entries of one of the two kinds only, so that the
+// colours of the alphas and the keys of the methods read as two groups.
+bool IsKey(const LegendEntry& entry) {
+  return entry.ink || entry.target;
+}
+
+struct LegendCell {
+  std::size_t column = 0;
+  int row = 0;
+};
+
+// Entries filled column by column, `rows` a column; when `grouped`, the
+// first key starts a column.
+std::vector<LegendCell> LegendCells(const std::vector<LegendEntry>& entries, int rows,
+                                    bool grouped) {
+  std::vector<LegendCell> cells;
+  LegendCell next;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool firstKey = grouped && i > 0 && IsKey(entries[i]) && !IsKey(entries[i - 1]);
+    if (next.row == rows || (firstKey && next.row > 0)) next = {next.column + 1, 0};
+    cells.push_back(next);
+    ++next.row;
+  }
+  return cells;
+}
+
+// Each column as wide as its widest entry.
+std::vector<double> LegendColumnWidths(const std::vector<LegendEntry>& entries,
+                                       const std::vector<LegendCell>& cells,
                                        const TextMeter& meter) {
-  const std::size_t perColumn = static_cast<std::size_t>(rows);
-  std::vector<double> widths((entries.size() + perColumn - 1) / perColumn, 0.0);
+  std::vector<double> widths(cells.empty() ? 0 : cells.back().column + 1, 0.0);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const double width =
         kLegendSampleLength + kLegendSampleGap + meter.Width(kLegendFont, entries[i].label);
-    widths[i / perColumn] = std::max(widths[i / perColumn], width);
+    widths[cells[i].column] = std::max(widths[cells[i].column], width);
   }
   return widths;
 }
 
 // The fewest rows whose columns fit the page, entries filled column by column
-// so that, for series listed alpha by alpha, each column is one alpha.
+// so that, for series listed alpha by alpha, each column is one alpha; the
+// keys in columns of their own unless that alone would take another row.
 LegendLayout LayOutLegend(std::vector<LegendEntry> entries, const TextMeter& meter,
                           double pageWidth, double top) {
   LegendLayout legend;
@@ -118,12 +146,15 @@ LegendLayout LayOutLegend(std::vector<LegendEntry> entries, const TextMeter& met
   legend.rowHeight = kLegendRowHeight;
   const int count = static_cast<int>(entries.size());
   const double available = pageWidth - 2.0 * kPageMargin;
-  for (int rows = 1; rows <= count; ++rows) {
-    const std::vector<double> widths = LegendColumnWidths(entries, rows, meter);
+  std::vector<LegendCell> cells;
+  for (int trial = 0; trial < 2 * count; ++trial) {
+    const int rows = trial / 2 + 1;
+    cells = LegendCells(entries, rows, trial % 2 == 0);
+    const std::vector<double> widths = LegendColumnWidths(entries, cells, meter);
     const auto columns = static_cast<int>(widths.size());
     double total = kLegendColumnGap * (columns - 1);
     for (double width : widths) total += width;
-    if (total > available && rows < count) continue;
+    if (total > available && trial + 1 < 2 * count) continue;
     double left = 0.5 * (pageWidth - total);
     for (double width : widths) {
       legend.columnLeft.push_back(left);
@@ -132,13 +163,11 @@ LegendLayout LayOutLegend(std::vector<LegendEntry> entries, const TextMeter& met
     legend.rows = rows;
     break;
   }
-  const auto perColumn = static_cast<std::size_t>(std::max(legend.rows, 1));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const double width =
         kLegendSampleLength + kLegendSampleGap + meter.Width(kLegendFont, entries[i].label);
-    legend.boxes.push_back({legend.columnLeft[i / perColumn],
-                            top + static_cast<double>(i % perColumn) * kLegendRowHeight, width,
-                            kLegendRowHeight});
+    legend.boxes.push_back({legend.columnLeft[cells[i].column],
+                            top + cells[i].row * kLegendRowHeight, width, kLegendRowHeight});
   }
   legend.entries = std::move(entries);
   return legend;

@@ -29,7 +29,7 @@ struct LegendEntry {
 };
 
 struct LegendLayout {
-  std::vector<LegendEntry> entries;  // filled column by column
+  std::vector<LegendEntry> entries;  // filled column by column, the keys in columns of their own
   int rows = 0;
   std::vector<double> columnLeft;  // page x of each column's sample
   double top = 0.0;                // page y of the first row's top
