@@ -59,7 +59,7 @@ std::string StudyName(const output::PlanContext& c) {
 // A no-break space: the subtitle wraps between its phrases, never inside one.
 constexpr const char* kNoBreak = "\u00a0";
 
-std::string Unbroken(std::string phrase) {
+std::string Unbroken(const std::string& phrase) {
   std::string joined;
   for (const char ch : phrase) {
     if (ch == ' ') {
