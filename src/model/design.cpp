@@ -1,6 +1,5 @@
 #include "model/design.h"
 
-
 #include "evaluation/evaluation.h"
 #include "vocabulary/shortest_decimal.h"
 

@@ -48,8 +48,7 @@ using planning::SizeRow;
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
 std::string Shortest(double value, Method method) {
-  return method == Method::kApprox ? ShortestText(static_cast<float>(value))
-                                   : ShortestText(value);
+  return method == Method::kApprox ? ShortestText(static_cast<float>(value)) : ShortestText(value);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {

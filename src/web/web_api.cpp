@@ -121,8 +121,8 @@ EMSCRIPTEN_KEEPALIVE int deruvive_power(const char* studyPath, int methods, int 
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
   if (!made.ok()) return Failed(made.error());
-  const output::PlanContext context{"power", DERUVIVE_VERSION, studyPath, study.value(), design,
-                                    {}};
+  const output::PlanContext context{"power",       DERUVIVE_VERSION, studyPath,
+                                    study.value(), design,           {}};
   std::ostringstream out;
   output::WritePowerResults(out, FormatOf(format), context,
                             planning::PowerGrid(made.value(), design));
@@ -143,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE int deruvive_fit(const char* ratingsPath, int format) {
   const fit::RatingsTable& table = tabulated.value();
   const fit::FitResult result = fit::FitCellCounts(table.counts);
   if (result.outcome != fit::FitOutcome::kConverged) {
-    return Failed(model::NoResult(std::string("the fit did not converge: ") +
-                                  fit::Describe(result.outcome)));
+    return Failed(
+        model::NoResult(std::string("the fit did not converge: ") + fit::Describe(result.outcome)));
   }
   const std::vector<double> tpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
   const fit::FitSummary summary = fit::Summarise(result, table.counts, tpfFpfs);
@@ -181,14 +181,14 @@ EMSCRIPTEN_KEEPALIVE int deruvive_simulate(const char* studyPath, int replicates
   execution.progress = [](std::int64_t done, std::int64_t total) {
     deruvive_report_progress(static_cast<double>(done), static_cast<double>(total));
   };
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, studyPath, study.value(),
-                                       design, {}},
-                                      request.seed,
-                                      replicates,
-                                      false,
-                                      request.sizes,
-                                      simulation::Simulate(request, execution),
-                                      request.seeding};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, studyPath, study.value(), design, {}},
+      request.seed,
+      replicates,
+      false,
+      request.sizes,
+      simulation::Simulate(request, execution),
+      request.seeding};
   const auto rows = simulation::SimulatedRows(made.value(), design, replicates, report.result);
   std::ostringstream out;
   simulation::WriteSimulationResults(out, FormatOf(format), report, rows);

@@ -41,10 +41,18 @@ TEST(ShortestText, StatedForms) {
     const char* text;
   };
   constexpr Row kRows[] = {
-      {0.0, "0"},          {-0.0, "-0"},           {1.0, "1"},
-      {0.5, "0.5"},        {0.001, "0.001"},       {0.0001, "1e-04"},
-      {0.00012, "0.00012"}, {0.000012, "1.2e-05"}, {100000.0, "1e+05"},
-      {123456.0, "123456"}, {1.5e20, "1.5e+20"},   {1e100, "1e+100"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1.0, "1"},
+      {0.5, "0.5"},
+      {0.001, "0.001"},
+      {0.0001, "1e-04"},
+      {0.00012, "0.00012"},
+      {0.000012, "1.2e-05"},
+      {100000.0, "1e+05"},
+      {123456.0, "123456"},
+      {1.5e20, "1.5e+20"},
+      {1e100, "1e+100"},
       {-2.5e-300, "-2.5e-300"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
@@ -72,8 +80,8 @@ TEST(ShortestText, AsStandardLibraryOverEdges) {
       EXPECT_EQ(ShortestText(narrow), StandardText(narrow));
     }
   }
-  for (const double whole : {9007199254740993.0, 123456789012345678901.0, 1e22, 1e23,
-                             4294967296.0 * 4294967296.0}) {
+  for (const double whole :
+       {9007199254740993.0, 123456789012345678901.0, 1e22, 1e23, 4294967296.0 * 4294967296.0}) {
     SCOPED_TRACE(StandardText(whole));
     EXPECT_EQ(ShortestText(whole), StandardText(whole));
     EXPECT_EQ(ShortestText(static_cast<float>(whole)), StandardText(static_cast<float>(whole)));
@@ -99,8 +107,7 @@ TEST(ShortestDecimal, DigitsReadBackAsTheValue) {
     const ShortestDecimal d = ShortestDecimalOf(value);
     ASSERT_NE(d.digits.front(), '0');
     ASSERT_NE(d.digits.back(), '0');
-    const std::string text =
-        (d.negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent);
+    const std::string text = (d.negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent);
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
   }
   const ShortestDecimal zero = ShortestDecimalOf(0.0);
