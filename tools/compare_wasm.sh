@@ -9,6 +9,11 @@
 #   then the wasm program against the native one: every row of the
 #   approximate method, every status and every field but the exact method's
 #   power byte for byte, and that power within a relative tolerance;
+# - the page's module (src/web/web_api.cpp, built for node) against
+#   deruvive-plan on examples/: the text of power (each method) and of the
+#   fit, and the approximate method's CSV byte for byte; the CSV of the exact
+#   method, of the fit and of a simulation field by field, the numbers within
+#   the tolerance;
 # - the evaluation digest: the float core's digest of every set byte for
 #   byte, the double-precision model's statuses and counts equal, and its
 #   doubles within the tolerance of the largest value of their group (cells,
