@@ -1,7 +1,7 @@
-#include "simulation/worker_pool.h"
-
 #include <thread>
 #include <vector>
+
+#include "simulation/worker_pool.h"
 
 namespace deruvive::simulation {
 
