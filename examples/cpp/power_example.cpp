@@ -1,8 +1,8 @@
 // The power of the area test for one model at 50 and 100 actually negative
 // cases, by the exact method, printed as the planning command's CSV prints
-// it (each number in its shortest form):
-//   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
-//     --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --tests area --sizes 50,100 \
+// it (each number in its shortest form) for
+//   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1
+//     --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --tests area --sizes 50,100
 //     --alpha 0.05 --method exact --format csv
 #include <deruvive/deruvive.h>
 
