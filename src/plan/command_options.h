@@ -5,6 +5,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -43,6 +44,8 @@ struct Options {
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
   std::string alphas = "0.01,0.05,0.10";
   std::string sizes;  // default: the report's twelve
+  std::string totalSizes;  // in place of sizes: totals of cases
+  std::optional<std::string> names;  // "CT,MRI"
   std::string targets = "0.8";
   std::string method = "approx";
   std::string alternative = "two-sided";
@@ -75,13 +78,41 @@ extern const char* const kFooter;
 
 void AddStudyOptions(CLI::App& app, Options& o);
 void AddGridOptions(CLI::App& app, Options& o);
+// --total-sizes, for the commands that take --sizes.
+void AddTotalSizesOption(CLI::App& app, Options& o);
 
 struct Prepared {
   model::Design design;
   output::Format format = output::Format::kText;
   // Repeated values dropped from the lists, for standard error.
   std::vector<std::string> notes;
+  // The totals of --total-sizes, to become numbers of negative cases once
+  // the model's ratio is known (ApplyTotals), and until then the design's
+  // sizes, so that a request is counted alike; empty with --sizes.
+  std::vector<int> totals;
+  output::ConditionNames names;
 };
+
+// "CT,MRI" as the names of the two conditions, or the error of --names.
+model::Result<output::ConditionNames> ParseNames(const std::string& text);
+
+// The design's sizes from `prepared.totals`, when given: for each total the
+// study of model::StudyOfTotal, its positive cases counted by `counting`;
+// a note for the totals no study meets (and the nearest total used), and
+// for totals that give the same study (used once). A total that needs more
+// than the largest size is the kBadInput error of --total-sizes.
+std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Model& model,
+                                            Method counting);
+
+// What a result says of its study besides the model.
+struct StudyDescription {
+  output::ConditionNames names;
+  std::array<bool, 2> fpfsPlaced{};  // X, Y: placed by the equal-shares rule
+};
+
+// The names and the placed FPFs of the study; a note of each placement is
+// added to the prepared notes.
+StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model);
 
 // The design of the options, or the kBadInput error that names the flag at fault.
 model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);

@@ -230,6 +230,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
   if (!read.ok()) return Failed(err, read.error());
+  // The studies are drawn with the exact method's counts, so totals are met with them.
+  if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -238,7 +241,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
   simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods)},
+                                       design, StudyWarnings(powerModel, design.methods),
+                                       described.names, described.fpfsPlaced},
                                       seed,
                                       o.replicates,
                                       o.identicalCurves,
@@ -286,6 +290,7 @@ Subcommand AddSimulateCommand(CLI::App& command) {
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                   "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*app, options->grid);
   app->add_option("--replicates", options->replicates,
                   "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
       ->transform(WholeNumberIn(1, kMostReplicates))
