@@ -55,14 +55,15 @@ STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line. An AUC gives 'A' = sqrt(1 + B^2) x
 Phi^-1(AUC), formed in double precision and held, as every value of the
 model, in 32 bits; the exact method reads that value's decimal, whose area
-differs from the AUC by less than 3E-8. Without --fpf-x, --categories-x K
-places the K - 1 cutoffs of X so that each category holds an equal share of
-all cases (negative and positive, at the study's prevalence) under the model,
-each FPF rounded to 4 significant digits, and a note prints them. Every number of every option is written
-as the dialog reads numbers: digits, an optional leading minus sign and at
-most one decimal point (no plus sign, no exponent); counts are digits only.
-Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target powers
-above 0 and at most 0.999999; a value repeated in a list is used once.
+differs from the AUC by less than 3E-8. --prevalence P gives the ratio
+P / (1 - P). Without --fpf-x, --categories-x K places the K - 1 cutoffs of X
+so that each category holds an equal share of all cases (negative and
+positive, at the study's prevalence) under the model, each FPF rounded to 4
+significant digits, and a note prints them. Every number of every option is
+written as the dialog reads numbers: digits, an optional leading minus sign
+and at most one decimal point (no plus sign, no exponent); counts are digits
+only. Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target
+powers above 0 and at most 0.999999; a value repeated in a list is used once.
 Exit status: 0 results, 1 the model gives none, 2 bad input; a simulation
 stopped by a signal, 128 + its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP);
 a pipe whose reader has gone (| head) ends the program by SIGPIPE, status 141,

@@ -36,6 +36,8 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
+      --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
 
 Each size draws its studies from the assumed model (latent bivariate normal
 ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
@@ -43,8 +45,10 @@ tests it; the same seed gives the same numbers on any number of threads.
 Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point
+lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
+and --total-sizes work as for power (see deruvive-plan power --help), totals
+met with the exact method's counts, which the simulated studies have.
+Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
 signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
