@@ -383,8 +383,8 @@ std::string Typed(float value) {
   return output::Shortest(static_cast<double>(value), Method::kApprox);
 }
 
-std::string AreaWarning(const char* condition, float area, float a) {
-  return std::string("the area under the ROC curve of condition ") + condition + " is " +
+std::string AreaWarning(const std::string& condition, float area, float a) {
+  return "the area under the ROC curve of condition " + condition + " is " +
          FormatFNarrowest(area, 4) + ", below .5 ('A' is " + Typed(a) +
          "): the condition would rate actually negative cases as more likely positive than "
          "actually positive ones; check the sign of 'A'";
@@ -399,7 +399,8 @@ std::string CorrelationWarning(const char* cases, float r) {
 
 }  // namespace
 
-std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel) {
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel,
+                                           const output::ConditionNames& names) {
   const model::Model& m = powerModel.model();
   const PowerAccumulators& results = powerModel.evaluation().powerAccumulators;
   std::vector<std::string> warnings;
@@ -414,8 +415,8 @@ std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerMode
                        "above 10: the study would have more than ten times as many actually "
                        "positive cases as actually negative ones");
   }
-  if (results.areaX < 0.5f) warnings.push_back(AreaWarning("X", results.areaX, m.x().a));
-  if (results.areaY < 0.5f) warnings.push_back(AreaWarning("Y", results.areaY, m.y().a));
+  if (results.areaX < 0.5f) warnings.push_back(AreaWarning(names.x, results.areaX, m.x().a));
+  if (results.areaY < 0.5f) warnings.push_back(AreaWarning(names.y, results.areaY, m.y().a));
   if (std::fabs(m.rNegative()) > kLargestPlausibleCorrelation) {
     warnings.push_back(CorrelationWarning("negative", m.rNegative()));
   }
@@ -426,8 +427,9 @@ std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerMode
 }
 
 std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
-                                       const std::vector<Method>& methods) {
-  std::vector<std::string> warnings = ImplausibleInputs(powerModel);
+                                       const std::vector<Method>& methods,
+                                       const output::ConditionNames& names) {
+  std::vector<std::string> warnings = ImplausibleInputs(powerModel, names);
   for (std::string& w : Warnings(powerModel, methods)) warnings.push_back(std::move(w));
   return warnings;
 }

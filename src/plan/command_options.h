@@ -133,11 +133,14 @@ std::vector<std::string> Warnings(const planning::PowerModel& powerModel,
 // Assumed values that are valid but seldom what a study means, one sentence
 // each with the value: a ratio below 0.1 or above 10, an area under a curve
 // below .5, a correlation above 0.95 in magnitude.
-std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel);
+// Each condition is named as `names` name it.
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel,
+                                           const output::ConditionNames& names = {});
 
 // ImplausibleInputs, then Warnings: everything a result should carry.
 std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
-                                       const std::vector<Method>& methods);
+                                       const std::vector<Method>& methods,
+                                       const output::ConditionNames& names = {});
 
 // Flushes `out`: the results' ending, or the kNoResult error (written on
 // `err`) that they could not be written.

@@ -75,7 +75,7 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               o.study.file,
                               study.value(),
                               design,
-                              StudyWarnings(powerModel, design.methods),
+                              StudyWarnings(powerModel, design.methods, described.names),
                               described.names,
                               described.fpfsPlaced};
   std::vector<planning::SizeRow> sizeRows;

@@ -245,7 +245,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
   simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods),
+                                       design, StudyWarnings(powerModel, design.methods, described.names),
                                        described.names, described.fpfsPlaced},
                                       seed,
                                       o.replicates,

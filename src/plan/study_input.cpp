@@ -72,6 +72,17 @@ void TakeFlag(const std::optional<std::string>& text, const char* flag, ItemText
 // The flags that stand for each line, for messages about a missing item.
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfLine{
     "", "--x", "--y", "--r", "--ratio", "--fpf-x", "--fpf-x", "--fpf-y", "--fpf-y"};
+// What gives each line when it is missing.
+constexpr std::array<const char*, kDataFileLines + 1> kFlagsOfLine{
+    "",
+    "--x or --auc-x",
+    "--y or --auc-y",
+    "--r",
+    "--ratio or --prevalence",
+    "--fpf-x or --categories-x",
+    "--fpf-x or --categories-x",
+    "--fpf-y or --categories-y",
+    "--fpf-y or --categories-y"};
 // The flags that give a number of categories alone, by their file line.
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfCategories{
     "", "", "", "", "", "--categories-x", "", "--categories-y", ""};
@@ -360,7 +371,7 @@ Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
     if (!items.item[line].given) {
       return model::BadInput("", std::string("missing ") +
                                      Describe(static_cast<ParameterField>(line)) + ": give " +
-                                     kFlagOfLine[line] + " or an input data file");
+                                     kFlagsOfLine[line] + ", or an input data file");
     }
   }
   const auto& it = items.item;
