@@ -43,7 +43,8 @@ std::string ConditionLine(const PlanContext& c, Condition condition, std::size_t
                      FormatFNarrowest(curve.b, 3) +
                      " AREA=" + FormatFNarrowest(static_cast<float>(model::AreaOf(curve)), 4) +
                      " (" + std::to_string(c.model.categories(condition)) + " categories)  FPFS";
-  for (const double f : StudyFpfs(c.model.fpf(condition))) line += " " + Shortest(f, Method::kExact);
+  for (const double f : StudyFpfs(c.model.fpf(condition)))
+    line += " " + Shortest(f, Method::kExact);
   if (c.fpfsPlaced[condition == Condition::kX ? 0 : 1]) line += " (placed)";
   return line;
 }
@@ -226,12 +227,14 @@ void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
       << ConditionLine(c, Condition::kY, width) << "\n"
       << "R(NEGATIVE CASES)=" << FormatFNarrowest(m.rNegative(), 3)
       << "  R(POSITIVE CASES)=" << FormatFNarrowest(m.rPositive(), 3)
-      << "  RATIO=" << FormatFNarrowest(m.ratio(), 4) << "  PREVALENCE="
-      << FormatFNarrowest(static_cast<float>(model::PrevalenceOf(m.ratio())), 4) << "\n";
+      << "  RATIO=" << FormatFNarrowest(m.ratio(), 4)
+      << "  PREVALENCE=" << FormatFNarrowest(static_cast<float>(model::PrevalenceOf(m.ratio())), 4)
+      << "\n";
   if (c.fpfsPlaced[0] || c.fpfsPlaced[1]) {
-    out << Wrapped("FPFS (placed): cutoffs placed so that each category holds an equal share of "
-                   "all cases under the model.",
-                   79);
+    out << Wrapped(
+        "FPFS (placed): cutoffs placed so that each category holds an equal share of "
+        "all cases under the model.",
+        79);
   }
   out << Wrapped(CountsLegend(c.names), 79);
 }
@@ -505,8 +508,9 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", r.negativeCases},
            {"positiveCases",
             CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
-           {"totalCases", CountKnown(r) ? nlohmann::json(TotalCases(r.negativeCases, r.positiveCases))
-                                        : nlohmann::json(nullptr)},
+           {"totalCases", CountKnown(r)
+                              ? nlohmann::json(TotalCases(r.negativeCases, r.positiveCases))
+                              : nlohmann::json(nullptr)},
            {"outcome", PowerOutcomeName(r)},
            {"power", PowerJson(r.power, r.method)}});
     });
@@ -593,11 +597,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
-        line += Padded(std::to_string(r.result.negativeCases), 11) +
-                Padded(std::to_string(r.result.positiveCases), 11) +
-                Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)),
-                       11) +
-                Padded(PowerField(r.result.power, r.method), 7);
+        line +=
+            Padded(std::to_string(r.result.negativeCases), 11) +
+            Padded(std::to_string(r.result.positiveCases), 11) +
+            Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)), 11) +
+            Padded(PowerField(r.result.power, r.method), 7);
         break;
       case SizeResult::Outcome::kNoEffect:
         line += "   no effect: power " + PowerField(r.result.power, r.method) +

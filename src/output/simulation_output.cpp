@@ -103,17 +103,17 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
     const double steps = MeanIterations(size);
-    std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
-                       output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
-                       output::Padded(std::to_string(static_cast<std::int64_t>(
-                                                         r.sizes[s].negativeCases) +
-                                                     r.sizes[s].positiveCases),
-                                      10) +
-                       output::Padded(std::to_string(size.studies), 10) +
-                       output::Padded(std::to_string(size.merged), 10) +
-                       output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
-                       output::Padded(std::to_string(NotFitted(size)), 12) +
-                       output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
+    std::string line =
+        output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
+        output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
+        output::Padded(std::to_string(static_cast<std::int64_t>(r.sizes[s].negativeCases) +
+                                      r.sizes[s].positiveCases),
+                       10) +
+        output::Padded(std::to_string(size.studies), 10) +
+        output::Padded(std::to_string(size.merged), 10) +
+        output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
+        output::Padded(std::to_string(NotFitted(size)), 12) +
+        output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
     const std::string why = OutcomeList(size);
     if (!why.empty()) line += "  " + why;
     if (size.studies < r.replicates) line += "  partial";
@@ -141,9 +141,9 @@ std::string TableHeader() {
                        Centred("TESTED ONLY", span(10, 13));
   while (!header.empty() && header.back() == ' ') header.pop_back();
   header += "\n";
-  const std::array<const char*, 13> names{"NEGATIVE", "POSITIVE", "TOTAL",    "ALPHA", "APPROX",
-                                          "EXACT",    "POWER",    "S.E.",     "95% C.I.",
-                                          "UNTESTED", "POWER",    "S.E.",     "95% C.I."};
+  const std::array<const char*, 13> names{"NEGATIVE", "POSITIVE", "TOTAL",   "ALPHA",    "APPROX",
+                                          "EXACT",    "POWER",    "S.E.",    "95% C.I.", "UNTESTED",
+                                          "POWER",    "S.E.",     "95% C.I."};
   for (std::size_t c = 0; c < names.size(); ++c)
     header += output::Padded(names[c], kColumnWidths[c]);
   return header + "\n";
@@ -299,8 +299,8 @@ nlohmann::json FitsJson(const SimulationReport& r) {
     }
     fits.push_back({{"negativeCases", r.sizes[s].negativeCases},
                     {"positiveCases", r.sizes[s].positiveCases},
-                    {"totalCases",
-                     static_cast<std::int64_t>(r.sizes[s].negativeCases) + r.sizes[s].positiveCases},
+                    {"totalCases", static_cast<std::int64_t>(r.sizes[s].negativeCases) +
+                                       r.sizes[s].positiveCases},
                     {"studies", size.studies},
                     {"complete", size.studies == r.replicates},
                     {"merged", size.merged},

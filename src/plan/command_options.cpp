@@ -104,8 +104,7 @@ void AddStudyOptions(CLI::App& app, Options& o) {
                  "without --fpf-x: the number of categories of X, 3 to 10, its FPFs placed so "
                  "that each category holds an equal share of all cases, e.g. 5")
       ->check(NonEmpty());
-  app.add_option("--categories-y", o.study.categoriesY,
-                 "the same for condition Y, e.g. 4")
+  app.add_option("--categories-y", o.study.categoriesY, "the same for condition Y, e.g. 4")
       ->check(NonEmpty());
   app.add_option("--names", o.names,
                  "names of conditions X and Y in the text outputs and plots (JSON: \"names\"), "
@@ -196,8 +195,8 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
       !Take(ParseAlternative(o.alternative), alternative, error, "--alternative") ||
       (!o.sizes.empty() && !Take(ParseSizes(o.sizes), v.negativeCases, error, "--sizes")) ||
       (!o.totalSizes.empty() &&
-       !Take(ParseSizes(o.totalSizes, kLargestTotal, "a whole number of cases in all"),
-             totals, error, "--total-sizes")) ||
+       !Take(ParseSizes(o.totalSizes, kLargestTotal, "a whole number of cases in all"), totals,
+             error, "--total-sizes")) ||
       (withTargets && !Take(ParseFractions(o.targets, "a target power", kTargetPowers), v.targets,
                             error, "--power"))) {
     return *error;
@@ -249,7 +248,8 @@ std::string NameFault(const std::string& name) {
 // "a, b, c and 3 more" of at most `shown` items.
 std::string Listed(const std::vector<std::string>& items, std::size_t shown) {
   std::string list;
-  for (std::size_t i = 0; i < items.size() && i < shown; ++i) list += (i == 0 ? "" : ", ") + items[i];
+  for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+    list += (i == 0 ? "" : ", ") + items[i];
   if (items.size() > shown) list += " and " + std::to_string(items.size() - shown) + " more";
   return list;
 }
@@ -286,10 +286,11 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
     const model::StudySize s = model::StudyOfTotal(model, counting, total);
     if (s.negativeCases == 0) {
       return model::BadInput(
-          "--total-sizes", std::to_string(total) + " cases in all need more than " +
-                               std::to_string(model::kLargestSearchedSize) +
-                               " actually negative cases at the ratio " +
-                               output::Shortest(static_cast<double>(model.ratio()), Method::kApprox));
+          "--total-sizes",
+          std::to_string(total) + " cases in all need more than " +
+              std::to_string(model::kLargestSearchedSize) +
+              " actually negative cases at the ratio " +
+              output::Shortest(static_cast<double>(model.ratio()), Method::kApprox));
     }
     const std::int64_t met = static_cast<std::int64_t>(s.negativeCases) + s.positiveCases;
     if (met != total) replaced.push_back(std::to_string(total) + " by " + std::to_string(met));
@@ -303,8 +304,8 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
   if (!replaced.empty()) {
     prepared.notes.push_back(
         "--total-sizes: no study at the ratio " +
-        output::Shortest(static_cast<double>(model.ratio()), Method::kApprox) +
-        " has exactly " + (replaced.size() == 1 ? "this total" : "these totals") +
+        output::Shortest(static_cast<double>(model.ratio()), Method::kApprox) + " has exactly " +
+        (replaced.size() == 1 ? "this total" : "these totals") +
         " (its positive cases are the negative cases x the ratio, rounded half up); the nearest "
         "total used, the larger of two equally near: " +
         Listed(replaced, kShown));
@@ -318,9 +319,9 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
 }
 
 StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model) {
-  for (std::string& note : PlacementNotes(o.study, model)) prepared.notes.push_back(std::move(note));
-  return {prepared.names,
-          {FpfsPlaced(o.study, Condition::kX), FpfsPlaced(o.study, Condition::kY)}};
+  for (std::string& note : PlacementNotes(o.study, model))
+    prepared.notes.push_back(std::move(note));
+  return {prepared.names, {FpfsPlaced(o.study, Condition::kX), FpfsPlaced(o.study, Condition::kY)}};
 }
 
 void WriteNotes(const Prepared& prepared, std::ostream& err) {

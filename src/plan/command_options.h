@@ -43,8 +43,8 @@ struct Options {
   std::string tests = "all";
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
   std::string alphas = "0.01,0.05,0.10";
-  std::string sizes;  // default: the report's twelve
-  std::string totalSizes;  // in place of sizes: totals of cases
+  std::string sizes;                 // default: the report's twelve
+  std::string totalSizes;            // in place of sizes: totals of cases
   std::optional<std::string> names;  // "CT,MRI"
   std::string targets = "0.8";
   std::string method = "approx";

@@ -244,14 +244,15 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods, described.names),
-                                       described.names, described.fpfsPlaced},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+       StudyWarnings(powerModel, design.methods, described.names), described.names,
+       described.fpfsPlaced},
+      seed,
+      o.replicates,
+      o.identicalCurves,
+      {},
+      {}};
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";

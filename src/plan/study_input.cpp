@@ -73,16 +73,15 @@ void TakeFlag(const std::optional<std::string>& text, const char* flag, ItemText
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfLine{
     "", "--x", "--y", "--r", "--ratio", "--fpf-x", "--fpf-x", "--fpf-y", "--fpf-y"};
 // What gives each line when it is missing.
-constexpr std::array<const char*, kDataFileLines + 1> kFlagsOfLine{
-    "",
-    "--x or --auc-x",
-    "--y or --auc-y",
-    "--r",
-    "--ratio or --prevalence",
-    "--fpf-x or --categories-x",
-    "--fpf-x or --categories-x",
-    "--fpf-y or --categories-y",
-    "--fpf-y or --categories-y"};
+constexpr std::array<const char*, kDataFileLines + 1> kFlagsOfLine{"",
+                                                                   "--x or --auc-x",
+                                                                   "--y or --auc-y",
+                                                                   "--r",
+                                                                   "--ratio or --prevalence",
+                                                                   "--fpf-x or --categories-x",
+                                                                   "--fpf-x or --categories-x",
+                                                                   "--fpf-y or --categories-y",
+                                                                   "--fpf-y or --categories-y"};
 // The flags that give a number of categories alone, by their file line.
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfCategories{
     "", "", "", "", "", "--categories-x", "", "--categories-y", ""};
@@ -229,8 +228,8 @@ Problem OneFraction(const std::string& text, const char* flag, const char* what,
   const Parsed<double> parsed = ParseFractions(text, what, limits);
   if (!parsed.error.empty()) return model::BadInput(flag, parsed.error);
   if (parsed.values.size() != 1) {
-    return model::BadInput(flag, std::string("give one number, not ") +
-                                     std::to_string(parsed.values.size()));
+    return model::BadInput(
+        flag, std::string("give one number, not ") + std::to_string(parsed.values.size()));
   }
   value = parsed.values.front();
   return std::nullopt;
@@ -239,8 +238,8 @@ Problem OneFraction(const std::string& text, const char* flag, const char* what,
 // The curve whose area is `areaText`, with 'B' `bText` (1 unless given).
 Problem CurveFromArea(const std::optional<std::string>& areaText,
                       const std::optional<std::string>& bText, const char* areaFlag,
-                      const char* bFlag, const char* curveFlag, const std::optional<std::string>& curve,
-                      std::optional<model::Curve>& into) {
+                      const char* bFlag, const char* curveFlag,
+                      const std::optional<std::string>& curve, std::optional<model::Curve>& into) {
   if (!areaText) {
     if (bText) {
       return model::BadInput(bFlag, std::string("goes with ") + areaFlag + "; with " + curveFlag +
@@ -253,7 +252,8 @@ Problem CurveFromArea(const std::optional<std::string>& areaText,
                                          areaFlag + " (with " + bFlag + "), not both");
   }
   double area = 0.0;
-  if (Problem e = OneFraction(*areaText, areaFlag, "an area under the ROC curve", kFractions, area)) {
+  if (Problem e =
+          OneFraction(*areaText, areaFlag, "an area under the ROC curve", kFractions, area)) {
     return e;
   }
   float b = 1.0f;
@@ -283,8 +283,8 @@ Problem Categories(const std::optional<std::string>& text, const char* flag,
     if (*text == std::to_string(candidate)) k = candidate;
   }
   if (k == 0) {
-    return model::BadInput(flag, "'" + output::Escaped(*text) +
-                                     "' is not a number of categories from 3 to 10");
+    return model::BadInput(
+        flag, "'" + output::Escaped(*text) + "' is not a number of categories from 3 to 10");
   }
   into = k;
   return std::nullopt;
@@ -311,9 +311,8 @@ Problem ReadDerived(const StudyFlags& f, Derived& d) {
 // that it can be typed.
 std::string TypableDecimal(float value) {
   char text[64];
-  return std::string(text, std::to_chars(text, text + sizeof text, value,
-                                         std::chars_format::fixed)
-                               .ptr);
+  return std::string(text,
+                     std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
 }
 
 // `fpf` to 4 significant digits, as a decimal that can be typed.
@@ -334,8 +333,8 @@ std::string FourDigits(double fpf) {
 // prevalence that put nearly every case at one end).
 Problem PlaceFpfs(const model::Curve& curve, float ratio, int k, const char* flag,
                   std::vector<float>& fpfs) {
-  const std::vector<double> placed = model::EqualShareFpfs(
-      TypedValue(curve.a), TypedValue(curve.b), model::PrevalenceOf(ratio), k);
+  const std::vector<double> placed = model::EqualShareFpfs(TypedValue(curve.a), TypedValue(curve.b),
+                                                           model::PrevalenceOf(ratio), k);
   fpfs.clear();
   for (const double f : placed) {
     const NumberWord word = f > 0.0 && f < 1.0 ? ParseNumberWord(FourDigits(f)) : NumberWord{};
@@ -353,17 +352,16 @@ Problem PlaceFpfs(const model::Curve& curve, float ratio, int k, const char* fla
 
 // Lines 5 and 6 (or 7 and 8): the FPFs given, checked against a number of
 // categories, or placed for the number of categories given alone.
-Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it, const std::optional<int>& k,
-                      std::size_t line, ParameterField categoriesField, const model::Curve& curve,
-                      float ratio, std::vector<float>& fpfs);
+Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
+                      const std::optional<int>& k, std::size_t line, ParameterField categoriesField,
+                      const model::Curve& curve, float ratio, std::vector<float>& fpfs);
 
 // A number of categories given with the FPFs: they must agree.
 Problem CheckCategoriesGiven(const std::optional<int>& k, const char* flag, const char* fpfFlag,
                              std::size_t fpfCount) {
   if (!k || static_cast<std::size_t>(*k - 1) == fpfCount) return std::nullopt;
   return model::BadInput(flag, std::to_string(*k) + " categories need " + std::to_string(*k - 1) +
-                                   " FPFs, but " + fpfFlag + " gives " +
-                                   std::to_string(fpfCount));
+                                   " FPFs, but " + fpfFlag + " gives " + std::to_string(fpfCount));
 }
 
 Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
@@ -383,14 +381,16 @@ Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
   if (!e && !d.y) e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
   if (!e) e = SetCorrelations(it[3], m);
   if (!e && !d.ratio) e = SetRatioItem(it[4], m);
-  if (!e) e = SetCategories(it, d.categoriesX, 5, ParameterField::kCategoriesX, m.x, m.ratio, m.fpfX);
-  if (!e) e = SetCategories(it, d.categoriesY, 7, ParameterField::kCategoriesY, m.y, m.ratio, m.fpfY);
+  if (!e)
+    e = SetCategories(it, d.categoriesX, 5, ParameterField::kCategoriesX, m.x, m.ratio, m.fpfX);
+  if (!e)
+    e = SetCategories(it, d.categoriesY, 7, ParameterField::kCategoriesY, m.y, m.ratio, m.fpfY);
   return e;
 }
 
-Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it, const std::optional<int>& k,
-                      std::size_t line, ParameterField categoriesField, const model::Curve& curve,
-                      float ratio, std::vector<float>& fpfs) {
+Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
+                      const std::optional<int>& k, std::size_t line, ParameterField categoriesField,
+                      const model::Curve& curve, float ratio, std::vector<float>& fpfs) {
   const ItemText& count = it[line];
   const ItemText& list = it[line + 1];
   const auto fpfField = static_cast<ParameterField>(line + 1);

@@ -70,8 +70,7 @@ std::string Printed(const std::string& power) {
   return text;
 }
 
-const std::string kRest =
-    " --r 0.4,0.3 --fpf-x 0.05,0.2,0.5 --fpf-y 0.1,0.3 --method both";
+const std::string kRest = " --r 0.4,0.3 --fpf-x 0.05,0.2,0.5 --fpf-y 0.1,0.3 --method both";
 
 TEST(PlanTerms, AreasGiveThePowersOfTheEquivalentCurves) {
   Workspace w;
@@ -97,8 +96,9 @@ TEST(PlanTerms, AreasGiveThePowersOfTheEquivalentCurves) {
   EXPECT_EQ(inputs["areaY"], 0.8);
   EXPECT_NEAR(inputs["aX"].get<double>(), std::sqrt(2.0) * PhiInverse(0.85), 1e-6);
   EXPECT_EQ(inputs["bY"], 1.2);
-  const PlanOutcome text = RunPlan(w, "power --auc-x 0.85 --auc-y 0.80 --b-y 1.2 --ratio 0.5 "
-                                      "--r 0.4,0.3 --fpf-x 0.05,0.2,0.5 --fpf-y 0.1,0.3");
+  const PlanOutcome text = RunPlan(w,
+                                   "power --auc-x 0.85 --auc-y 0.80 --b-y 1.2 --ratio 0.5 "
+                                   "--r 0.4,0.3 --fpf-x 0.05,0.2,0.5 --fpf-y 0.1,0.3");
   EXPECT_NE(text.out.find("X: AX=1.466 BX=1.000 AREA=.8500 (4 categories)"), std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("Y: AY=1.315 BY=1.200 AREA=.8000 (3 categories)"), std::string::npos);
@@ -106,7 +106,8 @@ TEST(PlanTerms, AreasGiveThePowersOfTheEquivalentCurves) {
 
 TEST(PlanTerms, TotalsAndPrevalenceRoundTrip) {
   Workspace w;
-  const std::string study = " --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5";
+  const std::string study =
+      " --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5";
   const PlanOutcome totals =
       RunPlan(w, "power" + study + " --prevalence 0.2 --total-sizes 100,250 --format json");
   ASSERT_EQ(totals.status, 0) << totals.err;
@@ -154,8 +155,7 @@ TEST(PlanTerms, ATotalNoStudyMeetsIsReplacedByTheNearestAndSaidSo) {
   EXPECT_NE(odd.err.find("the nearest total used, the larger of two equally near: 101 by 102"),
             std::string::npos)
       << odd.err;
-  EXPECT_NE(odd.err.find("totals that give the same study are used once: 102"),
-            std::string::npos);
+  EXPECT_NE(odd.err.find("totals that give the same study are used once: 102"), std::string::npos);
 }
 
 TEST(PlanTerms, NamesAreUsedInTheTextAndKeptOutOfTheKeys) {
@@ -188,8 +188,8 @@ TEST(PlanTerms, CategoriesAloneGetEqualShareFpfsThatCanBeTypedBack) {
   const std::string lead = "the model: --fpf-x ";
   const std::size_t at = placed.err.find(lead);
   ASSERT_NE(at, std::string::npos) << placed.err;
-  const std::string fpfs = placed.err.substr(at + lead.size(), placed.err.find('\n', at) -
-                                                                   at - lead.size());
+  const std::string fpfs =
+      placed.err.substr(at + lead.size(), placed.err.find('\n', at) - at - lead.size());
   const auto j = nlohmann::json::parse(placed.out);
   EXPECT_TRUE(j["inputs"]["fpfXPlaced"].get<bool>());
   EXPECT_FALSE(j["inputs"]["fpfYPlaced"].get<bool>());
@@ -198,13 +198,13 @@ TEST(PlanTerms, CategoriesAloneGetEqualShareFpfsThatCanBeTypedBack) {
   const double a = j["inputs"]["aX"];
   double previous = 1.0;
   for (const auto& f : j["inputs"]["fpfX"]) {
-    const double below = 0.7 * Phi(-PhiInverse(f.get<double>())) +
-                         0.3 * Phi(-PhiInverse(f.get<double>()) - a);
+    const double below =
+        0.7 * Phi(-PhiInverse(f.get<double>())) + 0.3 * Phi(-PhiInverse(f.get<double>()) - a);
     EXPECT_NEAR(previous - below, 0.2, 5e-4);  // 4 significant digits of the FPFs
     previous = below;
   }
-  const PlanOutcome typed = RunPlan(w, "power" + study + " --fpf-x " + fpfs +
-                                           " --fpf-y 0.1,0.3 --format json");
+  const PlanOutcome typed =
+      RunPlan(w, "power" + study + " --fpf-x " + fpfs + " --fpf-y 0.1,0.3 --format json");
   ASSERT_EQ(typed.status, 0) << typed.err;
   const auto k = nlohmann::json::parse(typed.out);
   EXPECT_EQ(k["results"], j["results"]);
@@ -224,22 +224,24 @@ TEST(PlanTerms, BadInputNamesTheFlagOnOneLine) {
     const char* arguments;
     const char* message;
   };
-  const std::string study =
-      "power --y 1.2,1.1 --r 0.3,0.5 --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 ";
+  const std::string study = "power --y 1.2,1.1 --r 0.3,0.5 --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 ";
   const Row rows[] = {
       {"--x 1.5,0.8 --auc-x 0.85 --ratio 1",
        "--auc-x: give either --x ('A','B') or --auc-x (with --b-x), not both"},
-      {"--x 1.5,0.8 --b-x 2 --ratio 1", "--b-x: goes with --auc-x; with --x give 'B' as its "
-                                        "second number"},
-      {"--auc-x 1 --ratio 1", "--auc-x: '1' is not an area under the ROC curve greater than 0 "
-                              "and less than 1"},
+      {"--x 1.5,0.8 --b-x 2 --ratio 1",
+       "--b-x: goes with --auc-x; with --x give 'B' as its "
+       "second number"},
+      {"--auc-x 1 --ratio 1",
+       "--auc-x: '1' is not an area under the ROC curve greater than 0 "
+       "and less than 1"},
       {"--auc-x 0.8,0.9 --ratio 1", "--auc-x: give one number, not 2"},
       {"--auc-x 0.8 --b-x 0 --ratio 1", "--b-x: 'B' must be greater than 0, not 0"},
       {"--auc-x 0.8 --b-x 1e3 --ratio 1", "--b-x: '1e3' is not a number written with digits"},
       {"--x 1.5,0.8 --ratio 1 --prevalence 0.3",
        "--prevalence: give either --ratio or --prevalence, not both"},
-      {"--x 1.5,0.8 --prevalence 1", "--prevalence: '1' is not a prevalence from 0.000001 to "
-                                     "0.999999"},
+      {"--x 1.5,0.8 --prevalence 1",
+       "--prevalence: '1' is not a prevalence from 0.000001 to "
+       "0.999999"},
       {"--x 1.5,0.8 --ratio 1 --categories-x 11",
        "--categories-x: '11' is not a number of categories from 3 to 10"},
       {"--x 1.5,0.8 --ratio 1 --categories-x 5",
@@ -250,8 +252,7 @@ TEST(PlanTerms, BadInputNamesTheFlagOnOneLine) {
        "--total-sizes: '0' is not a whole number of cases in all from 1 to 1000000000"},
       {"--x 1.5,0.8 --ratio 1 --total-sizes 2000004",
        "--total-sizes: 2000004 cases in all need more than 1000000 actually negative cases"},
-      {"--x 1.5,0.8 --ratio 1 --names CT",
-       "--names: 'CT' is not two names separated by one comma"},
+      {"--x 1.5,0.8 --ratio 1 --names CT", "--names: 'CT' is not two names separated by one comma"},
       {"--x 1.5,0.8 --ratio 1 --names CT,CT",
        "--names: the two conditions need different names, not 'CT' twice"},
       {"--x 1.5,0.8 --ratio 1 --names ,MRI", "--names: a name is empty"},
@@ -267,8 +268,9 @@ TEST(PlanTerms, BadInputNamesTheFlagOnOneLine) {
   }
   // Cutoffs that no 4-digit FPFs can give: nearly every case at one end.
   const PlanOutcome crowded =
-      RunPlan(w, "power --auc-x 0.0000001 --y 1.2,1.1 --r 0.3,0.5 --prevalence 0.999999 "
-                 "--categories-x 10 --fpf-y 0.2,0.5");
+      RunPlan(w,
+              "power --auc-x 0.0000001 --y 1.2,1.1 --r 0.3,0.5 --prevalence 0.999999 "
+              "--categories-x 10 --fpf-y 0.2,0.5");
   EXPECT_EQ(crowded.status, 2);
   EXPECT_EQ(crowded.out, "");
   EXPECT_EQ(crowded.err.rfind("deruvive-plan: --categories-x: the FPFs that give each of the 10 "

@@ -120,7 +120,8 @@ TEST(EqualShareFpfs, EveryCategoryHoldsAnEqualShareOfAllCases) {
   // FPFs 1/4, 2/4, 3/4.
   const std::vector<double> quartiles = EqualShareFpfs(2.0, 1.0, 0.0, 4);
   ASSERT_EQ(quartiles.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(quartiles[i], 0.25 * static_cast<double>(i + 1), 1e-15);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(quartiles[i], 0.25 * static_cast<double>(i + 1), 1e-15);
 }
 
 TEST(StudyOfTotal, MeetsTheTotalOrTheNearestLargerOne) {
