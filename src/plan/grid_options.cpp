@@ -88,7 +88,8 @@ Parsed<int> ParseSizes(const std::string& text, int largest, const std::string& 
     }
     int n = 0;
     if (!WholeNumber(item, n) || !ValidSize(n, largest)) {
-      parsed.error = "'" + item + "' is not " + what + " from 1 to " + std::to_string(largest);
+      parsed.error = "'" + item + "' is not ";
+      parsed.error += what + " from 1 to " + std::to_string(largest);
       return parsed;
     }
     if (parsed.values.size() >= static_cast<std::size_t>(kMostSizes)) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,10 @@ TEST(AreaOf, TheFloatModelOfAnAreaEvaluatesItWithin3E8) {
 // The probability of each category under the mixture of the two classes.
 std::vector<double> CategoryShares(const std::vector<double>& fpfs, double a, double b,
                                    double prevalence) {
-  std::vector<double> cuts{-INFINITY};
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  std::vector<double> cuts{-kInfinity};
   for (auto f = fpfs.rbegin(); f != fpfs.rend(); ++f) cuts.push_back(-PhiInverse(*f));
-  cuts.push_back(INFINITY);
+  cuts.push_back(kInfinity);
   std::vector<double> shares;
   for (std::size_t j = 1; j < cuts.size(); ++j) {
     const auto below = [&](double c) {
