@@ -350,12 +350,6 @@ Problem PlaceFpfs(const model::Curve& curve, float ratio, int k, const char* fla
   return std::nullopt;
 }
 
-// Lines 5 and 6 (or 7 and 8): the FPFs given, checked against a number of
-// categories, or placed for the number of categories given alone.
-Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
-                      const std::optional<int>& k, std::size_t line, ParameterField categoriesField,
-                      const model::Curve& curve, float ratio, std::vector<float>& fpfs);
-
 // A number of categories given with the FPFs: they must agree.
 Problem CheckCategoriesGiven(const std::optional<int>& k, const char* flag, const char* fpfFlag,
                              std::size_t fpfCount) {
@@ -364,30 +358,8 @@ Problem CheckCategoriesGiven(const std::optional<int>& k, const char* flag, cons
                                    " FPFs, but " + fpfFlag + " gives " + std::to_string(fpfCount));
 }
 
-Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
-  for (std::size_t line = 1; line <= kDataFileLines; ++line) {
-    if (!items.item[line].given) {
-      return model::BadInput("", std::string("missing ") +
-                                     Describe(static_cast<ParameterField>(line)) + ": give " +
-                                     kFlagsOfLine[line] + ", or an input data file");
-    }
-  }
-  const auto& it = items.item;
-  Problem e;
-  if (d.x) m.x = *d.x;
-  if (d.y) m.y = *d.y;
-  if (d.ratio) m.ratio = *d.ratio;
-  if (!e && !d.x) e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
-  if (!e && !d.y) e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
-  if (!e) e = SetCorrelations(it[3], m);
-  if (!e && !d.ratio) e = SetRatioItem(it[4], m);
-  if (!e)
-    e = SetCategories(it, d.categoriesX, 5, ParameterField::kCategoriesX, m.x, m.ratio, m.fpfX);
-  if (!e)
-    e = SetCategories(it, d.categoriesY, 7, ParameterField::kCategoriesY, m.y, m.ratio, m.fpfY);
-  return e;
-}
-
+// Lines 5 and 6 (or 7 and 8): the FPFs given, checked against a number of
+// categories, or placed for the number of categories given alone.
 Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
                       const std::optional<int>& k, std::size_t line, ParameterField categoriesField,
                       const model::Curve& curve, float ratio, std::vector<float>& fpfs) {
@@ -406,6 +378,36 @@ Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
     return e;
   }
   return SetScale(list, fpfField, fpfs);
+}
+
+Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
+  for (std::size_t line = 1; line <= kDataFileLines; ++line) {
+    if (!items.item[line].given) {
+      return model::BadInput("", std::string("missing ") +
+                                     Describe(static_cast<ParameterField>(line)) + ": give " +
+                                     kFlagsOfLine[line] + ", or an input data file");
+    }
+  }
+  const auto& it = items.item;
+  Problem e;
+  if (d.x) {
+    m.x = *d.x;
+  } else {
+    e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
+  }
+  if (d.y) {
+    m.y = *d.y;
+  } else if (!e) {
+    e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
+  }
+  if (d.ratio) m.ratio = *d.ratio;
+  if (!e) e = SetCorrelations(it[3], m);
+  if (!e && !d.ratio) e = SetRatioItem(it[4], m);
+  if (!e)
+    e = SetCategories(it, d.categoriesX, 5, ParameterField::kCategoriesX, m.x, m.ratio, m.fpfX);
+  if (!e)
+    e = SetCategories(it, d.categoriesY, 7, ParameterField::kCategoriesY, m.y, m.ratio, m.fpfY);
+  return e;
 }
 
 // The remaining rules (the FPFs' range and order) by the model's one
