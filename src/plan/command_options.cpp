@@ -263,15 +263,20 @@ model::Result<output::ConditionNames> ParseNames(const std::string& text) {
                                           "' is not two names separated by one comma, as in "
                                           "\"CT,MRI\"");
   }
-  output::ConditionNames names{Trimmed(text.substr(0, comma)), Trimmed(text.substr(comma + 1))};
+  return CheckedNames(text.substr(0, comma), text.substr(comma + 1), "--names");
+}
+
+model::Result<output::ConditionNames> CheckedNames(const std::string& x, const std::string& y,
+                                                   const std::string& field) {
+  output::ConditionNames names{Trimmed(x), Trimmed(y)};
   for (const std::string* name : {&names.x, &names.y}) {
     if (std::string fault = NameFault(*name); !fault.empty()) {
-      return model::BadInput("--names", std::move(fault));
+      return model::BadInput(field, std::move(fault));
     }
   }
   if (names.x == names.y) {
-    return model::BadInput("--names", "the two conditions need different names, not '" +
-                                          output::Escaped(names.x) + "' twice");
+    return model::BadInput(field, "the two conditions need different names, not '" +
+                                      output::Escaped(names.x) + "' twice");
   }
   return names;
 }
@@ -318,10 +323,13 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
   return std::nullopt;
 }
 
-StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model) {
+StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model,
+                               const std::optional<output::ConditionNames>& ratingsNames) {
   for (std::string& note : PlacementNotes(o.study, model))
     prepared.notes.push_back(std::move(note));
-  return {prepared.names, {FpfsPlaced(o.study, Condition::kX), FpfsPlaced(o.study, Condition::kY)}};
+  const output::ConditionNames names =
+      prepared.names ? *prepared.names : ratingsNames.value_or(output::ConditionNames{});
+  return {names, {FpfsPlaced(o.study, Condition::kX), FpfsPlaced(o.study, Condition::kY)}};
 }
 
 void WriteNotes(const Prepared& prepared, std::ostream& err) {

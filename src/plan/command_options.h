@@ -90,11 +90,18 @@ struct Prepared {
   // the model's ratio is known (ApplyTotals), and until then the design's
   // sizes, so that a request is counted alike; empty with --sizes.
   std::vector<int> totals;
-  output::ConditionNames names;
+  std::optional<output::ConditionNames> names;  // of --names
 };
 
 // "CT,MRI" as the names of the two conditions, or the error of --names.
 model::Result<output::ConditionNames> ParseNames(const std::string& text);
+
+// `x` and `y`, without blanks at either end, as the names of the two
+// conditions: each 1 to 40 characters with no control character, the two
+// different; or the kBadInput error named by `field` (a flag, or the line of
+// a ratings file whose header gave them).
+model::Result<output::ConditionNames> CheckedNames(const std::string& x, const std::string& y,
+                                                   const std::string& field);
 
 // The design's sizes from `prepared.totals`, when given: for each total the
 // study of model::StudyOfTotal, its positive cases counted by `counting`;
@@ -111,8 +118,12 @@ struct StudyDescription {
 };
 
 // The names and the placed FPFs of the study; a note of each placement is
-// added to the prepared notes.
-StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model);
+// added to the prepared notes. The names are those of --names, else
+// `ratingsNames` (the columns of a pilot's ratings file, checked by
+// CheckedNames), else X and Y.
+StudyDescription DescribeStudy(
+    const Options& o, Prepared& prepared, const model::Model& model,
+    const std::optional<output::ConditionNames>& ratingsNames = std::nullopt);
 
 // The design of the options, or the kBadInput error that names the flag at fault.
 model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);
