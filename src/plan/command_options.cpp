@@ -1,6 +1,5 @@
 #include "plan/command_options.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <utility>
 
 #include "model/clinical_inputs.h"
@@ -245,14 +245,23 @@ std::string NameFault(const std::string& name) {
   return "";
 }
 
-// "a, b, c and 3 more" of at most `shown` items.
-std::string Listed(const std::vector<std::string>& items, std::size_t shown) {
-  std::string list;
-  for (std::size_t i = 0; i < items.size() && i < shown; ++i)
-    list += (i == 0 ? "" : ", ") + items[i];
-  if (items.size() > shown) list += " and " + std::to_string(items.size() - shown) + " more";
-  return list;
-}
+// The first few of a list of items, and how many it holds in all.
+struct Examples {
+  static constexpr std::size_t kShown = 5;
+  std::vector<std::string> shown;
+  std::size_t count = 0;
+
+  void Add(std::string item) {
+    if (count++ < kShown) shown.push_back(std::move(item));
+  }
+  // "a, b, c and 3 more".
+  std::string Text() const {
+    std::string list;
+    for (std::size_t i = 0; i < shown.size(); ++i) list += (i == 0 ? "" : ", ") + shown[i];
+    if (count > shown.size()) list += " and " + std::to_string(count - shown.size()) + " more";
+    return list;
+  }
+};
 
 }  // namespace
 
@@ -285,8 +294,9 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
                                             Method counting) {
   if (prepared.totals.empty()) return std::nullopt;
   std::vector<int> negatives;
-  std::vector<std::string> replaced;
-  std::vector<std::string> repeated;
+  std::set<int> seen;  // so that a million totals take no longer than sorting them
+  Examples replaced;
+  Examples repeated;
   for (const int total : prepared.totals) {
     const model::StudySize s = model::StudyOfTotal(model, counting, total);
     if (s.negativeCases == 0) {
@@ -298,26 +308,25 @@ std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Mod
               output::Shortest(static_cast<double>(model.ratio()), Method::kApprox));
     }
     const std::int64_t met = static_cast<std::int64_t>(s.negativeCases) + s.positiveCases;
-    if (met != total) replaced.push_back(std::to_string(total) + " by " + std::to_string(met));
-    if (std::find(negatives.begin(), negatives.end(), s.negativeCases) != negatives.end()) {
-      repeated.push_back(std::to_string(met));
+    if (met != total) replaced.Add(std::to_string(total) + " by " + std::to_string(met));
+    if (!seen.insert(s.negativeCases).second) {
+      repeated.Add(std::to_string(met));
       continue;
     }
     negatives.push_back(s.negativeCases);
   }
-  constexpr std::size_t kShown = 5;
-  if (!replaced.empty()) {
+  if (replaced.count > 0) {
     prepared.notes.push_back(
         "--total-sizes: no study at the ratio " +
         output::Shortest(static_cast<double>(model.ratio()), Method::kApprox) + " has exactly " +
-        (replaced.size() == 1 ? "this total" : "these totals") +
+        (replaced.count == 1 ? "this total" : "these totals") +
         " (its positive cases are the negative cases x the ratio, rounded half up); the nearest "
         "total used, the larger of two equally near: " +
-        Listed(replaced, kShown));
+        replaced.Text());
   }
-  if (!repeated.empty()) {
+  if (repeated.count > 0) {
     prepared.notes.push_back("--total-sizes: totals that give the same study are used once: " +
-                             Listed(repeated, kShown));
+                             repeated.Text());
   }
   prepared.design.negativeCases = std::move(negatives);
   return std::nullopt;
