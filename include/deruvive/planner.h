@@ -91,14 +91,14 @@ struct ResultTable {
 
 /// The power of every test x method x alpha x size of `design` (the command
 /// `power`): columns test, fpf, alternative, method, alpha, negative_cases,
-/// positive_cases, outcome, power. A bad-input error when the design breaks
+/// positive_cases, outcome, power, total_cases. A bad-input error when the design breaks
 /// a limit; no result when the model's information has no inverse.
 DERUVIVE_API Result<ResultTable> Power(const Model& model, const Design& design);
 
 /// The smallest study reaching each target power for every test x method x
 /// alpha x target of `design` (the command `size`): columns test, fpf,
 /// alternative, method, alpha, target_power, outcome, negative_cases,
-/// positive_cases, power.
+/// positive_cases, power, total_cases.
 DERUVIVE_API Result<ResultTable> Size(const Model& model, const Design& design);
 
 }  // namespace deruvive

@@ -231,8 +231,8 @@ def power(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="
           alternative="two-sided", power=(0.8,), as_frame=False):
     """The power of each test at each size and alpha level, as
     ``deruvive-plan power``: a list of dict rows with the keys test, fpf,
-    alternative, method, alpha, negative_cases, positive_cases, outcome and
-    power (None where the CSV prints NA), or a pandas DataFrame when
+    alternative, method, alpha, negative_cases, positive_cases, outcome,
+    power and total_cases (None where the CSV prints NA), or a pandas DataFrame when
     ``as_frame`` is true. ``sizes`` defaults to the report's twelve; each
     size is a whole number or a range "FROM:TO:STEP". ``power`` (the target
     powers the command marks on its plot) is checked and otherwise unused."""
@@ -246,8 +246,8 @@ def size(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="a
          power=(0.8,), as_frame=False):
     """The smallest study whose power reaches each target, as
     ``deruvive-plan size``: rows with the keys test, fpf, alternative,
-    method, alpha, target_power, outcome, negative_cases, positive_cases and
-    power."""
+    method, alpha, target_power, outcome, negative_cases, positive_cases,
+    power and total_cases."""
     model = _model(locals())
     design = _design(tests, tpf_fpf, alpha, None, method, alternative, power)
     return _finish(_deruvive.size(model, design), as_frame)

@@ -28,6 +28,11 @@ Cell Whole(int value) {
   return static_cast<std::int64_t>(value);
 }
 
+// The cases of a study in all: actually negative and actually positive.
+Cell Total(int negativeCases, int positiveCases) {
+  return static_cast<std::int64_t>(negativeCases) + positiveCases;
+}
+
 // "computed", "too-few-cases" (a study the model cannot describe),
 // "too-many-cases" (more positive cases than an int holds) or
 // "not_computable", as the CSV names them.
@@ -63,24 +68,28 @@ const char* SizeOutcome(SizeResult::Outcome outcome) {
 
 ResultTable PowerTable(const std::vector<PowerRow>& rows) {
   ResultTable table;
-  table.columns = {"test",           "fpf",     "alternative", "method", "alpha", "negative_cases",
-                   "positive_cases", "outcome", "power"};
+  // total_cases last, as in the CSV.
+  table.columns = {
+      "test",           "fpf",     "alternative", "method",     "alpha", "negative_cases",
+      "positive_cases", "outcome", "power",       "total_cases"};
   table.rows.reserve(rows.size());
   for (const PowerRow& r : rows) {
     const bool countKnown = r.fault != StudyFault::kTooManyCases;
-    table.rows.push_back({std::string(Name(r.test.kind)), FpfCell(r.test),
-                          std::string(Name(r.alternative)), std::string(Name(r.method)), r.alpha,
-                          Whole(r.negativeCases),
-                          countKnown ? Whole(r.positiveCases) : Cell(std::monostate{}),
-                          std::string(PowerOutcome(r)), PowerCell(r.power, r.method)});
+    table.rows.push_back(
+        {std::string(Name(r.test.kind)), FpfCell(r.test), std::string(Name(r.alternative)),
+         std::string(Name(r.method)), r.alpha, Whole(r.negativeCases),
+         countKnown ? Whole(r.positiveCases) : Cell(std::monostate{}), std::string(PowerOutcome(r)),
+         PowerCell(r.power, r.method),
+         countKnown ? Total(r.negativeCases, r.positiveCases) : Cell(std::monostate{})});
   }
   return table;
 }
 
 ResultTable SizeTable(const std::vector<SizeRow>& rows) {
   ResultTable table;
-  table.columns = {"test",         "fpf",     "alternative",    "method",         "alpha",
-                   "target_power", "outcome", "negative_cases", "positive_cases", "power"};
+  table.columns = {"test",           "fpf",          "alternative", "method",
+                   "alpha",          "target_power", "outcome",     "negative_cases",
+                   "positive_cases", "power",        "total_cases"};
   table.rows.reserve(rows.size());
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
@@ -89,7 +98,8 @@ ResultTable SizeTable(const std::vector<SizeRow>& rows) {
         {std::string(Name(r.test.kind)), FpfCell(r.test), std::string(Name(r.alternative)),
          std::string(Name(r.method)), r.alpha, r.target, std::string(SizeOutcome(r.result.outcome)),
          found ? Whole(r.result.negativeCases) : na, found ? Whole(r.result.positiveCases) : na,
-         PowerCell(r.result.power, r.method)});
+         PowerCell(r.result.power, r.method),
+         found ? Total(r.result.negativeCases, r.result.positiveCases) : na});
   }
   return table;
 }

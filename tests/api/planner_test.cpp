@@ -137,9 +137,9 @@ TEST(PublicPower, RowsHaveTheCsvColumnsAndCells) {
   const Result<ResultTable> power = Power(MadeModel(Example()), MadeDesign(d));
   ASSERT_TRUE(power.ok()) << Describe(power.error());
   const ResultTable& t = power.value();
-  EXPECT_EQ(t.columns,
-            (std::vector<std::string>{"test", "fpf", "alternative", "method", "alpha",
-                                      "negative_cases", "positive_cases", "outcome", "power"}));
+  EXPECT_EQ(t.columns, (std::vector<std::string>{"test", "fpf", "alternative", "method", "alpha",
+                                                 "negative_cases", "positive_cases", "outcome",
+                                                 "power", "total_cases"}));
   ASSERT_EQ(t.rows.size(), 8u);  // 2 tests x 2 methods x 1 alpha x 2 sizes
   const auto& tooFew = t.rows[0];
   EXPECT_EQ(std::get<std::string>(tooFew[0]), "bivariate");
@@ -150,6 +150,7 @@ TEST(PublicPower, RowsHaveTheCsvColumnsAndCells) {
   EXPECT_EQ(std::get<std::string>(tpfApprox[3]), "approx");
   EXPECT_EQ(Number(tpfApprox[1]), 0.1);  // the FPF as written, not its float
   EXPECT_EQ(std::get<std::int64_t>(tpfApprox[5]), 50);
+  EXPECT_EQ(std::get<std::int64_t>(tpfApprox[9]), 100);
   // The approximate power is the shortest decimal of a 32-bit value.
   const double p = Number(tpfApprox[8]);
   EXPECT_EQ(p, TypedValue(static_cast<float>(p)));
