@@ -59,6 +59,10 @@ def study_kwargs(path):
 
 
 STUDIES = sorted(glob.glob(os.path.join(GOLDEN, "*.DAT")))
+EXAMPLES = os.environ.get("DERUVIVE_EXAMPLES", os.path.join(HERE, "..", "..", "examples"))
+
+# Ways to fit the example pilot, each saving the fitted model as a study.
+FITS = [[], ["--categories-x", "6"], ["--merge-y", "1,2"], ["--reverse"]]
 
 # Models as flags: each is (keyword arguments, the same as the command's flags).
 FLAG_MODELS = [
@@ -79,10 +83,6 @@ def flags_of(kwargs):
         items = value if isinstance(value, (tuple, list)) else (value,)
         args += ["--" + name.replace("_", "-"), ",".join(str(v) for v in items)]
     return args
-
-
-def test_there_are_enough_models():
-    assert len(STUDIES) + len(FLAG_MODELS) >= 20
 
 
 @pytest.mark.parametrize("path", STUDIES, ids=os.path.basename)
@@ -211,3 +211,14 @@ def test_as_frame_gives_a_data_frame_of_the_same_rows():
     assert isinstance(frame, pandas.DataFrame)
     assert list(frame.columns) == list(rows[0])
     assert frame["power"].tolist() == [r["power"] for r in rows]
+
+
+
+@pytest.mark.parametrize("options", FITS, ids=lambda o: " ".join(o) or "plain")
+def test_power_of_a_fitted_model_equals_the_command(options, tmp_path):
+    saved = str(tmp_path / "FITTED.DAT")
+    status, _, err = run_plan("fit", os.path.join(EXAMPLES, "pilot.csv"), *options,
+                              "--save", saved)
+    assert status == 0, err
+    rows = deruvive.power(**study_kwargs(saved), method="both", sizes="20:200:60")
+    same_rows(rows, csv_rows("power", saved, "--method", "both", "--sizes", "20:200:60"))
