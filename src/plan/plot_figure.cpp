@@ -9,6 +9,7 @@
 
 #include "numeric/fixed_field.h"
 #include "output/plot/plot.h"
+#include "output/plot/plot_module.h"
 
 namespace deruvive::plan {
 namespace {
@@ -116,7 +117,7 @@ void MarkSizes(plot::Figure& figure, const output::PlanContext& c,
 }
 
 std::string Written(const plot::Figure& figure, const std::string& path) {
-  const plot::PlotError error = plot::WritePlot(figure, path);
+  const plot::PlotError error = plot::WritePlotWithModule(figure, path);
   return error.ok() ? "" : error.message;
 }
 

@@ -83,6 +83,7 @@ struct PlotError {
     kUnknownFormat,  // the extension is not .svg, .png or .pdf: no file is made
     kInvalidFigure,  // no panels, or a series whose vectors differ in length: no file is made
     kCannotWrite,    // the file cannot be made or written: nothing is changed
+    kNoBackEnd,      // the plotting module cannot be loaded (plot_module.h): no file is made
   };
   Kind kind = kOk;
   std::string message;

@@ -7,8 +7,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -118,16 +116,6 @@ PlotError CheckFigure(const Figure& figure) {
 }
 
 }  // namespace
-
-std::optional<PlotFormat> FormatFromPath(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".svg") return PlotFormat::kSvg;
-  if (extension == ".png") return PlotFormat::kPng;
-  if (extension == ".pdf") return PlotFormat::kPdf;
-  return std::nullopt;
-}
 
 PageSize FigurePageSize(const Figure& figure) {
   const FigureLayout layout = LayOutFigure(figure, TextMeter{});

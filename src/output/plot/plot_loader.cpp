@@ -1,0 +1,93 @@
+// WritePlot through the plotting module (plot_module.h): found beside the
+// program, under its installed prefix or under the configured one, opened
+// with dlopen, called through its one entry point.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "output/plot/plot.h"
+#include "output/plot/plot_module.h"
+
+namespace deruvive::plot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders to look in, in order (plot_module.h); without /proc the
+// program's own folder is unknown and only the configured one is left.
+std::vector<fs::path> ModuleFolders() {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    folders.push_back(program.parent_path());
+    folders.push_back((program.parent_path() / DERUVIVE_PLOT_RELATIVE_DIR).lexically_normal());
+  }
+  folders.emplace_back(DERUVIVE_PLOT_INSTALLED_DIR);
+  return folders;
+}
+
+std::optional<fs::path> FindModule(const std::vector<fs::path>& folders) {
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    fs::path candidate = folder / DERUVIVE_PLOT_MODULE;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::string NotFound(const std::vector<fs::path>& folders) {
+  std::string list;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (i > 0) list += i + 1 == folders.size() ? " nor " : ", ";
+    list += folders[i].string();
+  }
+  return "the plotting module " DERUVIVE_PLOT_MODULE " is not in " + list +
+         " (it is installed with deruvive-plan: install deruvive again)";
+}
+
+PlotError NoBackEnd(const std::string& path, const std::string& reason) {
+  return {PlotError::kNoBackEnd, "cannot draw the plot file \"" + path + "\": " + reason};
+}
+
+// RTLD_NODELETE: the module stays loaded when its handle is closed, so that
+// the next plot of the run finds it loaded and the fonts cairo keeps for the
+// process (fontconfig's caches) are never unmapped under it.
+PlotError CallModule(const fs::path& module, const Figure& figure, const std::string& path) {
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    return NoBackEnd(path, "the plotting module " + module.string() + " cannot be loaded: " +
+                               (reason != nullptr ? reason : "no reason given"));
+  }
+  // dlsym's void* is the entry's address (POSIX guarantees the conversion).
+  auto* entry = reinterpret_cast<DeruvivePlotWrite*>(dlsym(handle, kPlotEntryName));
+  PlotError result;
+  const int status = entry == nullptr
+                         ? kPlotOtherInterface
+                         : entry(DERUVIVE_PLOT_INTERFACE, &figure, path.c_str(), &result);
+  dlclose(handle);
+  if (status == kPlotOutOfMemory) throw std::bad_alloc();
+  if (status != kPlotWritten) {
+    return NoBackEnd(path, "the plotting module " + module.string() +
+                               " is not the one built with this deruvive-plan (install deruvive "
+                               "again)");
+  }
+  return result;
+}
+
+}  // namespace
+
+PlotError WritePlotWithModule(const Figure& figure, const std::string& path) {
+  const std::vector<fs::path> folders = ModuleFolders();
+  const std::optional<fs::path> module = FindModule(folders);
+  if (!module) return NoBackEnd(path, NotFound(folders));
+  return CallModule(*module, figure, path);
+}
+
+}  // namespace deruvive::plot
