@@ -1,6 +1,7 @@
 #include "planning/planning.h"
 
 #include <cmath>
+#include <map>
 
 namespace deruvive::planning {
 namespace {
@@ -20,12 +21,31 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
              : SizeResult::Outcome::kNoEffect;
 }
 
-}  // namespace
+// The powers of one test at one alpha by one method, each size evaluated once
+// however many searches ask for it: the searches for several targets follow
+// their own steps, and share every size their steps have in common (all of
+// the doubling up to the smaller answer, and the bisection's first steps
+// where the answers are near).
+class SearchedPowers {
+ public:
+  SearchedPowers(const PowerModel& model, Method method, const Test& test, Alternative alternative,
+                 double alpha)
+      : query_(model, method, {test}, alternative, {alpha}) {}
 
-SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target) {
-  const PowerQuery query(model, method, {test}, alternative, {alpha});
-  const auto power = [&](int n) { return query.At(n).front(); };
+  double At(int negativeCases) {
+    const auto [entry, inserted] = powers_.try_emplace(negativeCases, 0.0);
+    if (inserted) entry->second = query_.At(negativeCases).front();
+    return entry->second;
+  }
+
+ private:
+  PowerQuery query_;
+  std::map<int, double> powers_;
+};
+
+SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
+                      Alternative alternative, double target, SearchedPowers& powers) {
+  const auto power = [&](int n) { return powers.At(n); };
   SizeResult result;
   int low = 0;  // the largest size known not to reach the target (0: none tried)
   int high = 1;
@@ -57,6 +77,26 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test
   result.positiveCases = StudyOf(model.model(), method, high).positiveCases;
   result.power = highPower;
   return result;
+}
+
+}  // namespace
+
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target) {
+  SearchedPowers powers(model, method, test, alternative, alpha);
+  return SearchSize(model, method, test, alternative, target, powers);
+}
+
+std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
+                                      Alternative alternative, double alpha,
+                                      const std::vector<double>& targets) {
+  SearchedPowers powers(model, method, test, alternative, alpha);
+  std::vector<SizeResult> results;
+  results.reserve(targets.size());
+  for (const double target : targets) {
+    results.push_back(SearchSize(model, method, test, alternative, target, powers));
+  }
+  return results;
 }
 
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
@@ -99,9 +139,10 @@ std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
-        for (const double target : design.targets) {
-          rows.push_back({test, alternative, method, alpha, target,
-                          SmallestSize(model, method, test, alternative, alpha, target)});
+        const std::vector<SizeResult> found =
+            SmallestSizes(model, method, test, alternative, alpha, design.targets);
+        for (std::size_t t = 0; t < design.targets.size(); ++t) {
+          rows.push_back({test, alternative, method, alpha, design.targets[t], found[t]});
         }
       }
     }

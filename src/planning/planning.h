@@ -126,6 +126,12 @@ struct SizeResult {
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
                         Alternative alternative, double alpha, double target);
 
+// SmallestSize for each of `targets` in turn, the answer to each the same to
+// the last bit; each size the searches have in common is evaluated once.
+std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
+                                      Alternative alternative, double alpha,
+                                      const std::vector<double>& targets);
+
 // --- grids of results ------------------------------------------------------
 
 struct PowerRow {

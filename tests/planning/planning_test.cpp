@@ -1,7 +1,8 @@
 // The planning layer: how each method counts the positive cases of a study,
 // which studies get a power, why a size search finds no size, and that the
 // approximate method gives nothing from a covariance that is not positive
-// definite.
+// definite; that the targets of one search share its powers and not its
+// answers.
 #include "planning/planning.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "evaluation/evaluation.h"
 #include "support/example_model.h"
@@ -212,6 +214,60 @@ TEST(PowerModel, NoApproximatePowerFromACovarianceThatIsNotPositiveDefinite) {
   EXPECT_EQ(
       SmallestSize(model, Method::kExact, kBivariate, Alternative::kTwoSided, 0.05, 0.8).outcome,
       Outcome::kFound);
+}
+
+// The targets of one test and alpha share one search's powers: each answer
+// must be the one its own search gives, to the last bit, and meet the size
+// search's definition (the size reaches the target, the size one below does
+// not, by the power the model gives each), whatever the targets' order, and
+// for every outcome: found, no effect, beyond the limit, not computable.
+TEST(SmallestSizes, EachTargetGetsTheAnswerOfItsOwnSearch) {
+  struct Case {
+    const char* what;
+    Model model;
+  };
+  const std::array<Case, 5> cases{{
+      {"example", support::ModelOf(support::ExampleParameters())},
+      {"ten categories", support::ModelOf(support::MakeParameters(
+                             1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
+                             {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f},
+                             {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}))},
+      {"ratio 0.01", ExampleWithRatio(0.01f)},
+      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f)},
+      {"not positive definite", support::ModelOf(NotPositiveDefiniteSet())},
+  }};
+  const std::vector<double> targets{0.9, 0.051, 0.5, 0.999999, 0.8, 0.3, 0.81};
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const Case& c : cases) {
+    const PowerModel model = Made(c.model);
+    for (const Method method : {Method::kApprox, Method::kExact}) {
+      for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
+        for (const Alternative alternative : {Alternative::kTwoSided, Alternative::kYGreater}) {
+          const std::vector<SizeResult> shared =
+              SmallestSizes(model, method, test, alternative, 0.05, targets);
+          ASSERT_EQ(shared.size(), targets.size());
+          for (std::size_t t = 0; t < targets.size(); ++t) {
+            SCOPED_TRACE(std::string(c.what) + ", " + Name(method) + ", " + Name(test.kind) + " " +
+                         Name(alternative) + ", target " + std::to_string(targets[t]));
+            const SizeResult own = SmallestSize(model, method, test, alternative, 0.05, targets[t]);
+            EXPECT_EQ(shared[t].outcome, own.outcome);
+            EXPECT_EQ(shared[t].negativeCases, own.negativeCases);
+            EXPECT_EQ(shared[t].positiveCases, own.positiveCases);
+            EXPECT_TRUE(same(shared[t].power, own.power)) << shared[t].power << " " << own.power;
+            if (own.outcome != Outcome::kFound) continue;
+            const auto power = [&](int n) {
+              return model.Power(method, test, AlternativeOf(test, alternative), n, 0.05);
+            };
+            EXPECT_GE(power(own.negativeCases), targets[t]);
+            EXPECT_EQ(power(own.negativeCases), own.power);
+            if (own.negativeCases > 1) {
+              EXPECT_FALSE(power(own.negativeCases - 1) >= targets[t]);
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
