@@ -25,21 +25,23 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
 // however many searches ask for it: the searches for several targets follow
 // their own steps, and share every size their steps have in common (all of
 // the doubling up to the smaller answer, and the bisection's first steps
-// where the answers are near).
+// where the answers are near). The exact method's covariance of each study
+// comes from `covariances`, which the searches of every test and alpha share.
 class SearchedPowers {
  public:
   SearchedPowers(const PowerModel& model, Method method, const Test& test, Alternative alternative,
-                 double alpha)
-      : query_(model, method, {test}, alternative, {alpha}) {}
+                 double alpha, StudyCovariances& covariances)
+      : query_(model, method, {test}, alternative, {alpha}), covariances_(covariances) {}
 
   double At(int negativeCases) {
     const auto [entry, inserted] = powers_.try_emplace(negativeCases, 0.0);
-    if (inserted) entry->second = query_.At(negativeCases).front();
+    if (inserted) entry->second = query_.At(negativeCases, covariances_).front();
     return entry->second;
   }
 
  private:
   PowerQuery query_;
+  StudyCovariances& covariances_;
   std::map<int, double> powers_;
 };
 
@@ -79,24 +81,27 @@ SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
   return result;
 }
 
-}  // namespace
-
-SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target) {
-  SearchedPowers powers(model, method, test, alternative, alpha);
-  return SearchSize(model, method, test, alternative, target, powers);
-}
-
+// SmallestSize for each of `targets` in turn, sharing one query's powers.
 std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
                                       Alternative alternative, double alpha,
-                                      const std::vector<double>& targets) {
-  SearchedPowers powers(model, method, test, alternative, alpha);
+                                      const std::vector<double>& targets,
+                                      StudyCovariances& covariances) {
+  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
   std::vector<SizeResult> results;
   results.reserve(targets.size());
   for (const double target : targets) {
     results.push_back(SearchSize(model, method, test, alternative, target, powers));
   }
   return results;
+}
+
+}  // namespace
+
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target) {
+  StudyCovariances covariances;
+  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
+  return SearchSize(model, method, test, alternative, target, powers);
 }
 
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
@@ -135,12 +140,13 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
 
 std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
   std::vector<SizeRow> rows;
+  StudyCovariances covariances;  // of the exact method's studies
   for (const Test& test : design.tests) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
         const std::vector<SizeResult> found =
-            SmallestSizes(model, method, test, alternative, alpha, design.targets);
+            SmallestSizes(model, method, test, alternative, alpha, design.targets, covariances);
         for (std::size_t t = 0; t < design.targets.size(); ++t) {
           rows.push_back({test, alternative, method, alpha, design.targets[t], found[t]});
         }

@@ -1,7 +1,7 @@
 // The planning layer: how each method counts the positive cases of a study,
 // which studies get a power, why a size search finds no size, and that the
 // approximate method gives nothing from a covariance that is not positive
-// definite; that the targets of one search share its powers and not its
+// definite; that the size grid's searches share their powers and not their
 // answers.
 #include "planning/planning.h"
 
@@ -216,12 +216,14 @@ TEST(PowerModel, NoApproximatePowerFromACovarianceThatIsNotPositiveDefinite) {
       Outcome::kFound);
 }
 
-// The targets of one test and alpha share one search's powers: each answer
-// must be the one its own search gives, to the last bit, and meet the size
-// search's definition (the size reaches the target, the size one below does
-// not, by the power the model gives each), whatever the targets' order, and
-// for every outcome: found, no effect, beyond the limit, not computable.
-TEST(SmallestSizes, EachTargetGetsTheAnswerOfItsOwnSearch) {
+// The size grid's searches share their powers (the targets of one test,
+// method and alpha) and the exact method's covariance of each study (all of
+// them): each row must be its own search's answer to the last bit, and meet
+// the size search's definition (the size reaches the target, the size one
+// below does not, by the power the model gives each), whatever the targets'
+// order, for every outcome: found, no effect, beyond the limit, not
+// computable.
+TEST(SizeGrid, EachRowIsTheAnswerOfItsOwnSearch) {
   struct Case {
     const char* what;
     Model model;
@@ -236,34 +238,36 @@ TEST(SmallestSizes, EachTargetGetsTheAnswerOfItsOwnSearch) {
       {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f)},
       {"not positive definite", support::ModelOf(NotPositiveDefiniteSet())},
   }};
-  const std::vector<double> targets{0.9, 0.051, 0.5, 0.999999, 0.8, 0.3, 0.81};
+  Design design;
+  design.tests = {kBivariate, kArea, kTpf, {TestKind::kTpf, 0.3f}};
+  design.methods = {Method::kApprox, Method::kExact};
+  design.alphas = {0.05, 0.01};
+  design.targets = {0.9, 0.051, 0.5, 0.999999, 0.8, 0.3, 0.81};
   const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (const Case& c : cases) {
     const PowerModel model = Made(c.model);
-    for (const Method method : {Method::kApprox, Method::kExact}) {
-      for (const deruvive::Test& test : {kBivariate, kArea, kTpf}) {
-        for (const Alternative alternative : {Alternative::kTwoSided, Alternative::kYGreater}) {
-          const std::vector<SizeResult> shared =
-              SmallestSizes(model, method, test, alternative, 0.05, targets);
-          ASSERT_EQ(shared.size(), targets.size());
-          for (std::size_t t = 0; t < targets.size(); ++t) {
-            SCOPED_TRACE(std::string(c.what) + ", " + Name(method) + ", " + Name(test.kind) + " " +
-                         Name(alternative) + ", target " + std::to_string(targets[t]));
-            const SizeResult own = SmallestSize(model, method, test, alternative, 0.05, targets[t]);
-            EXPECT_EQ(shared[t].outcome, own.outcome);
-            EXPECT_EQ(shared[t].negativeCases, own.negativeCases);
-            EXPECT_EQ(shared[t].positiveCases, own.positiveCases);
-            EXPECT_TRUE(same(shared[t].power, own.power)) << shared[t].power << " " << own.power;
-            if (own.outcome != Outcome::kFound) continue;
-            const auto power = [&](int n) {
-              return model.Power(method, test, AlternativeOf(test, alternative), n, 0.05);
-            };
-            EXPECT_GE(power(own.negativeCases), targets[t]);
-            EXPECT_EQ(power(own.negativeCases), own.power);
-            if (own.negativeCases > 1) {
-              EXPECT_FALSE(power(own.negativeCases - 1) >= targets[t]);
-            }
-          }
+    for (const Alternative alternative : {Alternative::kTwoSided, Alternative::kYGreater}) {
+      design.alternative = alternative;
+      const std::vector<SizeRow> rows = SizeGrid(model, design);
+      ASSERT_EQ(rows.size(), 4u * 2u * 2u * 7u);
+      for (const SizeRow& row : rows) {
+        SCOPED_TRACE(std::string(c.what) + ", " + Name(row.method) + ", " + Name(row.test.kind) +
+                     " " + std::to_string(row.test.fpf) + " " + Name(row.alternative) + ", alpha " +
+                     std::to_string(row.alpha) + ", target " + std::to_string(row.target));
+        const SizeResult own =
+            SmallestSize(model, row.method, row.test, row.alternative, row.alpha, row.target);
+        EXPECT_EQ(row.result.outcome, own.outcome);
+        EXPECT_EQ(row.result.negativeCases, own.negativeCases);
+        EXPECT_EQ(row.result.positiveCases, own.positiveCases);
+        EXPECT_TRUE(same(row.result.power, own.power)) << row.result.power << " " << own.power;
+        if (own.outcome != Outcome::kFound) continue;
+        const auto power = [&](int n) {
+          return model.Power(row.method, row.test, row.alternative, n, row.alpha);
+        };
+        EXPECT_GE(power(own.negativeCases), row.target);
+        EXPECT_EQ(power(own.negativeCases), own.power);
+        if (own.negativeCases > 1) {
+          EXPECT_FALSE(power(own.negativeCases - 1) >= row.target);
         }
       }
     }
