@@ -59,6 +59,9 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   }
   const model::Result<model::Model> study = ReadStudy(o.study);
   if (!study.ok()) return Failed(err, study.error());
+  if (std::string e = PlotModuleError(o.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));

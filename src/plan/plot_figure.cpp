@@ -128,6 +128,12 @@ std::string PlotFormatError(const std::string& path) {
   return "--plot: '" + path + "' must end in .svg, .png or .pdf";
 }
 
+std::string PlotModuleError(const std::string& path) {
+  if (path.empty()) return "";
+  const plot::PlotError error = plot::CheckPlotModule(path);
+  return error.ok() ? "" : error.message;
+}
+
 std::string WritePowerPlot(const std::string& path, const planning::PowerModel& model,
                            const output::PlanContext& context, const std::vector<PowerRow>& rows) {
   const auto& r = context.design;

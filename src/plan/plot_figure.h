@@ -14,6 +14,9 @@ namespace deruvive::plan {
 // "" when `path` is empty or names a format a plot can be written in, else
 // the message for --plot.
 std::string PlotFormatError(const std::string& path);
+// "" when `path` is empty or the plotting module can draw it, else why not
+// (naming the module): checked before anything is computed or printed.
+std::string PlotModuleError(const std::string& path);
 
 // Each returns an error text, or "" when the file was written.
 std::string WritePowerPlot(const std::string& path, const planning::PowerModel& model,

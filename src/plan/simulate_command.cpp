@@ -230,6 +230,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
   if (!read.ok()) return Failed(err, read.error());
+  if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
+    return Failed(err, model::NoResult(std::move(error)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();

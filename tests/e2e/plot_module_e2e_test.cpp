@@ -1,7 +1,8 @@
 // The plotting module: the program starts without cairo and loads the module
 // on its first plot; installed, the program finds the module under its own
 // prefix, even once that prefix has moved; without it, a plot is refused
-// with the module named and no file made, and everything else still runs.
+// before anything is computed, with the module named and no file made, and
+// everything else still runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,7 +22,9 @@ std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-// Runs `program` with `arguments` in the workspace.
+// Runs `program` with `arguments` in the workspace. The program names the
+// folders it looked in as /proc/self/exe gives them, with no symbolic link,
+// hence the canonical paths below.
 PlanOutcome RunProgram(const Workspace& workspace, const fs::path& program,
                        const std::string& arguments) {
   const std::string command = "cd " + Quoted(workspace.dir()) + " && " + Quoted(program) + " " +
@@ -75,14 +78,38 @@ TEST(PlotModule, WithoutTheModuleAPlotIsRefusedAndNamesIt) {
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, RunPlan(workspace, "size STUDY1.DAT --tests all").out);
 
-  const PlanOutcome plotted = RunProgram(workspace, alone, kPlotRun + "p.png");
-  EXPECT_EQ(plotted.status, 1);
-  EXPECT_NE(plotted.err.find("the plotting module deruvive-plot.so is not in " +
-                             alone.parent_path().string()),
+  // Refused before anything is computed or printed, the module named.
+  for (const std::string& plotted :
+       {kPlotRun + "p.png", std::string("power STUDY1.DAT --sizes 50:200:50 --plot p.svg"),
+        std::string("simulate STUDY1.DAT --sizes 100 --replicates 10 --plot p.pdf")}) {
+    SCOPED_TRACE(plotted);
+    const PlanOutcome refused = RunProgram(workspace, alone, plotted);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("the plotting module deruvive-plot.so is not in " +
+                               fs::canonical(alone.parent_path()).string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Count(refused.err, "\n"), 1) << refused.err;
+  }
+  for (const char* name : {"p.png", "p.svg", "p.pdf"}) EXPECT_FALSE(workspace.Exists(name));
+}
+
+TEST(PlotModule, AModuleThatCannotBeLoadedIsNamedWithTheReason) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", support::kExampleInputFile);
+  fs::copy_file(DERUVIVE_PLAN_BINARY, workspace.dir() / "deruvive-plan");
+  workspace.Write("deruvive-plot.so", "not a shared object\n");
+  const PlanOutcome refused =
+      RunProgram(workspace, workspace.dir() / "deruvive-plan", kPlotRun + "p.svg");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("the plotting module " +
+                             (fs::canonical(workspace.dir()) / "deruvive-plot.so").string() +
+                             " cannot be loaded: "),
             std::string::npos)
-      << plotted.err;
-  EXPECT_EQ(Count(plotted.err, "\n"), 1) << plotted.err;
-  EXPECT_FALSE(workspace.Exists("p.png"));
+      << refused.err;
+  EXPECT_FALSE(workspace.Exists("p.svg"));
 }
 
 }  // namespace

@@ -55,28 +55,40 @@ PlotError NoBackEnd(const std::string& path, const std::string& reason) {
   return {PlotError::kNoBackEnd, "cannot draw the plot file \"" + path + "\": " + reason};
 }
 
+// Why the module cannot draw, or "" when it is of this build and has drawn
+// `figure` (none for a null one) with `result` what WritePlot returned.
 // RTLD_NODELETE: the module stays loaded when its handle is closed, so that
 // the next plot of the run finds it loaded and the fonts cairo keeps for the
 // process (fontconfig's caches) are never unmapped under it.
-PlotError CallModule(const fs::path& module, const Figure& figure, const std::string& path) {
+std::string CallModule(const fs::path& module, const Figure* figure, const std::string& path,
+                       PlotError& result) {
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    return NoBackEnd(path, "the plotting module " + module.string() + " cannot be loaded: " +
-                               (reason != nullptr ? reason : "no reason given"));
+    return "the plotting module " + module.string() +
+           " cannot be loaded: " + (reason != nullptr ? reason : "no reason given");
   }
   // dlsym's void* is the entry's address (POSIX guarantees the conversion).
   auto* entry = reinterpret_cast<DeruvivePlotWrite*>(dlsym(handle, kPlotEntryName));
-  PlotError result;
   const int status = entry == nullptr
                          ? kPlotOtherInterface
-                         : entry(DERUVIVE_PLOT_INTERFACE, &figure, path.c_str(), &result);
+                         : entry(DERUVIVE_PLOT_INTERFACE, figure, path.c_str(), &result);
   dlclose(handle);
   if (status == kPlotOutOfMemory) throw std::bad_alloc();
   if (status != kPlotWritten) {
-    return NoBackEnd(path, "the plotting module " + module.string() +
-                               " is not the one built with this deruvive-plan (install deruvive "
-                               "again)");
+    return "the plotting module " + module.string() +
+           " is not the one built with this deruvive-plan (install deruvive again)";
+  }
+  return "";
+}
+
+PlotError Draw(const Figure* figure, const std::string& path) {
+  const std::vector<fs::path> folders = ModuleFolders();
+  const std::optional<fs::path> module = FindModule(folders);
+  if (!module) return NoBackEnd(path, NotFound(folders));
+  PlotError result;
+  if (std::string problem = CallModule(*module, figure, path, result); !problem.empty()) {
+    return NoBackEnd(path, problem);
   }
   return result;
 }
@@ -84,10 +96,11 @@ PlotError CallModule(const fs::path& module, const Figure& figure, const std::st
 }  // namespace
 
 PlotError WritePlotWithModule(const Figure& figure, const std::string& path) {
-  const std::vector<fs::path> folders = ModuleFolders();
-  const std::optional<fs::path> module = FindModule(folders);
-  if (!module) return NoBackEnd(path, NotFound(folders));
-  return CallModule(*module, figure, path);
+  return Draw(&figure, path);
+}
+
+PlotError CheckPlotModule(const std::string& path) {
+  return Draw(nullptr, path);
 }
 
 }  // namespace deruvive::plot

@@ -14,6 +14,7 @@ extern "C" __attribute__((visibility("default"))) int deruvive_plot_write(
   if (std::strcmp(interfaceTag, DERUVIVE_PLOT_INTERFACE) != 0) {
     return deruvive::plot::kPlotOtherInterface;
   }
+  if (figure == nullptr) return deruvive::plot::kPlotWritten;
   try {
     *error = deruvive::plot::WritePlot(*figure, path);
   } catch (const std::bad_alloc&) {

@@ -26,7 +26,8 @@
 // kPlotOtherInterface, having read nothing else, for an `interfaceTag` other
 // than its own, and kPlotOutOfMemory when the memory ran out (the caller
 // throws std::bad_alloc again on its side, since no exception may cross a C
-// function).
+// function). For a null `figure` it draws nothing and returns kPlotWritten
+// when the tags agree.
 extern "C" {
 using DeruvivePlotWrite = int(const char* interfaceTag, const deruvive::plot::Figure* figure,
                               const char* path, deruvive::plot::PlotError* error);
@@ -43,5 +44,10 @@ inline constexpr int kPlotOutOfMemory = 2;
 // call. A module that cannot be found or loaded, or one of another build, is
 // a kNoBackEnd error naming the module, and no file is made.
 PlotError WritePlotWithModule(const Figure& figure, const std::string& path);
+
+// What WritePlotWithModule would say of the module before it drew anything
+// into `path`: kOk when the module loads and is of this build, so that a
+// command can refuse a plot it cannot draw before it computes or prints.
+PlotError CheckPlotModule(const std::string& path);
 
 }  // namespace deruvive::plot
