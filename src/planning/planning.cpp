@@ -1,7 +1,7 @@
 #include "planning/planning.h"
 
 #include <cmath>
-#include <map>
+#include <vector>
 
 namespace deruvive::planning {
 namespace {
@@ -33,16 +33,26 @@ class SearchedPowers {
                  double alpha, StudyCovariances& covariances)
       : query_(model, method, {test}, alternative, {alpha}), covariances_(covariances) {}
 
+  // A search evaluates a few dozen sizes at most (two per doubling of the
+  // answer), so they are looked up in a plain list: an approximate power
+  // takes no longer to compute than a tree would take to find it.
   double At(int negativeCases) {
-    const auto [entry, inserted] = powers_.try_emplace(negativeCases, 0.0);
-    if (inserted) entry->second = query_.At(negativeCases, covariances_).front();
-    return entry->second;
+    for (const Evaluated& e : powers_) {
+      if (e.negativeCases == negativeCases) return e.power;
+    }
+    const double power = query_.At(negativeCases, covariances_).front();
+    powers_.push_back({negativeCases, power});
+    return power;
   }
 
  private:
+  struct Evaluated {
+    int negativeCases = 0;
+    double power = 0.0;
+  };
   PowerQuery query_;
   StudyCovariances& covariances_;
-  std::map<int, double> powers_;
+  std::vector<Evaluated> powers_;
 };
 
 SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
