@@ -12,6 +12,7 @@
 
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 
@@ -47,11 +48,7 @@ using planning::SizeRow;
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
 std::string Shortest(double value, Method method) {
-  char text[32];
-  const auto end = method == Method::kApprox
-                       ? std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr
-                       : std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return method == Method::kApprox ? ShortestText(static_cast<float>(value)) : ShortestText(value);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -205,8 +202,7 @@ void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
 namespace {
 
 std::string Decimal(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 std::string TestLabel(const Test& test) {
