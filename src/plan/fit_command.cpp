@@ -402,7 +402,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }
-  fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
+  output::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
                           table.scaleY,        o.reverse, table.negativeCases,
                           table.positiveCases, "",        {}};
   const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
@@ -414,7 +414,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     context.warnings.push_back(*w);
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
-  fit::WriteFitResults(out, request.format, context, result, summary);
+  output::WriteFitResults(out, request.format, context, result, summary);
   Ending written = Finish(out, err);
   if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
   return written;

@@ -70,15 +70,15 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods)};
-  std::vector<planning::SizeRow> sizeRows;
-  std::vector<planning::PowerRow> powerRows;
-  if (sizeCommand) {
-    sizeRows = planning::SizeGrid(powerModel, design);
-  } else {
-    powerRows = planning::PowerGrid(powerModel, design);
-  }
-  if (const auto w = SmallStudyWarning(o, study.value(), design.methods.front(),
-                                       sizeCommand ? FoundSizes(sizeRows) : design.negativeCases)) {
+  const auto sizeRows =
+      results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
+                                 : std::vector<planning::SizeRow>{});
+  const auto powerRows =
+      results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
+                                 : planning::PowerGrid(powerModel, design));
+  if (const auto w =
+          SmallStudyWarning(o, study.value(), design.methods.front(),
+                            sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
   if (prepared.value().format != output::Format::kJson) {
@@ -87,10 +87,10 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   std::string plotError;
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, sizeRows);
+    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, *sizeRows);
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, powerRows);
+    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, *powerRows);
   }
   Ending written = Finish(out, err);
   if (!plotError.empty()) return Failed(err, model::NoResult(plotError));

@@ -171,7 +171,7 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
 
 std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
                                 const output::PlanContext& context,
-                                const std::vector<simulation::SimulatedRow>& rows, bool partial) {
+                                const std::vector<results::SimulatedRow>& rows, bool partial) {
   const auto& r = context.design;
   if (rows.empty()) return "no simulated study to plot";
   int low = rows.front().negativeCases;
@@ -202,7 +202,7 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
             row.alpha != r.alphas[a]) {
           continue;
         }
-        const simulation::Proportion p = simulation::Estimate(row.rejections, row.studies);
+        const results::Proportion p = results::Estimate(row.rejections, row.studies);
         points.x.push_back(static_cast<double>(row.negativeCases));
         points.y.push_back(p.value);
         points.errorLow.push_back(p.lower);

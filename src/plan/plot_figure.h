@@ -28,6 +28,6 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
 // puts the word in the title.
 std::string WriteSimulationPlot(const std::string& path, const planning::PowerModel& model,
                                 const output::PlanContext& context,
-                                const std::vector<simulation::SimulatedRow>& rows, bool partial);
+                                const std::vector<results::SimulatedRow>& rows, bool partial);
 
 }  // namespace deruvive::plan

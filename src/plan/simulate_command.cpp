@@ -237,7 +237,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
                                        design, StudyWarnings(powerModel, design.methods)},
                                       seed,
                                       o.replicates,
@@ -251,12 +251,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
-  const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
-  simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
+  const auto rows =
+      results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
+  output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
     const std::string error =
-        WriteSimulationPlot(o.grid.plot, powerModel, report.context, rows, !report.result.complete);
+        WriteSimulationPlot(o.grid.plot, powerModel, report.context, *rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;
