@@ -32,8 +32,7 @@ std::string PadTo(const std::string& text, int width) {
 // A line whose values were all saved: refused only when it is too wide.
 SavedLine Checked(std::string text, std::vector<float> values) {
   const bool fits = text.size() <= static_cast<std::size_t>(kLineColumns);
-  return {std::move(text), fits ? SavedLine::kNone : SavedLine::kPastLastColumn,
-          std::move(values)};
+  return {std::move(text), fits ? SavedLine::kNone : SavedLine::kPastLastColumn, std::move(values)};
 }
 
 SavedLine Unsaved() {

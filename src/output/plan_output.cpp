@@ -300,7 +300,8 @@ void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<
   bool uncounted = false;
   for (const PowerRow& r : rows) {
     uncomputed = uncomputed || (r.fault == planning::StudyFault::kNone && std::isnan(r.power));
-    undescribed = undescribed || (r.fault != planning::StudyFault::kNone && results::PositiveCasesCounted(r));
+    undescribed =
+        undescribed || (r.fault != planning::StudyFault::kNone && results::PositiveCasesCounted(r));
     uncounted = uncounted || !results::PositiveCasesCounted(r);
   }
   if (uncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";

@@ -132,8 +132,7 @@ std::string TableHeader() {
   const std::array<const char*, 12> names{"NEGATIVE", "POSITIVE", "ALPHA", "APPROX",
                                           "EXACT",    "POWER",    "S.E.",  "95% C.I.",
                                           "UNTESTED", "POWER",    "S.E.",  "95% C.I."};
-  for (std::size_t c = 0; c < names.size(); ++c)
-    header += Padded(names[c], kColumnWidths[c]);
+  for (std::size_t c = 0; c < names.size(); ++c) header += Padded(names[c], kColumnWidths[c]);
   return header + "\n";
 }
 
@@ -146,21 +145,15 @@ std::string IntervalField(const Proportion& p) {
 void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
   const Proportion all = results::Estimate(row.rejections, row.studies);
   const Proportion tested = results::Estimate(row.rejections, row.tested);
-  const std::array<std::string, 12> fields{std::to_string(row.negativeCases),
-                                           std::to_string(row.positiveCases),
-                                           Shortest(row.alpha, Method::kExact),
-                                           PowerField(row.approxPower, Method::kApprox),
-                                           PowerField(row.exactPower, Method::kExact),
-                                           ProportionField(all.value, 3),
-                                           ProportionField(all.standardError, 4),
-                                           IntervalField(all),
-                                           std::to_string(row.studies - row.tested),
-                                           ProportionField(tested.value, 3),
-                                           ProportionField(tested.standardError, 4),
-                                           IntervalField(tested)};
+  const std::array<std::string, 12> fields{
+      std::to_string(row.negativeCases),          std::to_string(row.positiveCases),
+      Shortest(row.alpha, Method::kExact),        PowerField(row.approxPower, Method::kApprox),
+      PowerField(row.exactPower, Method::kExact), ProportionField(all.value, 3),
+      ProportionField(all.standardError, 4),      IntervalField(all),
+      std::to_string(row.studies - row.tested),   ProportionField(tested.value, 3),
+      ProportionField(tested.standardError, 4),   IntervalField(tested)};
   std::string line;
-  for (std::size_t c = 0; c < fields.size(); ++c)
-    line += Column(fields[c], kColumnWidths[c]);
+  for (std::size_t c = 0; c < fields.size(); ++c) line += Column(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }
@@ -170,8 +163,8 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
                     const std::vector<SimulatedRow>& rows, std::size_t first, std::size_t end) {
   const SimulatedRow& head = rows[first];
   out << "\n"
-      << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << TestTitle(head.test)
-      << " (" << AlternativeTitle(head.alternative) << ")\n"
+      << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << TestTitle(head.test) << " ("
+      << AlternativeTitle(head.alternative) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";

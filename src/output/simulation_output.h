@@ -19,8 +19,8 @@ namespace deruvive::output {
 struct SimulationReport {
   PlanContext context;  // command "simulate"
   std::uint64_t seed = 0;
-  int replicates = 0;            // asked for per size
-  bool identicalCurves = false;  // Y was given the curve of X
+  int replicates = 0;                        // asked for per size
+  bool identicalCurves = false;              // Y was given the curve of X
   std::vector<simulation::StudySize> sizes;  // of the request, in order
   simulation::SimulationResult result;
 };

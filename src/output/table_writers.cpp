@@ -114,8 +114,8 @@ JsonNode& MemberOf(JsonNode& node, const PathStep& step) {
   member.index = step.index;
   member.key = step.key;
   if (!step.isIndex) {
-    member.quotedKey = nlohmann::json(step.key).dump(-1, ' ', false,
-                                                     nlohmann::json::error_handler_t::replace);
+    member.quotedKey =
+        nlohmann::json(step.key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
   node.array = step.isIndex;
   node.members.push_back(std::move(member));
@@ -125,9 +125,10 @@ JsonNode& MemberOf(JsonNode& node, const PathStep& step) {
 // An object's members in the order of their keys, as nlohmann-json keeps
 // them; an array's elements in the order of their indices.
 void Order(JsonNode& node) {
-  std::sort(node.members.begin(), node.members.end(), [&node](const JsonNode& a, const JsonNode& b) {
-    return node.array ? a.index < b.index : a.key < b.key;
-  });
+  std::sort(node.members.begin(), node.members.end(),
+            [&node](const JsonNode& a, const JsonNode& b) {
+              return node.array ? a.index < b.index : a.key < b.key;
+            });
   for (JsonNode& m : node.members) Order(m);
 }
 

@@ -419,8 +419,8 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }
   output::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
-                          table.scaleY,        o.reverse, table.negativeCases,
-                          table.positiveCases, "",        {}};
+                             table.scaleY,        o.reverse, table.negativeCases,
+                             table.positiveCases, "",        {}};
   const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
   // Another run took the name since it was checked: refused as that check refuses it.
   if (saved.taken) return BadFitInput(err, "--save: " + ExistsMessage(o.save));

@@ -70,12 +70,10 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods)};
-  const auto sizeRows =
-      results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
-                                 : std::vector<planning::SizeRow>{});
-  const auto powerRows =
-      results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
-                                 : planning::PowerGrid(powerModel, design));
+  const auto sizeRows = results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
+                                                   : std::vector<planning::SizeRow>{});
+  const auto powerRows = results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
+                                                    : planning::PowerGrid(powerModel, design));
   if (const auto w =
           SmallStudyWarning(o, study.value(), design.methods.front(),
                             sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {

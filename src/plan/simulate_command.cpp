@@ -237,13 +237,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods)},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+                                   StudyWarnings(powerModel, design.methods)},
+                                  seed,
+                                  o.replicates,
+                                  o.identicalCurves,
+                                  {},
+                                  {}};
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
@@ -256,8 +256,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
-    const std::string error =
-        WriteSimulationPlot(o.grid.plot, powerModel, report.context, *rows, !report.result.complete);
+    const std::string error = WriteSimulationPlot(o.grid.plot, powerModel, report.context, *rows,
+                                                  !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;

@@ -26,8 +26,8 @@ std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSum
   const fit::GoodnessOfFit& g = s.goodness;
   rows.push_back(Figure("fit", "log_likelihood", fit.logLikelihood));
   rows.push_back(Figure("fit", "iterations", fit.iterations));
-  rows.push_back(Figure("fit", "pearson_chi_square", g.pearson, g.degreesOfFreedom,
-                        g.pearsonPValue));
+  rows.push_back(
+      Figure("fit", "pearson_chi_square", g.pearson, g.degreesOfFreedom, g.pearsonPValue));
   rows.push_back(Figure("fit", "deviance", g.deviance, g.degreesOfFreedom, g.deviancePValue));
   rows.push_back(Figure("fit", "sparse_cells", g.sparseCells));
   for (const fit::PilotTest& t : s.tests) {
@@ -48,22 +48,22 @@ std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSum
 
 ResultTable FitTable(const fit::FitResult& fit, const fit::FitSummary& summary) {
   using Q = FitQuantity;
-  return TableOf<Q>(
-      Share(Quantities(fit, summary)),
-      {
-          {"section", "", [](const Q& q) { return Cell::Text(q.section); }},
-          {"name", "", [](const Q& q) { return Cell::Text(q.name); }},
-          {"fpf", "", [](const Q& q) { return Finite(q.fpf); }},
-          {"value", "", [](const Q& q) { return Finite(q.value); }},
-          {"standard_error", "", [](const Q& q) { return Finite(q.standardError); }},
-          {"ci_lower", "", [](const Q& q) { return Finite(q.lower); }},
-          {"ci_upper", "", [](const Q& q) { return Finite(q.upper); }},
-          {"df", "",
-           [](const Q& q) {
-             return q.degreesOfFreedom > 0 ? Cell::Integer(q.degreesOfFreedom) : Cell::Na();
-           }},
-          {"p_value", "", [](const Q& q) { return Finite(q.pValue); }},
-      });
+  return TableOf<Q>(Share(Quantities(fit, summary)),
+                    {
+                        {"section", "", [](const Q& q) { return Cell::Text(q.section); }},
+                        {"name", "", [](const Q& q) { return Cell::Text(q.name); }},
+                        {"fpf", "", [](const Q& q) { return Finite(q.fpf); }},
+                        {"value", "", [](const Q& q) { return Finite(q.value); }},
+                        {"standard_error", "", [](const Q& q) { return Finite(q.standardError); }},
+                        {"ci_lower", "", [](const Q& q) { return Finite(q.lower); }},
+                        {"ci_upper", "", [](const Q& q) { return Finite(q.upper); }},
+                        {"df", "",
+                         [](const Q& q) {
+                           return q.degreesOfFreedom > 0 ? Cell::Integer(q.degreesOfFreedom)
+                                                         : Cell::Na();
+                         }},
+                        {"p_value", "", [](const Q& q) { return Finite(q.pValue); }},
+                    });
 }
 
 }  // namespace deruvive::results

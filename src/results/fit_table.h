@@ -20,7 +20,7 @@ struct FitQuantity {
   double fpf;           // of a TPF test
   double value;
   double standardError;
-  double lower, upper;  // the 95 % interval
+  double lower, upper;   // the 95 % interval
   int degreesOfFreedom;  // 0: does not apply
   double pValue;
 };

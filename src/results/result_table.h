@@ -31,13 +31,15 @@ struct Cell {
     kBool,     // true or false
   };
   Form form = Form::kNa;
-  double number = 0.0;        // kFloat (a float widened exactly) and kDouble
-  std::int64_t integer = 0;   // kInteger
-  std::string text;           // kText
-  bool flag = false;          // kBool
+  double number = 0.0;       // kFloat (a float widened exactly) and kDouble
+  std::int64_t integer = 0;  // kInteger
+  std::string text;          // kText
+  bool flag = false;         // kBool
 
   static Cell Na() { return {}; }
-  static Cell Float(float value) { return {Form::kFloat, static_cast<double>(value), 0, {}, false}; }
+  static Cell Float(float value) {
+    return {Form::kFloat, static_cast<double>(value), 0, {}, false};
+  }
   static Cell Double(double value) { return {Form::kDouble, value, 0, {}, false}; }
   static Cell Integer(std::int64_t value) { return {Form::kInteger, 0.0, value, {}, false}; }
   static Cell Text(std::string value) { return {Form::kText, 0.0, 0, std::move(value), false}; }
@@ -95,8 +97,8 @@ ResultTable TableOf(const SharedRows<Row>& rows, const std::vector<ColumnOf<Row>
   std::vector<Column> erased;
   erased.reserve(columns.size());
   for (const ColumnOf<Row>& c : columns) {
-    erased.push_back({c.csvName, c.jsonPath,
-                      [rows, cell = c.cell](std::size_t i) { return cell((*rows)[i]); }});
+    erased.push_back(
+        {c.csvName, c.jsonPath, [rows, cell = c.cell](std::size_t i) { return cell((*rows)[i]); }});
   }
   return {rows->size(), std::move(erased)};
 }

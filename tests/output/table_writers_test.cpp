@@ -31,8 +31,11 @@ ResultTable Table(std::size_t rows) {
        }},
       {"count", "count", [](std::size_t i) { return Cell::Integer(static_cast<int>(i) - 1); }},
       {"approx", "predicted.approx",
-       [](std::size_t i) { return i == 1 ? Cell::Na() : Cell::Float(0.1f * static_cast<float>(i + 1)); }},
-      {"exact", "predicted.exact", [](std::size_t i) { return Cell::Double(1.0 / (static_cast<double>(i) + 3.0)); }},
+       [](std::size_t i) {
+         return i == 1 ? Cell::Na() : Cell::Float(0.1f * static_cast<float>(i + 1));
+       }},
+      {"exact", "predicted.exact",
+       [](std::size_t i) { return Cell::Double(1.0 / (static_cast<double>(i) + 3.0)); }},
       {"whole", "predicted.whole", [](std::size_t) { return Cell::Double(100000.0); }},
       {"low", "ci[0]", [](std::size_t i) { return i == 1 ? Cell::Na() : Cell::Double(1e-7); }},
       {"high", "ci[1]", [](std::size_t i) { return i == 1 ? Cell::Na() : Cell::Double(2.5); }},
