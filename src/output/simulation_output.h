@@ -23,6 +23,7 @@ struct SimulationReport {
   bool identicalCurves = false;              // Y was given the curve of X
   std::vector<simulation::StudySize> sizes;  // of the request, in order
   simulation::SimulationResult result;
+  simulation::Seeding seeding = simulation::kCurrentSeeding;  // which studies the seed gave
 };
 
 // "not_converged", "empty_category", ...: fit::Describe's phrases as JSON keys.
