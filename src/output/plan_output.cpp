@@ -336,11 +336,10 @@ std::string PowerField(double power, Method method) {
   return Padded(s, 5);
 }
 
-void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
-                       const results::SharedRows<PowerRow>& shared) {
-  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(shared));
-  if (format == Format::kJson) return WriteJsonTable(out, Envelope(c), results::PowerTable(shared));
-  const std::vector<PowerRow>& rows = *shared;
+namespace {
+
+// One table per test, and the notes on its marks.
+void WritePowerText(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows) {
   WriteStudyHeading(out, c);
   const std::size_t perTest =
       c.design.negativeCases.size() * c.design.alphas.size() * c.design.methods.size();
@@ -349,6 +348,15 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     WritePowerTable(out, c, rows, first, countsApart);
   }
   WritePowerNotes(out, c, rows, countsApart);
+}
+
+}  // namespace
+
+void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
+                       const results::SharedRows<PowerRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(rows));
+  if (format == Format::kJson) return WriteJsonTable(out, Envelope(c), results::PowerTable(rows));
+  WritePowerText(out, c, *rows);
 }
 
 namespace {
@@ -377,17 +385,8 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
   }
 }
 
-}  // namespace
-
-void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
-                      const results::SharedRows<SizeRow>& shared) {
-  if (format == Format::kCsv) return WriteCsvTable(out, results::SizeTable(shared));
-  if (format == Format::kJson) {
-    nlohmann::json envelope = Envelope(c);
-    envelope["search"] = kSearchNote;
-    return WriteJsonTable(out, std::move(envelope), results::SizeTable(shared));
-  }
-  const std::vector<SizeRow>& rows = *shared;
+// Each test x method x alpha x target on one line, and the notes.
+void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<SizeRow>& rows) {
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
@@ -422,6 +421,19 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteSizeNotes(out, rows);
   out << "\n" << Wrapped(std::string("Search: ") + kSearchNote + ".", 79);
+}
+
+}  // namespace
+
+void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
+                      const results::SharedRows<SizeRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::SizeTable(rows));
+  if (format == Format::kJson) {
+    nlohmann::json envelope = Envelope(c);
+    envelope["search"] = kSearchNote;
+    return WriteJsonTable(out, std::move(envelope), results::SizeTable(rows));
+  }
+  WriteSizeText(out, c, *rows);
 }
 
 }  // namespace deruvive::output
