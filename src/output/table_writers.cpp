@@ -197,6 +197,10 @@ void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<
     text += "null";
     return;
   }
+  if (node.members.empty()) {  // a table without JSON columns
+    text += "{}";
+    return;
+  }
   text += node.array ? "[\n" : "{\n";
   for (std::size_t i = 0; i < node.members.size(); ++i) {
     const JsonNode& member = node.members[i];

@@ -105,6 +105,14 @@ TEST(WriteJsonTable, ReadsAsTheWholeDocumentDumpedAtOnce) {
   }
 }
 
+TEST(WriteJsonTable, RowsOfATableWithoutJsonColumnsAreEmptyObjects) {
+  const ResultTable table(2, {{"csv_only", "", [](std::size_t) { return Cell::Integer(1); }}});
+  nlohmann::json whole{{"results", {nlohmann::json::object(), nlohmann::json::object()}}};
+  std::ostringstream streamed;
+  WriteJsonTable(streamed, nlohmann::json::object(), table);
+  EXPECT_EQ(streamed.str(), JsonText(whole));
+}
+
 TEST(WriteCsvTable, QuotesOnlyTheTextsThatNeedIt) {
   std::ostringstream out;
   WriteCsvTable(out, Table(2));
