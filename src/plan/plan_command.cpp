@@ -57,6 +57,8 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> study = ReadStudy(o.study);
   if (!study.ok()) return Failed(err, study.error());
   WriteNotes(prepared.value(), err);
@@ -70,6 +72,8 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods)};
+  const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
+  if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
   const auto sizeRows = results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
                                                    : std::vector<planning::SizeRow>{});
   const auto powerRows = results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
@@ -85,10 +89,14 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   std::string plotError;
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, *sizeRows);
+    if (!o.plot.empty()) {
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
+    }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, *powerRows);
+    if (!o.plot.empty()) {
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, *powerRows);
+    }
   }
   Ending written = Finish(out, err);
   if (!plotError.empty()) return Failed(err, model::NoResult(plotError));

@@ -233,6 +233,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
   if (!read.ok()) return Failed(err, read.error());
   WriteNotes(prepared.value(), err);
@@ -249,6 +251,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
                                   o.identicalCurves,
                                   {},
                                   {}};
+  if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
+    return Failed(err, *e);
+  }
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
@@ -262,8 +267,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
-    const std::string error = WriteSimulationPlot(o.grid.plot, powerModel, report.context, *rows,
-                                                  !report.result.complete);
+    const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
+                                                  *rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;
