@@ -31,7 +31,10 @@ void AppendNumber(std::string& line, T value) {
 
 // A text as one CSV field (RFC 4180 2.6 and 2.7).
 void AppendCsvText(std::string& line, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (plain) {
     line += text;
     return;
   }
