@@ -82,15 +82,13 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               described.fpfsPlaced};
   const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
   if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
-  std::vector<planning::SizeRow> sizeRows;
-  std::vector<planning::PowerRow> powerRows;
-  if (sizeCommand) {
-    sizeRows = planning::SizeGrid(powerModel, design);
-  } else {
-    powerRows = planning::PowerGrid(powerModel, design);
-  }
-  if (const auto w = SmallStudyWarning(o, study.value(), design.methods.front(),
-                                       sizeCommand ? FoundSizes(sizeRows) : design.negativeCases)) {
+  const auto sizeRows = results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
+                                                   : std::vector<planning::SizeRow>{});
+  const auto powerRows = results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
+                                                    : planning::PowerGrid(powerModel, design));
+  if (const auto w =
+          SmallStudyWarning(o, study.value(), design.methods.front(),
+                            sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
   if (prepared.value().format != output::Format::kJson) {
@@ -100,12 +98,12 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
     if (!o.plot.empty()) {
-      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, sizeRows);
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
     }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
     if (!o.plot.empty()) {
-      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, powerRows);
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, *powerRows);
     }
   }
   Ending written = Finish(out, err);

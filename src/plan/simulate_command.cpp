@@ -251,7 +251,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{
+  output::SimulationReport report{
       {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
        StudyWarnings(powerModel, design.methods, described.names), described.names,
        described.fpfsPlaced},
@@ -271,12 +271,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   report.sizes = request.sizes;
   report.seeding = request.seeding;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
-  const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
-  simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
+  const auto rows =
+      results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
+  output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
     const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
-                                                  rows, !report.result.complete);
+                                                  *rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;
