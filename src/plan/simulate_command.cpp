@@ -254,15 +254,14 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  output::SimulationReport report{
-      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
-       StudyWarnings(powerModel, design.methods, described.names), described.names,
-       described.fpfsPlaced},
-      seed,
-      o.replicates,
-      o.identicalCurves,
-      {},
-      {}};
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+                                   StudyWarnings(powerModel, design.methods, described.names),
+                                   described.names, described.fpfsPlaced},
+                                  seed,
+                                  o.replicates,
+                                  o.identicalCurves,
+                                  {},
+                                  {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
     return Failed(err, *e);
   }
