@@ -76,9 +76,9 @@ DERUVIVE_API std::optional<float> ReadNumber(std::string_view word);
 DERUVIVE_API Result<Design> MakeDesign(const DesignValues& values,
                                        std::vector<std::string>* notes = nullptr);
 
-/// One cell of a result table: nothing (the CSV's NA), a whole number, a
-/// number, or a word.
-using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
+/// One cell of a result table: nothing (the CSV's NA), true or false, a
+/// whole number, a number, or a word.
+using Cell = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
 
 /// A table of results with the planning command's CSV columns, one row per
 /// CSV row in the same order. A number is the value the CSV prints read back

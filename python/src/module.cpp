@@ -33,6 +33,7 @@ T Take(deruvive::Result<T> result) {
 }
 
 py::object CellObject(const deruvive::Cell& cell) {
+  if (const auto* flag = std::get_if<bool>(&cell)) return py::bool_(*flag);
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) return py::int_(*whole);
   if (const auto* number = std::get_if<double>(&cell)) return py::float_(*number);
   if (const auto* word = std::get_if<std::string>(&cell)) return py::str(*word);

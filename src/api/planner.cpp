@@ -9,6 +9,7 @@
 #include "input/number_word.h"
 #include "model/model.h"
 #include "planning/planning.h"
+#include "results/plan_tables.h"
 
 namespace deruvive {
 namespace {
@@ -157,13 +158,13 @@ Result<Design> MakeDesign(const DesignValues& values, std::vector<std::string>* 
 
 Result<ResultTable> Power(const Model& model, const Design& design) {
   return Evaluated(model, design, false, [&design](const planning::PowerModel& m) {
-    return api::PowerTable(planning::PowerGrid(m, design));
+    return api::Mirror(results::PowerTable(results::Share(planning::PowerGrid(m, design))));
   });
 }
 
 Result<ResultTable> Size(const Model& model, const Design& design) {
   return Evaluated(model, design, true, [&design](const planning::PowerModel& m) {
-    return api::SizeTable(planning::SizeGrid(m, design));
+    return api::Mirror(results::SizeTable(results::Share(planning::SizeGrid(m, design))));
   });
 }
 

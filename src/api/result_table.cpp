@@ -1,107 +1,49 @@
 #include "api/result_table.h"
 
-#include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace deruvive::api {
 namespace {
 
-using planning::PowerRow;
-using planning::SizeResult;
-using planning::SizeRow;
-using planning::StudyFault;
-
-// The power the CSV prints, read back: the shortest decimal of the 32-bit
-// value for the approximate method, the double for the exact one; NA when
-// it is not computable.
-Cell PowerCell(double power, Method method) {
-  if (std::isnan(power)) return std::monostate{};
-  return method == Method::kApprox ? TypedValue(static_cast<float>(power)) : power;
-}
-
-Cell FpfCell(const Test& test) {
-  if (test.kind != TestKind::kTpf) return std::monostate{};
-  return TypedValue(test.fpf);
-}
-
-Cell Whole(int value) {
-  return static_cast<std::int64_t>(value);
-}
-
-// The cases of a study in all: actually negative and actually positive.
-Cell Total(int negativeCases, int positiveCases) {
-  return static_cast<std::int64_t>(negativeCases) + positiveCases;
-}
-
-// "computed", "too-few-cases" (a study the model cannot describe),
-// "too-many-cases" (more positive cases than an int holds) or
-// "not_computable", as the CSV names them.
-const char* PowerOutcome(const PowerRow& r) {
-  switch (r.fault) {
-    case StudyFault::kNone:
+// A 32-bit result is written as its shortest float text, so it reads back as
+// the shortest decimal of the float; a double as itself.
+Cell PublicCell(const results::Cell& cell) {
+  switch (cell.form) {
+    case results::Cell::Form::kNa:
       break;
-    case StudyFault::kTooManyCases:
-      return "too-many-cases";
-    case StudyFault::kNoNegativeCase:
-    case StudyFault::kNoPositiveCase:
-    case StudyFault::kFewerCasesThanParameters:
-      return "too-few-cases";
+    case results::Cell::Form::kFloat:
+      return TypedValue(static_cast<float>(cell.number));
+    case results::Cell::Form::kDouble:
+      return cell.number;
+    case results::Cell::Form::kInteger:
+      return cell.integer;
+    case results::Cell::Form::kText:
+      return cell.text;
+    case results::Cell::Form::kBool:
+      return cell.flag;
   }
-  return std::isnan(r.power) ? "not_computable" : "computed";
-}
-
-const char* SizeOutcome(SizeResult::Outcome outcome) {
-  switch (outcome) {
-    case SizeResult::Outcome::kFound:
-      return "found";
-    case SizeResult::Outcome::kNoEffect:
-      return "no-effect";
-    case SizeResult::Outcome::kBeyondLimit:
-      return "beyond-limit";
-    case SizeResult::Outcome::kNotComputable:
-      break;
-  }
-  return "not_computable";
+  return std::monostate{};
 }
 
 }  // namespace
 
-ResultTable PowerTable(const std::vector<PowerRow>& rows) {
-  ResultTable table;
-  // total_cases last, as in the CSV.
-  table.columns = {
-      "test",           "fpf",     "alternative", "method",     "alpha", "negative_cases",
-      "positive_cases", "outcome", "power",       "total_cases"};
-  table.rows.reserve(rows.size());
-  for (const PowerRow& r : rows) {
-    const bool countKnown = r.fault != StudyFault::kTooManyCases;
-    table.rows.push_back(
-        {std::string(Name(r.test.kind)), FpfCell(r.test), std::string(Name(r.alternative)),
-         std::string(Name(r.method)), r.alpha, Whole(r.negativeCases),
-         countKnown ? Whole(r.positiveCases) : Cell(std::monostate{}), std::string(PowerOutcome(r)),
-         PowerCell(r.power, r.method),
-         countKnown ? Total(r.negativeCases, r.positiveCases) : Cell(std::monostate{})});
+ResultTable Mirror(const results::ResultTable& table) {
+  std::vector<std::size_t> written;  // the columns the CSV file writes
+  ResultTable mirror;
+  for (std::size_t c = 0; c < table.columns().size(); ++c) {
+    if (table.columns()[c].csvName.empty()) continue;
+    written.push_back(c);
+    mirror.columns.push_back(table.columns()[c].csvName);
   }
-  return table;
-}
-
-ResultTable SizeTable(const std::vector<SizeRow>& rows) {
-  ResultTable table;
-  table.columns = {"test",           "fpf",          "alternative", "method",
-                   "alpha",          "target_power", "outcome",     "negative_cases",
-                   "positive_cases", "power",        "total_cases"};
-  table.rows.reserve(rows.size());
-  for (const SizeRow& r : rows) {
-    const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    const Cell na = std::monostate{};
-    table.rows.push_back(
-        {std::string(Name(r.test.kind)), FpfCell(r.test), std::string(Name(r.alternative)),
-         std::string(Name(r.method)), r.alpha, r.target, std::string(SizeOutcome(r.result.outcome)),
-         found ? Whole(r.result.negativeCases) : na, found ? Whole(r.result.positiveCases) : na,
-         PowerCell(r.result.power, r.method),
-         found ? Total(r.result.negativeCases, r.result.positiveCases) : na});
+  mirror.rows.reserve(table.rowCount());
+  for (std::size_t r = 0; r < table.rowCount(); ++r) {
+    std::vector<Cell> row;
+    row.reserve(written.size());
+    for (const std::size_t c : written) row.push_back(PublicCell(table.At(r, c)));
+    mirror.rows.push_back(std::move(row));
   }
-  return table;
+  return mirror;
 }
 
 }  // namespace deruvive::api

@@ -1,17 +1,14 @@
-// The planning results as the public interface's tables: one row per row of
-// the command's CSV, its column names and its words, each number the value
-// the CSV prints read back as a double. The one place that turns the
-// planning layer's rows into a ResultTable.
+// The public table as a mirror of the results layer's: each column the CSV
+// writes, by its CSV name, and each cell as a value, the number the CSV
+// prints read back as a double. The one place that turns a results::
+// ResultTable into the public one.
 #pragma once
 
-#include <vector>
-
 #include "deruvive/planner.h"
-#include "planning/planning.h"
+#include "results/result_table.h"
 
 namespace deruvive::api {
 
-ResultTable PowerTable(const std::vector<planning::PowerRow>& rows);
-ResultTable SizeTable(const std::vector<planning::SizeRow>& rows);
+ResultTable Mirror(const results::ResultTable& table);
 
 }  // namespace deruvive::api

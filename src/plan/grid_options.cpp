@@ -1,7 +1,9 @@
 #include "plan/grid_options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -32,11 +34,16 @@ bool WholeNumber(std::string_view text, int& value) {
 
 // A number of the one form, read in 64 bits (an exponent, a plus sign, "inf"
 // or "nan" are not of the form).
+// strtod rather than a floating-point std::from_chars, which some standard
+// libraries (the WebAssembly build's) lack: both round correctly, and the
+// form checked first leaves strtod no locale, exponent or hexadecimal to
+// read. A value out of range (ERANGE) is no number, as from_chars says.
 bool RealNumber(const std::string& text, double& value) {
   if (!HasNumberForm(text)) return false;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 // No list needs more sizes than there are different sizes; a longer one

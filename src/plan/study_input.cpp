@@ -15,6 +15,7 @@
 #include "model/clinical_inputs.h"
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::plan {
 namespace {
@@ -310,9 +311,7 @@ Problem ReadDerived(const StudyFlags& f, Derived& d) {
 // The shortest decimal that reads back as `value`, without an exponent, so
 // that it can be typed.
 std::string TypableDecimal(float value) {
-  char text[64];
-  return std::string(text,
-                     std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+  return ShortestFixedText(value);
 }
 
 // `fpf` to 4 significant digits, as a decimal that can be typed.

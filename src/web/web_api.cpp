@@ -30,6 +30,8 @@
 #include "output/simulation_output.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
+#include "results/result_table.h"
+#include "results/simulated_rows.h"
 #include "simulation/simulation.h"
 
 namespace {
@@ -39,6 +41,7 @@ namespace output = deruvive::output;
 namespace planning = deruvive::planning;
 namespace fit = deruvive::fit;
 namespace simulation = deruvive::simulation;
+namespace results = deruvive::results;
 using deruvive::Method;
 
 std::string lastOutput;
@@ -125,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE int deruvive_power(const char* studyPath, int methods, int 
                                     study.value(), design,           {}};
   std::ostringstream out;
   output::WritePowerResults(out, FormatOf(format), context,
-                            planning::PowerGrid(made.value(), design));
+                            results::Share(planning::PowerGrid(made.value(), design)));
   return Done(out);
 }
 
@@ -148,11 +151,11 @@ EMSCRIPTEN_KEEPALIVE int deruvive_fit(const char* ratingsPath, int format) {
   }
   const std::vector<double> tpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
   const fit::FitSummary summary = fit::Summarise(result, table.counts, tpfFpfs);
-  const fit::FitContext context{DERUVIVE_VERSION,    ratingsPath, table.scaleX,
-                                table.scaleY,        false,       table.negativeCases,
-                                table.positiveCases, "",          {}};
+  const output::FitContext context{DERUVIVE_VERSION,    ratingsPath, table.scaleX,
+                                   table.scaleY,        false,       table.negativeCases,
+                                   table.positiveCases, "",          {}};
   std::ostringstream out;
-  fit::WriteFitResults(out, FormatOf(format), context, result, summary);
+  output::WriteFitResults(out, FormatOf(format), context, result, summary);
   return Done(out);
 }
 
@@ -181,7 +184,7 @@ EMSCRIPTEN_KEEPALIVE int deruvive_simulate(const char* studyPath, int replicates
   execution.progress = [](std::int64_t done, std::int64_t total) {
     deruvive_report_progress(static_cast<double>(done), static_cast<double>(total));
   };
-  simulation::SimulationReport report{
+  output::SimulationReport report{
       {"simulate", DERUVIVE_VERSION, studyPath, study.value(), design, {}},
       request.seed,
       replicates,
@@ -189,9 +192,10 @@ EMSCRIPTEN_KEEPALIVE int deruvive_simulate(const char* studyPath, int replicates
       request.sizes,
       simulation::Simulate(request, execution),
       request.seeding};
-  const auto rows = simulation::SimulatedRows(made.value(), design, replicates, report.result);
+  const auto rows =
+      results::Share(results::SimulatedRows(made.value(), design, replicates, report.result));
   std::ostringstream out;
-  simulation::WriteSimulationResults(out, FormatOf(format), report, rows);
+  output::WriteSimulationResults(out, FormatOf(format), report, rows);
   return Done(out);
 }
 
