@@ -100,8 +100,26 @@ std::string AlternativeTitle(Alternative alternative) {
       return "one-sided: Y greater than X";
     case Alternative::kYLess:
       return "one-sided: Y less than X";
+    case Alternative::kNonInferior:
+      return "non-inferiority of Y";
+    case Alternative::kEquivalent:
+      return "equivalence of X and Y";
   }
   return "";
+}
+
+std::string MarginCsvHeader(const model::Design& design) {
+  return HasMargin(design.alternative) ? ",margin" : "";
+}
+
+std::string MarginCsvValue(const model::Design& design) {
+  return HasMargin(design.alternative) ? "," + Shortest(design.margin, Method::kExact) : "";
+}
+
+std::string MarginTitle(const model::Design& design) {
+  return HasMargin(design.alternative)
+             ? ", margin " + Shortest(design.margin, Method::kExact)
+             : "";
 }
 
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
@@ -128,6 +146,7 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"fpfY", StudyFpfs(m.fpfY())},
       {"alternative", Name(c.design.alternative)},
   };
+  if (HasMargin(c.design.alternative)) inputs["margin"] = c.design.margin;
   return inputs;
 }
 
@@ -260,11 +279,14 @@ std::string CsvFpf(const Test& test) {
                                      : "NA";
 }
 
-void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
+void WritePowerCsv(std::ostream& out, const model::Design& design,
+                   const std::vector<PowerRow>& rows) {
+  out << "test,fpf,alternative" << MarginCsvHeader(design)
+      << ",method,alpha,negative_cases,positive_cases,outcome,power\r\n";
+  const std::string margin = MarginCsvValue(design);
   for (const PowerRow& r : rows) {
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin
+        << ',' << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
         << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
         << ',' << CsvPower(r.power, r.method) << "\r\n";
   }
@@ -284,13 +306,15 @@ const char* OutcomeName(SizeResult::Outcome outcome) {
   return "";
 }
 
-void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,target_power,outcome,negative_cases,positive_cases,"
-         "power\r\n";
+void WriteSizeCsv(std::ostream& out, const model::Design& design,
+                  const std::vector<SizeRow>& rows) {
+  out << "test,fpf,alternative" << MarginCsvHeader(design)
+      << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power\r\n";
+  const std::string margin = MarginCsvValue(design);
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin
+        << ',' << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
         << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
@@ -358,7 +382,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
   out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
-      << ")\n";
+      << MarginTitle(c.design) << ")\n";
   out << "  # ACTUALLY";
   for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
   out << "    ALPHA LEVEL\n   NEGATIVE";
@@ -436,7 +460,7 @@ std::string PowerField(double power, Method method) {
 
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                        const std::vector<PowerRow>& rows) {
-  if (format == Format::kCsv) return WritePowerCsv(out, rows);
+  if (format == Format::kCsv) return WritePowerCsv(out, c.design, rows);
   if (format == Format::kJson) {
     WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
       const PowerRow& r = rows[i];
@@ -495,7 +519,7 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
 
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
                       const std::vector<SizeRow>& rows) {
-  if (format == Format::kCsv) return WriteSizeCsv(out, rows);
+  if (format == Format::kCsv) return WriteSizeCsv(out, c.design, rows);
   if (format == Format::kJson) {
     nlohmann::json j = Envelope(c);
     j["search"] = kSearchNote;
@@ -518,7 +542,9 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     return;
   }
   WriteStudyHeading(out, c);
-  out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
+  out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER";
+  if (HasMargin(c.design.alternative)) out << " (" << AlternativeTitle(c.design.alternative) << MarginTitle(c.design) << ")";
+  out << "\n";
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);

@@ -31,6 +31,11 @@ std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 std::string TestTitle(const Test& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
 std::string AlternativeTitle(Alternative alternative);
+// The margin of a margin alternative in its CSV header (",margin") and rows
+// (",0.05"), and in a title (", margin 0.05"); "" for the other alternatives.
+std::string MarginCsvHeader(const model::Design& design);
+std::string MarginCsvValue(const model::Design& design);
+std::string MarginTitle(const model::Design& design);
 // `text` with its control characters and backslashes written as C escapes
 // (\n, \t, \r, \\, \x01), so that a file name shows on one line as
 // what it is; every other byte as it stands.

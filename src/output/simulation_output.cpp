@@ -173,7 +173,8 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   const SimulatedRow& head = rows[first];
   out << "\n"
       << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
-      << " (" << output::AlternativeTitle(head.alternative) << ")\n"
+      << " (" << output::AlternativeTitle(head.alternative)
+      << output::MarginTitle(r.context.design) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -252,8 +253,11 @@ std::string CsvProportion(const Proportion& p) {
          CsvNumber(p.upper);
 }
 
-void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
-  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
+void WriteCsv(std::ostream& out, const model::Design& design,
+              const std::vector<SimulatedRow>& rows) {
+  const std::string margin = output::MarginCsvValue(design);
+  out << "test,fpf,alternative" << output::MarginCsvHeader(design)
+      << ",alpha,negative_cases,positive_cases,approx_positive_cases,"
          "approx_power,exact_power,studies,not_fitted,not_tested,simulated_power,simulated_se,"
          "simulated_ci_lower,simulated_ci_upper,tested_power,tested_se,tested_ci_lower,"
          "tested_ci_upper,complete\r\n";
@@ -264,8 +268,8 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
         << (row.test.kind == TestKind::kTpf
                 ? output::Shortest(static_cast<double>(row.test.fpf), Method::kApprox)
                 : "NA")
-        << ',' << Name(row.alternative) << ',' << output::Shortest(row.alpha, Method::kExact) << ','
-        << row.negativeCases << ',' << row.positiveCases << ',' << row.approxPositiveCases << ','
+        << ',' << Name(row.alternative) << margin << ','
+        << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ',' << row.positiveCases << ',' << row.approxPositiveCases << ','
         << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
@@ -382,9 +386,11 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
         row.approxPositiveCases =
             model::StudyOf(powerModel.model(), Method::kApprox, row.negativeCases).positiveCases;
         row.approxPower =
-            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
+            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha,
+                             design.margin);
         row.exactPower =
-            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
+            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha,
+                             design.margin);
         row.studies = size.studies;
         row.notFitted = NotFitted(size);
         row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));
@@ -424,7 +430,7 @@ void WriteSimulationResults(std::ostream& out, output::Format format,
                             const SimulationReport& report, const std::vector<SimulatedRow>& rows) {
   switch (format) {
     case output::Format::kCsv:
-      return WriteCsv(out, rows);
+      return WriteCsv(out, report.context.design, rows);
     case output::Format::kJson:
       return WriteJson(out, report, rows);
     case output::Format::kText:

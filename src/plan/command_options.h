@@ -46,6 +46,7 @@ struct Options {
   std::string targets = "0.8";
   std::string method = "approx";
   std::string alternative = "two-sided";
+  std::string margin;  // of --alternative non-inferior or equivalent
   std::string format = "text";
   std::string plot;
   bool large = false;  // --large: past the limits below

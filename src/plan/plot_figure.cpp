@@ -8,6 +8,7 @@
 #include <string>
 
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 #include "output/plot/plot.h"
 
 namespace deruvive::plan {
@@ -34,7 +35,7 @@ std::string FigureTitle(const output::PlanContext& c) {
          " categories" + (c.source.empty() ? "" : "  (" + c.source + ")");
 }
 
-std::string PanelTitle(const Test& test, Alternative alternative) {
+std::string PanelTitle(const Test& test, Alternative alternative, double margin) {
   std::string title;
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -49,6 +50,9 @@ std::string PanelTitle(const Test& test, Alternative alternative) {
   }
   if (alternative == Alternative::kYGreater) title += ", one-sided (Y > X)";
   if (alternative == Alternative::kYLess) title += ", one-sided (Y < X)";
+  if (alternative == Alternative::kNonInferior) title += ", Y non-inferior, margin ";
+  if (alternative == Alternative::kEquivalent) title += ", equivalent, margin ";
+  if (HasMargin(alternative)) title += output::Shortest(margin, Method::kExact);
   return title;
 }
 
@@ -75,7 +79,7 @@ plot::Figure CurveFigure(const output::PlanContext& c, const std::vector<int>& s
   for (std::size_t t = 0; t < c.design.tests.size(); ++t) {
     const Test& test = c.design.tests[t];
     plot::Panel panel;
-    panel.title = PanelTitle(test, AlternativeOf(test, c.design.alternative));
+    panel.title = PanelTitle(test, AlternativeOf(test, c.design.alternative), c.design.margin);
     panel.targetPowers = c.design.targets;
     for (std::size_t m = 0; m < c.design.methods.size(); ++m) {
       for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
@@ -163,7 +167,8 @@ std::string WriteSizePlot(const std::string& path, const planning::PowerModel& m
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
         const Test& test = r.tests[t];
-        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a],
+                           r.margin);
       });
   MarkSizes(figure, context, rows);
   return Written(figure, path);
@@ -186,7 +191,8 @@ std::string WriteSimulationPlot(const std::string& path, const planning::PowerMo
   plot::Figure figure =
       CurveFigure(context, sizes, [&](std::size_t t, std::size_t m, std::size_t a, int n) {
         const Test& test = r.tests[t];
-        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a]);
+        return model.Power(r.methods[m], test, AlternativeOf(test, r.alternative), n, r.alphas[a],
+                           r.margin);
       });
   if (partial) figure.title += "\nPARTIAL RESULTS: the run was interrupted";
   for (std::size_t t = 0; t < r.tests.size(); ++t) {

@@ -13,9 +13,10 @@ bool Reaches(double power, double target) {
 // power at all (a covariance that gives none, or a ratio so small that even
 // the largest study has too few positive cases) is not computable.
 SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, const Test& test,
-                                      Alternative alternative, double largestPower) {
+                                      Alternative alternative, double largestPower,
+                                      double margin) {
   if (std::isnan(largestPower)) return SizeResult::Outcome::kNotComputable;
-  return model.DiffersInTestedDirection(method, test, alternative)
+  return model.DiffersInTestedDirection(method, test, alternative, margin)
              ? SizeResult::Outcome::kBeyondLimit
              : SizeResult::Outcome::kNoEffect;
 }
@@ -23,8 +24,8 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
 }  // namespace
 
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target) {
-  const PowerQuery query(model, method, {test}, alternative, {alpha});
+                        Alternative alternative, double alpha, double target, double margin) {
+  const PowerQuery query(model, method, {test}, alternative, {alpha}, margin);
   const auto power = [&](int n) { return query.At(n).front(); };
   SizeResult result;
   int low = 0;  // the largest size known not to reach the target (0: none tried)
@@ -32,7 +33,7 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test
   double highPower = power(high);
   while (!Reaches(highPower, target)) {
     if (high >= ::deruvive::model::kLargestSearchedSize) {
-      result.outcome = NotReachedOutcome(model, method, test, alternative, highPower);
+      result.outcome = NotReachedOutcome(model, method, test, alternative, highPower, margin);
       result.power = highPower;
       return result;
     }
@@ -69,7 +70,7 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
   // information once; stored in the order test, method, alpha, size.
   for (std::size_t m = 0; m < methods; ++m) {
     const PowerQuery query(model, design.methods[m], design.tests, design.alternative,
-                           design.alphas);
+                           design.alphas, design.margin);
     for (std::size_t s = 0; s < sizes; ++s) {
       const int n = design.negativeCases[s];
       const std::vector<double> powers = query.At(n);
@@ -101,7 +102,8 @@ std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
       for (const double alpha : design.alphas) {
         for (const double target : design.targets) {
           rows.push_back({test, alternative, method, alpha, target,
-                          SmallestSize(model, method, test, alternative, alpha, target)});
+                          SmallestSize(model, method, test, alternative, alpha, target,
+                                       design.margin)});
         }
       }
     }
