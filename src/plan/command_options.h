@@ -119,8 +119,14 @@ struct Subcommand {
   std::function<Ending(std::ostream& out, std::ostream& err)> run;
 };
 
-// `fit` (fit_command.cpp) and `simulate` (simulate_command.cpp).
+// `fit` (fit_command.cpp), `simulate` (simulate_command.cpp) and
+// `detectable` (detectable_command.cpp).
 Subcommand AddFitCommand(CLI::App& command);
 Subcommand AddSimulateCommand(CLI::App& command);
+Subcommand AddDetectableCommand(CLI::App& command);
+
+// Past this a detectable request needs --large: each row is a search of
+// some tens of model evaluations.
+inline constexpr std::int64_t kMostDetectableRows = 100'000;
 
 }  // namespace deruvive::plan

@@ -143,6 +143,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
   sizeCommand->footer(kFooter);
   const Subcommand fit = AddFitCommand(app);
   const Subcommand simulate = AddSimulateCommand(app);
+  const Subcommand detectable = AddDetectableCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -165,6 +166,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     if (powerCommand->parsed()) return ExitStatus(Run(power, false, out, err));
     if (sizeCommand->parsed()) return ExitStatus(Run(size, true, out, err));
     if (fit.app->parsed()) return ExitStatus(fit.run(out, err));
+    if (detectable.app->parsed()) return ExitStatus(detectable.run(out, err));
     return ExitStatus(simulate.run(out, err));
   } catch (const std::bad_alloc&) {
     return ExitStatus(OutOfMemory(err));
