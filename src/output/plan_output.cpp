@@ -306,19 +306,45 @@ const char* OutcomeName(SizeResult::Outcome outcome) {
   return "";
 }
 
+// The simulated power and its interval, as the CSV and the text give them.
+std::string CheckNumber(double value) {
+  return std::isnan(value) ? "NA" : Shortest(value, Method::kExact);
+}
+
+// "  .795 (.770 to .819)"
+std::string CheckText(const SimulatedCheck& check) {
+  if (std::isnan(check.power)) return "  -";
+  const auto field = [](double value) {
+    std::string text = PowerField(value, Method::kExact);
+    return text.substr(text.find_first_not_of(' '));
+  };
+  return "   " + PowerField(check.power, Method::kExact) + " (" + field(check.lower) + " to " +
+         field(check.upper) + ")";
+}
+
+std::string CheckCells(const SimulatedCheck& check) {
+  if (!check.checked) return ",NA,NA,NA";
+  return "," + CheckNumber(check.power) + "," + CheckNumber(check.lower) + "," +
+         CheckNumber(check.upper);
+}
+
 void WriteSizeCsv(std::ostream& out, const model::Design& design,
-                  const std::vector<SizeRow>& rows) {
+                  const std::vector<SizeRow>& rows, const std::vector<SimulatedCheck>& checks) {
   out << "test,fpf,alternative" << MarginCsvHeader(design)
-      << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power\r\n";
+      << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power"
+      << (checks.empty() ? "" : ",simulated_power,simulated_ci_lower,simulated_ci_upper")
+      << "\r\n";
   const std::string margin = MarginCsvValue(design);
-  for (const SizeRow& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SizeRow& r = rows[i];
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
     out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin
         << ',' << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
         << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
-        << CsvPower(r.result.power, r.method) << "\r\n";
+        << CsvPower(r.result.power, r.method) << (checks.empty() ? "" : CheckCells(checks[i]))
+        << "\r\n";
   }
 }
 
@@ -518,15 +544,15 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
 }  // namespace
 
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
-                      const std::vector<SizeRow>& rows) {
-  if (format == Format::kCsv) return WriteSizeCsv(out, c.design, rows);
+                      const std::vector<SizeRow>& rows, const std::vector<SimulatedCheck>& checks) {
+  if (format == Format::kCsv) return WriteSizeCsv(out, c.design, rows, checks);
   if (format == Format::kJson) {
     nlohmann::json j = Envelope(c);
     j["search"] = kSearchNote;
-    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows](std::size_t i) {
+    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows, &checks](std::size_t i) {
       const SizeRow& r = rows[i];
       const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-      return nlohmann::json(
+      nlohmann::json row(
           {{"test", Name(r.test.kind)},
            {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
                                                  : nlohmann::json(nullptr)},
@@ -538,6 +564,17 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
            {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
            {"power", PowerJson(r.result.power, r.method)}});
+      if (!checks.empty()) {
+        const SimulatedCheck& check = checks[i];
+        row["simulated"] =
+            check.checked
+                ? nlohmann::json({{"power", check.power},
+                                  {"ciLower", check.lower},
+                                  {"ciUpper", check.upper},
+                                  {"studies", check.studies}})
+                : nlohmann::json(nullptr);
+      }
+      return row;
     });
     return;
   }
@@ -545,8 +582,10 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER";
   if (HasMargin(c.design.alternative)) out << " (" << AlternativeTitle(c.design.alternative) << MarginTitle(c.design) << ")";
   out << "\n";
-  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
-  for (const SizeRow& r : rows) {
+  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER"
+      << (checks.empty() ? "" : "  SIMULATED (95 % INTERVAL)") << "\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SizeRow& r = rows[i];
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
     line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
@@ -560,6 +599,7 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
         line += Padded(std::to_string(r.result.negativeCases), 11) +
                 Padded(std::to_string(r.result.positiveCases), 11) +
                 Padded(PowerField(r.result.power, r.method), 7);
+        if (!checks.empty() && checks[i].checked) line += CheckText(checks[i]);
         break;
       case SizeResult::Outcome::kNoEffect:
         line += "   no effect: power " + PowerField(r.result.power, r.method) +

@@ -30,10 +30,21 @@ struct PlanContext {
 // not computable: approx values are rounded on their float, exact on their double.
 std::string PowerField(double power, Method method);
 
+// A size found, checked by simulation (size --check): the simulated power of
+// `studies` studies and its 95 % Clopper-Pearson interval.
+struct SimulatedCheck {
+  bool checked = false;
+  double power = 0.0, lower = 0.0, upper = 0.0;
+  int studies = 0;
+};
+
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
                        const std::vector<planning::PowerRow>& rows);
+// With `checks` (one per row) the columns simulated_power, simulated_ci_lower
+// and simulated_ci_upper (NA where no size was found).
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& context,
-                      const std::vector<planning::SizeRow>& rows);
+                      const std::vector<planning::SizeRow>& rows,
+                      const std::vector<SimulatedCheck>& checks = {});
 
 // How the size search treats the sizes, as the outputs state it.
 extern const char* const kSearchNote;

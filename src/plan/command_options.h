@@ -50,6 +50,11 @@ struct Options {
   std::string format = "text";
   std::string plot;
   bool large = false;  // --large: past the limits below
+  // size --check: simulated studies per size found (0: no check), their
+  // seed, and the worker threads (0: every core).
+  int check = 0;
+  std::string seed = "1";
+  int threads = 0;
 };
 
 // Past these a request needs --large: its output would take more memory than
