@@ -117,6 +117,28 @@ void WriteTests(std::ostream& out, const FitSummary& s) {
   }
 }
 
+std::string MarginLabel(const MarginTest& t) {
+  return t.test == TestKind::kTpf ? "tpf at fpf " + output::Shortest(t.fpf, Method::kExact)
+                                  : "area";
+}
+
+void WriteMarginTests(std::ostream& out, const FitSummary& s) {
+  if (s.marginTests.empty()) return;
+  out << "\nTESTS AGAINST THE MARGIN " << output::Shortest(s.margin.margin, Method::kExact) << " ("
+      << output::AlternativeTitle(s.margin.alternative)
+      << "; Y minus X)\n";
+  out << "  TEST               DIFFERENCE  STD. ERROR           STATISTIC   P-VALUE\n";
+  for (const MarginTest& t : s.marginTests) {
+    out << "  " << Padded(MarginLabel(t), 18, true);
+    if (t.status != exact::Status::kOk) {
+      out << "    not computable (" << exact::Describe(t.status) << ")\n";
+      continue;
+    }
+    out << Fixed(t.difference, 4, 11) << Fixed(t.standardError, 4, 12) << "       t = "
+        << Fixed(t.statistic, 4, 9) << Padded(PValueText(t.pValue), 10) << "\n";
+  }
+}
+
 void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSummary& s) {
   out << "\nOPERATING POINTS OF THE FITTED CUTOFFS (FPF = 1 - PHI(CUTOFF))\n  FPFS X:";
   for (const double f : s.fpfX) out << ' ' << Fixed(f, 5);
@@ -134,6 +156,7 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteEstimates(out, s);
   WriteGoodness(out, s.goodness);
   WriteTests(out, s);
+  WriteMarginTests(out, s);
   WriteOperatingPoints(out, c, s);
 }
 
@@ -163,6 +186,10 @@ void WriteCsv(std::ostream& out, const FitResult& fit, const FitSummary& s) {
   for (const PilotTest& t : s.tests) {
     CsvRow(out, "test", Name(t.test), t.fpf, t.statistic, na, na, na,
            t.test == TestKind::kBivariate ? 2 : 0, t.pValue);
+  }
+  for (const MarginTest& t : s.marginTests) {
+    CsvRow(out, std::string("margin_test_") + Name(s.margin.alternative), Name(t.test), t.fpf,
+           t.statistic, na, na, na, 0, t.pValue);
   }
   for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
     CsvRow(out, "operating_point", "fpfX" + std::to_string(i + 1), na, s.fpfX[i], na, na, na, 0,
@@ -211,6 +238,22 @@ nlohmann::json TestsJson(const FitSummary& s) {
   return tests;
 }
 
+nlohmann::json MarginTestsJson(const FitSummary& s) {
+  nlohmann::json tests = nlohmann::json::array();
+  for (const MarginTest& t : s.marginTests) {
+    tests.push_back({{"test", Name(t.test)},
+                     {"fpf", JsonNumber(t.fpf)},
+                     {"alternative", Name(s.margin.alternative)},
+                     {"margin", s.margin.margin},
+                     {"difference", JsonNumber(t.difference)},
+                     {"standardError", JsonNumber(t.standardError)},
+                     {"statistic", "t"},
+                     {"value", JsonNumber(t.statistic)},
+                     {"pValue", JsonNumber(t.pValue)}});
+  }
+  return tests;
+}
+
 void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const GoodnessOfFit& g = s.goodness;
   nlohmann::json j = {
@@ -242,6 +285,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
+  if (!s.marginTests.empty()) j["marginTests"] = MarginTestsJson(s);
   out << output::JsonText(j);
 }
 
