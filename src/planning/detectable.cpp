@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "evaluation/margin_power.h"
 #include "exact/curve_tests.h"
@@ -56,33 +59,75 @@ double NullA(const Model& model, const Test& test) {
   return aX - bX * c + bY * c;
 }
 
+// The model with each A of Y tried, evaluated once by one method: the scan
+// of every size and alpha of a test tries the same values, and one
+// evaluation answers them all.
+class CurveCache {
+ public:
+  CurveCache(const Model& model, Method method) : model_(model), method_(method) {}
+
+  struct Entry {
+    Model model;
+    std::optional<PowerModel> approx;          // kApprox: the float core's evaluation
+    std::optional<exact::PreparedModel> exact;  // kExact: the information per case
+  };
+
+  // The evaluation at `a`, kept for later calls when `keep` (the scan's
+  // values), else held only until the next call (a root search's own).
+  const Entry& At(float a, bool keep) {
+    const auto found = entries_.find(a);
+    if (found != entries_.end()) return found->second;
+    if (!keep) {
+      scratch_.emplace(Evaluated(a));
+      return *scratch_;
+    }
+    return entries_.emplace(a, Evaluated(a)).first->second;
+  }
+
+  Method method() const { return method_; }
+
+ private:
+  Entry Evaluated(float a) const {
+    Entry entry{::deruvive::model::WithCurveY(model_, {a, model_.y().b}), std::nullopt,
+                std::nullopt};
+    if (method_ == Method::kExact) {
+      entry.exact = exact::PrepareModel(ToExact(entry.model));
+    } else if (Result<PowerModel> made = PowerModel::Make(entry.model, false); made.ok()) {
+      entry.approx.emplace(std::move(made).value());
+    }
+    return entry;
+  }
+
+  const Model& model_;
+  Method method_;
+  std::map<float, Entry> entries_;
+  std::optional<Entry> scratch_;
+};
+
 // One test at one size and alpha by one method, for any A of Y.
 struct PowerOfA {
-  const Model& model;
-  Method method;
+  CurveCache& cache;
   Test test;
   Alternative alternative;
   double margin;
   int negativeCases;
   double alpha;
 
-  Model At(float a) const { return ::deruvive::model::WithCurveY(model, {a, model.y().b}); }
-
-  double operator()(float a) const {
-    const Model m = At(a);
-    if (method == Method::kExact) {
-      const exact::PreparedModel prepared = exact::PrepareModel(ToExact(m));
-      const exact::PreparedTests tests =
-          exact::PrepareTests(prepared.curves, {test}, {alpha}, alternative, margin);
-      const StudySize study = StudyOf(m, method, negativeCases);
-      if (study.fault != StudyFault::kNone) return kNotComputable;
-      const exact::PlanRow row =
-          exact::PowerAtSize(prepared, tests, negativeCases, study.positiveCases).front();
-      return row.status == exact::Status::kOk ? row.power : kNotComputable;
+  // The power at `a`, its evaluation kept when `keep`.
+  double operator()(float a, bool keep = false) const {
+    const CurveCache::Entry& entry = cache.At(a, keep);
+    const Method method = cache.method();
+    if (method == Method::kApprox) {
+      if (!entry.approx) return kNotComputable;
+      return entry.approx->Power(method, test, alternative, negativeCases, alpha, margin);
     }
-    const Result<PowerModel> made = PowerModel::Make(m, false);
-    if (!made.ok()) return kNotComputable;
-    return made.value().Power(method, test, alternative, negativeCases, alpha, margin);
+    const StudySize study = StudyOf(entry.model, method, negativeCases);
+    if (study.fault != StudyFault::kNone) return kNotComputable;
+    const exact::PreparedTests tests =
+        exact::PrepareTests(entry.exact->curves, {test}, {alpha}, alternative, margin);
+    const exact::PlanRow row =
+        exact::PowerAtSize(*entry.exact, tests, negativeCases, study.positiveCases).front();
+    return row.status == exact::Status::kOk ? row.power : kNotComputable;
   }
 };
 
@@ -134,19 +179,19 @@ Bracket Narrow(Bracket b, const PowerOfA& power, double target, int& evaluations
   return b;
 }
 
-// The two values the result reports, X's and Y's, as `method` computes them.
-void Report(DetectableResult& r, const Model& model, Method method, const Test& test,
-            SolveFor solveFor) {
-  const Model m = ::deruvive::model::WithCurveY(model, {r.aY, model.y().b});
+// The two values the result reports, X's and Y's, as the cache's method
+// computes them.
+void Report(DetectableResult& r, CurveCache& cache, const Test& test, SolveFor solveFor) {
+  const CurveCache::Entry& entry = cache.At(r.aY, false);
   const bool tpf = solveFor == SolveFor::kTpfY;
-  if (method == Method::kExact) {
-    const exact::CurveParameters c = exact::CurvesOf(ToExact(m));
+  if (cache.method() == Method::kExact) {
+    const exact::CurveParameters c = exact::CurvesOf(ToExact(entry.model));
     const double fpf = TypedValue(test.fpf);
     r.valueX = tpf ? exact::BinormalTpf(c.aX, c.bX, fpf) : exact::BinormalArea(c.aX, c.bX);
     r.valueY = tpf ? exact::BinormalTpf(c.aY, c.bY, fpf) : exact::BinormalArea(c.aY, c.bY);
     return;
   }
-  const Evaluation e = Evaluate(m);
+  const Evaluation& e = entry.approx->evaluation();
   if (tpf) {
     const DifferenceMoments v =
         TpfValueDifference(e.parameters, e.powerAccumulators.covariance, TpfCutoffAt(test.fpf));
@@ -217,7 +262,7 @@ Crossing FirstCrossing(Scan scan, const PowerOfA& power, double target, int& eva
   Crossing crossing;
   double q = scan.start;
   auto a = static_cast<float>(scan.AAt(q));
-  double p = power(a);
+  double p = power(a, true);
   ++evaluations;
   crossing.lastPower = p;
   if (std::isnan(p)) return crossing;
@@ -235,7 +280,7 @@ Crossing FirstCrossing(Scan scan, const PowerOfA& power, double target, int& eva
        step = std::min(step * kStepGrowth, kLargestStep)) {
     const double next = direction > 0 ? std::min(q + step, scan.end) : std::max(q - step, scan.end);
     const auto nextA = static_cast<float>(scan.AAt(next));
-    const double nextPower = power(nextA);
+    const double nextPower = power(nextA, true);
     ++evaluations;
     if (std::isnan(nextPower)) {
       crossing.lastPower = nextPower;
@@ -279,11 +324,13 @@ QuantityRange RangeOf(const Model& model, SolveFor solveFor, const Test& test) {
   return {exact::NormalLowerTail(-Wide(model.y().b) * CutoffOf(test)), 1.0};
 }
 
-DetectableResult Detectable(const Model& model, Method method, const Test& test,
-                            Alternative alternative, double margin, int negativeCases,
-                            double alpha, double target, SolveFor solveFor) {
-  const PowerOfA power{model, method, test, AlternativeOf(test, alternative), margin,
-                       negativeCases, alpha};
+namespace {
+
+DetectableResult DetectableIn(CurveCache& cache, const Model& model, const Test& test,
+                              Alternative alternative, double margin, int negativeCases,
+                              double alpha, double target, SolveFor solveFor) {
+  const PowerOfA power{cache, test, AlternativeOf(test, alternative), margin, negativeCases,
+                       alpha};
   const Scan scan = ScanOf(model, solveFor, test, AlternativeOf(test, alternative));
   DetectableResult result;
   const Crossing crossing = FirstCrossing(scan, power, target, result.evaluations);
@@ -296,8 +343,18 @@ DetectableResult Detectable(const Model& model, Method method, const Test& test,
   result.outcome = Outcome::kFound;
   result.aY = b.reach;
   result.power = b.reachPower;
-  Report(result, model, method, test, solveFor);
+  Report(result, cache, test, solveFor);
   return result;
+}
+
+}  // namespace
+
+DetectableResult Detectable(const Model& model, Method method, const Test& test,
+                            Alternative alternative, double margin, int negativeCases,
+                            double alpha, double target, SolveFor solveFor) {
+  CurveCache cache(model, method);
+  return DetectableIn(cache, model, test, alternative, margin, negativeCases, alpha, target,
+                      solveFor);
 }
 
 std::vector<DetectableRow> DetectableGrid(const Model& model, const Design& design,
@@ -306,13 +363,14 @@ std::vector<DetectableRow> DetectableGrid(const Model& model, const Design& desi
   for (const Test& test : design.tests) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
+      CurveCache cache(model, method);  // shared by the sizes and alphas of the test
       for (const double alpha : design.alphas) {
         for (const double target : design.targets) {
           for (const int n : design.negativeCases) {
             rows.push_back({test, alternative, method, alpha, target, n,
                             StudyOf(model, method, n).positiveCases,
-                            Detectable(model, method, test, alternative, design.margin, n, alpha,
-                                       target, solveFor)});
+                            DetectableIn(cache, model, test, alternative, design.margin, n,
+                                         alpha, target, solveFor)});
           }
         }
       }
