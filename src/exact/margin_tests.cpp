@@ -25,11 +25,7 @@ NormalDifference LinearisedTpfValueDifference(const CurveParameters& curves, dou
   const double tpfY = NormalLowerTail(deviateY);
   const double densityX = NormalDensity(deviateX);
   const double densityY = NormalDensity(deviateY);
-  return {Status::kOk,
-          tpfX,
-          tpfY,
-          tpfX - tpfY,
-          {densityX, -c * densityX, -densityY, c * densityY}};
+  return {Status::kOk, tpfX, tpfY, tpfX - tpfY, {densityX, -c * densityX, -densityY, c * densityY}};
 }
 
 NormalDifference MarginDifference(const CurveParameters& curves, TestKind kind, double fpf) {

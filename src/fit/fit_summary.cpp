@@ -1,6 +1,5 @@
 #include "fit/fit_summary.h"
 
-
 #include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
 #include <limits>
@@ -134,8 +133,8 @@ std::vector<MarginTest> MarginTests(const FitResult& fit, std::span<const double
     const exact::NormalStatistic s =
         exact::NormalTestAt(exact::MarginDifference(curves, kind, fpf), covariance);
     const double t = exact::MarginStatistic(s, request.margin, request.alternative);
-    tests.push_back({kind, fpf, s.status, -s.difference, s.standardError, t,
-                     exact::MarginTestPValue(t)});
+    tests.push_back(
+        {kind, fpf, s.status, -s.difference, s.standardError, t, exact::MarginTestPValue(t)});
   };
   add(TestKind::kArea, std::nan(""));
   for (const double f : tpfFpfs) add(TestKind::kTpf, f);

@@ -58,7 +58,7 @@ struct Design {
   std::vector<double> alphas = ReportAlphas();
   std::vector<Method> methods{Method::kApprox};
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
-  double margin = 0.0;  // of a margin alternative: on the natural scale, in [0, 1)
+  double margin = 0.0;               // of a margin alternative: on the natural scale, in [0, 1)
   std::vector<double> targets{0.8};  // of a size search
 };
 

@@ -83,8 +83,7 @@ void WriteCsv(std::ostream& out, const PlanContext& c, SolveFor solveFor,
       out << (found ? Shortest(TypedValue(r.result.aY) - aX, Method::kApprox) : "NA") << ',';
     }
     out << value(r.result.valueY) << ',' << value(r.result.valueY - r.result.valueX) << ','
-        << (found ? Number(r.result.power, r.method) : "NA")
-        << "\r\n";
+        << (found ? Number(r.result.power, r.method) : "NA") << "\r\n";
   }
 }
 
@@ -96,10 +95,10 @@ void WriteJson(std::ostream& out, const PlanContext& c, SolveFor solveFor,
                const std::vector<DetectableRow>& rows) {
   nlohmann::json methods = nlohmann::json::array();
   for (const Method m : c.design.methods) methods.push_back(Name(m));
-  nlohmann::json envelope = {{"program", "deruvive-plan"}, {"version", c.version},
-                             {"command", c.command},       {"methods", methods},
+  nlohmann::json envelope = {{"program", "deruvive-plan"},   {"version", c.version},
+                             {"command", c.command},         {"methods", methods},
                              {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings},
-                             {"solveFor", Name(solveFor)}, {"search", kDetectableSearchNote}};
+                             {"solveFor", Name(solveFor)},   {"search", kDetectableSearchNote}};
   const std::string scale = solveFor == SolveFor::kTpfY ? "Tpf" : "Auc";
   const double aX = TypedValue(c.model.x().a);
   WriteJsonWithRows(out, std::move(envelope), rows.size(), [&](std::size_t i) {
@@ -172,17 +171,20 @@ void WriteText(std::ostream& out, const PlanContext& c, SolveFor solveFor,
   WriteStudyHeading(out, c);
   const bool tpf = solveFor == SolveFor::kTpfY;
   const bool aY = solveFor == SolveFor::kAY;
-  out << "\nSMALLEST DETECTABLE DIFFERENCE: " << (tpf ? "THE TPF OF Y" : aY ? "THE A OF Y" : "THE AREA OF Y")
+  out << "\nSMALLEST DETECTABLE DIFFERENCE: "
+      << (tpf  ? "THE TPF OF Y"
+          : aY ? "THE A OF Y"
+               : "THE AREA OF Y")
       << " WITH THE B OF Y HELD (" << SideText(c.design.alternative) << MarginTitle(c.design)
       << ")\n";
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE"
-      << (aY ? "    A(Y)  A(Y)-A(X)" : "") << (tpf ? "  TPF(Y)  TPF(Y)-TPF(X)" : "  AUC(Y)  AUC(Y)-AUC(X)")
-      << "  POWER\n";
+      << (aY ? "    A(Y)  A(Y)-A(X)" : "")
+      << (tpf ? "  TPF(Y)  TPF(Y)-TPF(X)" : "  AUC(Y)  AUC(Y)-AUC(X)") << "  POWER\n";
   for (const DetectableRow& r : rows) {
-    std::string line = "  " + (r.test.kind == TestKind::kTpf
-                                   ? "tpf at " + Shortest(static_cast<double>(r.test.fpf),
-                                                          Method::kApprox)
-                                   : std::string(Name(r.test.kind)));
+    std::string line =
+        "  " + (r.test.kind == TestKind::kTpf
+                    ? "tpf at " + Shortest(static_cast<double>(r.test.fpf), Method::kApprox)
+                    : std::string(Name(r.test.kind)));
     line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
     std::string alt = Name(r.alternative);
     alt.resize(13, ' ');
@@ -214,8 +216,8 @@ std::string NoValueText(const DetectableRow& row, const model::Model& model, Sol
   const planning::QuantityRange range = planning::RangeOf(model, solveFor, row.test);
   char low[32];
   std::snprintf(low, sizeof low, "%.3f", range.low);
-  const std::string within = solveFor == SolveFor::kTpfY ? "(" + std::string(low) + ", 1)"
-                                                         : std::string("(0.5, 1)");
+  const std::string within =
+      solveFor == SolveFor::kTpfY ? "(" + std::string(low) + ", 1)" : std::string("(0.5, 1)");
   switch (row.result.outcome) {
     case Outcome::kNone:
       return "none within " + within;

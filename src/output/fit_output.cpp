@@ -125,8 +125,7 @@ std::string MarginLabel(const MarginTest& t) {
 void WriteMarginTests(std::ostream& out, const FitSummary& s) {
   if (s.marginTests.empty()) return;
   out << "\nTESTS AGAINST THE MARGIN " << output::Shortest(s.margin.margin, Method::kExact) << " ("
-      << output::AlternativeTitle(s.margin.alternative)
-      << "; Y minus X)\n";
+      << output::AlternativeTitle(s.margin.alternative) << "; Y minus X)\n";
   out << "  TEST               DIFFERENCE  STD. ERROR           STATISTIC   P-VALUE\n";
   for (const MarginTest& t : s.marginTests) {
     out << "  " << Padded(MarginLabel(t), 18, true);
@@ -134,8 +133,8 @@ void WriteMarginTests(std::ostream& out, const FitSummary& s) {
       out << "    not computable (" << exact::Describe(t.status) << ")\n";
       continue;
     }
-    out << Fixed(t.difference, 4, 11) << Fixed(t.standardError, 4, 12) << "       t = "
-        << Fixed(t.statistic, 4, 9) << Padded(PValueText(t.pValue), 10) << "\n";
+    out << Fixed(t.difference, 4, 11) << Fixed(t.standardError, 4, 12)
+        << "       t = " << Fixed(t.statistic, 4, 9) << Padded(PValueText(t.pValue), 10) << "\n";
   }
 }
 

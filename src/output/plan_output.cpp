@@ -117,9 +117,7 @@ std::string MarginCsvValue(const model::Design& design) {
 }
 
 std::string MarginTitle(const model::Design& design) {
-  return HasMargin(design.alternative)
-             ? ", margin " + Shortest(design.margin, Method::kExact)
-             : "";
+  return HasMargin(design.alternative) ? ", margin " + Shortest(design.margin, Method::kExact) : "";
 }
 
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
@@ -285,8 +283,8 @@ void WritePowerCsv(std::ostream& out, const model::Design& design,
       << ",method,alpha,negative_cases,positive_cases,outcome,power\r\n";
   const std::string margin = MarginCsvValue(design);
   for (const PowerRow& r : rows) {
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin
-        << ',' << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
         << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
         << ',' << CsvPower(r.power, r.method) << "\r\n";
   }
@@ -328,18 +326,17 @@ std::string CheckCells(const SimulatedCheck& check) {
          CheckNumber(check.upper);
 }
 
-void WriteSizeCsv(std::ostream& out, const model::Design& design,
-                  const std::vector<SizeRow>& rows, const std::vector<SimulatedCheck>& checks) {
+void WriteSizeCsv(std::ostream& out, const model::Design& design, const std::vector<SizeRow>& rows,
+                  const std::vector<SimulatedCheck>& checks) {
   out << "test,fpf,alternative" << MarginCsvHeader(design)
       << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power"
-      << (checks.empty() ? "" : ",simulated_power,simulated_ci_lower,simulated_ci_upper")
-      << "\r\n";
+      << (checks.empty() ? "" : ",simulated_power,simulated_ci_lower,simulated_ci_upper") << "\r\n";
   const std::string margin = MarginCsvValue(design);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SizeRow& r = rows[i];
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin
-        << ',' << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
+    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin << ','
+        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
         << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
@@ -566,13 +563,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"power", PowerJson(r.result.power, r.method)}});
       if (!checks.empty()) {
         const SimulatedCheck& check = checks[i];
-        row["simulated"] =
-            check.checked
-                ? nlohmann::json({{"power", check.power},
-                                  {"ciLower", check.lower},
-                                  {"ciUpper", check.upper},
-                                  {"studies", check.studies}})
-                : nlohmann::json(nullptr);
+        row["simulated"] = check.checked ? nlohmann::json({{"power", check.power},
+                                                           {"ciLower", check.lower},
+                                                           {"ciUpper", check.upper},
+                                                           {"studies", check.studies}})
+                                         : nlohmann::json(nullptr);
       }
       return row;
     });
@@ -580,7 +575,8 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER";
-  if (HasMargin(c.design.alternative)) out << " (" << AlternativeTitle(c.design.alternative) << MarginTitle(c.design) << ")";
+  if (HasMargin(c.design.alternative))
+    out << " (" << AlternativeTitle(c.design.alternative) << MarginTitle(c.design) << ")";
   out << "\n";
   out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER"
       << (checks.empty() ? "" : "  SIMULATED (95 % INTERVAL)") << "\n";

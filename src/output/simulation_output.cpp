@@ -173,8 +173,8 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   const SimulatedRow& head = rows[first];
   out << "\n"
       << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
-      << " (" << output::AlternativeTitle(head.alternative)
-      << output::MarginTitle(r.context.design) << ")\n"
+      << " (" << output::AlternativeTitle(head.alternative) << output::MarginTitle(r.context.design)
+      << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -269,7 +269,8 @@ void WriteCsv(std::ostream& out, const model::Design& design,
                 ? output::Shortest(static_cast<double>(row.test.fpf), Method::kApprox)
                 : "NA")
         << ',' << Name(row.alternative) << margin << ','
-        << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ',' << row.positiveCases << ',' << row.approxPositiveCases << ','
+        << output::Shortest(row.alpha, Method::kExact) << ',' << row.negativeCases << ','
+        << row.positiveCases << ',' << row.approxPositiveCases << ','
         << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
@@ -385,12 +386,10 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
             model::StudyOf(powerModel.model(), Method::kExact, row.negativeCases).positiveCases;
         row.approxPositiveCases =
             model::StudyOf(powerModel.model(), Method::kApprox, row.negativeCases).positiveCases;
-        row.approxPower =
-            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha,
-                             design.margin);
-        row.exactPower =
-            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha,
-                             design.margin);
+        row.approxPower = powerModel.Power(Method::kApprox, test, alternative, row.negativeCases,
+                                           row.alpha, design.margin);
+        row.exactPower = powerModel.Power(Method::kExact, test, alternative, row.negativeCases,
+                                          row.alpha, design.margin);
         row.studies = size.studies;
         row.notFitted = NotFitted(size);
         row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));

@@ -41,8 +41,9 @@ constexpr FractionLimits kMargins{0.0, 1.0 - std::numeric_limits<double>::epsilo
 std::optional<model::PlanError> TakeMargin(const Options& o, model::DesignValues& v) {
   if (!HasMargin(v.alternative)) {
     if (o.margin.empty()) return std::nullopt;
-    return model::BadInput("--margin", "a margin is used only with --alternative non-inferior "
-                                       "or equivalent");
+    return model::BadInput("--margin",
+                           "a margin is used only with --alternative non-inferior "
+                           "or equivalent");
   }
   const std::string alternative = Name(v.alternative);
   if (o.margin.empty()) {

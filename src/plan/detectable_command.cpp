@@ -50,7 +50,8 @@ model::Result<SolveFor> ParseSolveFor(const std::string& text) {
   if (text == "auc-y") return SolveFor::kAucY;
   if (text == "a-y") return SolveFor::kAY;
   if (text == "tpf-y") return SolveFor::kTpfY;
-  return model::BadInput("--solve-for", "'" + text + "' is not a quantity: use auc-y, a-y or tpf-y");
+  return model::BadInput("--solve-for",
+                         "'" + text + "' is not a quantity: use auc-y, a-y or tpf-y");
 }
 
 // The tests of a TPF solve: the TPF test alone, which is what "all" means
@@ -89,8 +90,8 @@ std::string WriteDetectablePlot(const std::string& path, const output::PlanConte
                                 const std::vector<planning::DetectableRow>& rows) {
   plot::Figure figure;
   figure.title = "Smallest detectable difference";
-  figure.yLabel = solveFor == SolveFor::kTpfY ? "Detectable |TPF(Y) - TPF(X)|"
-                                              : "Detectable |AUC(Y) - AUC(X)|";
+  figure.yLabel =
+      solveFor == SolveFor::kTpfY ? "Detectable |TPF(Y) - TPF(X)|" : "Detectable |AUC(Y) - AUC(X)|";
   figure.targetLegend = "";
   const bool both = c.design.methods.size() > 1;
   for (const Test& test : c.design.tests) {
@@ -104,8 +105,8 @@ std::string WriteDetectablePlot(const std::string& path, const output::PlanConte
           std::snprintf(label, sizeof label, "alpha %g, power %g%s", c.design.alphas[a], target,
                         both ? (method == Method::kApprox ? ", approx" : ", exact") : "");
           series.label = label;
-          series.style = method == Method::kApprox ? plot::LineStyle::kSolid
-                                                   : plot::LineStyle::kDashed;
+          series.style =
+              method == Method::kApprox ? plot::LineStyle::kSolid : plot::LineStyle::kDashed;
           series.colour = static_cast<int>(a);
           series.markers = true;
           for (const planning::DetectableRow& r : rows) {
@@ -149,12 +150,9 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
   if (!made.ok()) return Failed(err, made.error());
-  output::PlanContext context{"detectable",
-                              DERUVIVE_VERSION,
-                              o.grid.study.file,
-                              study.value(),
-                              design,
-                              StudyWarnings(made.value(), design.methods)};
+  output::PlanContext context{
+      "detectable",  DERUVIVE_VERSION, o.grid.study.file,
+      study.value(), design,           StudyWarnings(made.value(), design.methods)};
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }

@@ -183,7 +183,8 @@ std::string ParseMargin(const FitFlags& o, fit::MarginRequest& margin) {
            " needs --margin D, the difference on the natural scale, e.g. --margin 0.05";
   }
   const Parsed<double> value = ParseFractions(
-      o.margin, "a margin", {0.0, 1.0 - std::numeric_limits<double>::epsilon() / 2.0, "from 0 to below 1"});
+      o.margin, "a margin",
+      {0.0, 1.0 - std::numeric_limits<double>::epsilon() / 2.0, "from 0 to below 1"});
   if (!value.error.empty()) return "--margin: " + value.error;
   if (value.values.size() != 1) return "--margin: give one margin";
   margin = {*alternative, value.values.front()};

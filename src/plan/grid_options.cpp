@@ -155,7 +155,8 @@ Parsed<Alternative> ParseAlternative(const std::string& text) {
   if (const std::optional<Alternative> alternative = AlternativeNamed(text)) {
     parsed.values.push_back(*alternative);
   } else {
-    parsed.error = "'" + text + "' is not an alternative: use two-sided, y-greater, y-less, non-inferior or "
+    parsed.error = "'" + text +
+                   "' is not an alternative: use two-sided, y-greater, y-less, non-inferior or "
                    "equivalent";
   }
   return parsed;

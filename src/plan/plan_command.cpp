@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <new>
-#include <thread>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plan/command_options.h"
@@ -48,7 +48,8 @@ std::string RowsError(const model::Design& d, bool sizeCommand, bool large) {
 std::vector<output::SimulatedCheck> Checked(const Options& o, const model::Model& study,
                                             const model::Design& design,
                                             const std::vector<planning::SizeRow>& rows,
-                                            std::uint64_t seed, std::vector<std::string>& warnings) {
+                                            std::uint64_t seed,
+                                            std::vector<std::string>& warnings) {
   if (o.check == 0) return {};
   const unsigned cores = std::thread::hardware_concurrency();
   const int threads = o.threads > 0 ? o.threads : (cores == 0 ? 1 : static_cast<int>(cores));

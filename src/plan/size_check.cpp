@@ -62,8 +62,8 @@ output::SimulatedCheck CheckOf(const simulation::SimulationResult& result, int s
 
 // The first of the sizes N x 1.25^k that reaches the target by simulation,
 // one size at a time, up to the bound.
-CheckSearch SearchUpward(const model::Model& model, const model::Design& design,
-                         const SizeRow& row, const CheckSettings& settings) {
+CheckSearch SearchUpward(const model::Model& model, const model::Design& design, const SizeRow& row,
+                         const CheckSettings& settings) {
   const int n = row.result.negativeCases;
   const int bound = static_cast<int>(std::min<long long>(
       static_cast<long long>(n) * kCheckSearchFactor, model::kLargestSearchedSize));
@@ -90,7 +90,8 @@ CheckSearch SearchUpward(const model::Model& model, const model::Design& design,
 // "the area test", "the bivariate test", "the TPF test at FPF 0.1".
 std::string TestWords(const Test& test) {
   if (test.kind == TestKind::kTpf) {
-    return "the TPF test at FPF " + output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
+    return "the TPF test at FPF " +
+           output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
   }
   return std::string("the ") + Name(test.kind) + " test";
 }
@@ -138,22 +139,21 @@ std::vector<std::string> CheckWarnings(const std::vector<SizeRow>& rows, const S
     char interval[96];
     std::snprintf(interval, sizeof interval, "%.3f (95 %% interval %.3f to %.3f)", check.power,
                   check.lower, check.upper);
-    std::string w = TestWords(row.test) + " at alpha " + number(row.alpha) +
-                    " (" + Name(row.method) + "): the simulated power at the size found, " +
+    std::string w = TestWords(row.test) + " at alpha " + number(row.alpha) + " (" +
+                    Name(row.method) + "): the simulated power at the size found, " +
                     std::to_string(row.result.negativeCases) + " actually negative cases, is " +
                     interval + ", below the target " + number(row.target) +
                     ", so the large-sample size is not to be trusted; ";
     char power[16];
     std::snprintf(power, sizeof power, "%.3f", search.power);
     if (search.reached) {
-      w += "by simulation the power reaches the target at " +
-           std::to_string(search.negativeCases) + " actually negative cases (simulated power " +
-           power + "; sizes searched upward by factors of 1.25)";
+      w += "by simulation the power reaches the target at " + std::to_string(search.negativeCases) +
+           " actually negative cases (simulated power " + power +
+           "; sizes searched upward by factors of 1.25)";
     } else {
-      w += "by simulation it does not reach the target by " +
-           std::to_string(search.negativeCases) + " actually negative cases (" +
-           std::to_string(kCheckSearchFactor) + " times the size found; simulated power " + power +
-           ")";
+      w += "by simulation it does not reach the target by " + std::to_string(search.negativeCases) +
+           " actually negative cases (" + std::to_string(kCheckSearchFactor) +
+           " times the size found; simulated power " + power + ")";
     }
     warnings.push_back(w);
   }

@@ -39,7 +39,7 @@ struct CheckSearch {
 };
 
 struct SizeChecks {
-  std::vector<output::SimulatedCheck> checks;  // per size row
+  std::vector<output::SimulatedCheck> checks;        // per size row
   std::vector<std::optional<CheckSearch>> searches;  // per size row: below the interval only
 };
 

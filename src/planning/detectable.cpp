@@ -68,7 +68,7 @@ class CurveCache {
 
   struct Entry {
     Model model;
-    std::optional<PowerModel> approx;          // kApprox: the float core's evaluation
+    std::optional<PowerModel> approx;           // kApprox: the float core's evaluation
     std::optional<exact::PreparedModel> exact;  // kExact: the information per case
   };
 
@@ -140,8 +140,8 @@ double Gap(double power, double target) {
 
 bool Close(float a, float b) {
   const double gap = std::fabs(Wide(a) - Wide(b));
-  return gap <= kTolerance * std::max(1.0, std::fabs(Wide(a))) ||
-         std::nextafter(a, b) == b || a == b;
+  return gap <= kTolerance * std::max(1.0, std::fabs(Wide(a))) || std::nextafter(a, b) == b ||
+         a == b;
 }
 
 struct Bracket {
@@ -276,8 +276,7 @@ Crossing FirstCrossing(Scan scan, const PowerOfA& power, double target, int& eva
     return crossing;
   }
   const double direction = scan.end >= scan.start ? 1.0 : -1.0;
-  for (double step = kFirstStep; q != scan.end;
-       step = std::min(step * kStepGrowth, kLargestStep)) {
+  for (double step = kFirstStep; q != scan.end; step = std::min(step * kStepGrowth, kLargestStep)) {
     const double next = direction > 0 ? std::min(q + step, scan.end) : std::max(q - step, scan.end);
     const auto nextA = static_cast<float>(scan.AAt(next));
     const double nextPower = power(nextA, true);
@@ -329,8 +328,7 @@ namespace {
 DetectableResult DetectableIn(CurveCache& cache, const Model& model, const Test& test,
                               Alternative alternative, double margin, int negativeCases,
                               double alpha, double target, SolveFor solveFor) {
-  const PowerOfA power{cache, test, AlternativeOf(test, alternative), margin, negativeCases,
-                       alpha};
+  const PowerOfA power{cache, test, AlternativeOf(test, alternative), margin, negativeCases, alpha};
   const Scan scan = ScanOf(model, solveFor, test, AlternativeOf(test, alternative));
   DetectableResult result;
   const Crossing crossing = FirstCrossing(scan, power, target, result.evaluations);
@@ -350,8 +348,8 @@ DetectableResult DetectableIn(CurveCache& cache, const Model& model, const Test&
 }  // namespace
 
 DetectableResult Detectable(const Model& model, Method method, const Test& test,
-                            Alternative alternative, double margin, int negativeCases,
-                            double alpha, double target, SolveFor solveFor) {
+                            Alternative alternative, double margin, int negativeCases, double alpha,
+                            double target, SolveFor solveFor) {
   CurveCache cache(model, method);
   return DetectableIn(cache, model, test, alternative, margin, negativeCases, alpha, target,
                       solveFor);
@@ -369,8 +367,8 @@ std::vector<DetectableRow> DetectableGrid(const Model& model, const Design& desi
           for (const int n : design.negativeCases) {
             rows.push_back({test, alternative, method, alpha, target, n,
                             StudyOf(model, method, n).positiveCases,
-                            DetectableIn(cache, model, test, alternative, design.margin, n,
-                                         alpha, target, solveFor)});
+                            DetectableIn(cache, model, test, alternative, design.margin, n, alpha,
+                                         target, solveFor)});
           }
         }
       }

@@ -67,8 +67,8 @@ QuantityRange RangeOf(const Model& model, SolveFor solveFor, const Test& test);
 
 // The detectable value of one test at one size, alpha and target by `method`.
 DetectableResult Detectable(const Model& model, Method method, const Test& test,
-                            Alternative alternative, double margin, int negativeCases,
-                            double alpha, double target, SolveFor solveFor);
+                            Alternative alternative, double margin, int negativeCases, double alpha,
+                            double target, SolveFor solveFor);
 
 struct DetectableRow {
   Test test;

@@ -13,8 +13,7 @@ bool Reaches(double power, double target) {
 // power at all (a covariance that gives none, or a ratio so small that even
 // the largest study has too few positive cases) is not computable.
 SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, const Test& test,
-                                      Alternative alternative, double largestPower,
-                                      double margin) {
+                                      Alternative alternative, double largestPower, double margin) {
   if (std::isnan(largestPower)) return SizeResult::Outcome::kNotComputable;
   return model.DiffersInTestedDirection(method, test, alternative, margin)
              ? SizeResult::Outcome::kBeyondLimit
@@ -101,9 +100,9 @@ std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
         for (const double target : design.targets) {
-          rows.push_back({test, alternative, method, alpha, target,
-                          SmallestSize(model, method, test, alternative, alpha, target,
-                                       design.margin)});
+          rows.push_back(
+              {test, alternative, method, alpha, target,
+               SmallestSize(model, method, test, alternative, alpha, target, design.margin)});
         }
       }
     }

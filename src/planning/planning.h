@@ -130,8 +130,7 @@ struct SizeResult {
 // it can); the size found is checked to reach the target and the size one
 // below not to.
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target,
-                        double margin = 0.0);
+                        Alternative alternative, double alpha, double target, double margin = 0.0);
 
 // --- grids of results ------------------------------------------------------
 

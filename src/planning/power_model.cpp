@@ -116,12 +116,11 @@ std::vector<double> PowerQuery::At(int negativeCases) const {
   for (const Test& test : tests_) {
     const Alternative alternative = AlternativeOf(test, alternative_);
     for (const double alpha : alphas_) {
-      const float power =
-          HasMargin(alternative)
-              ? ApproxMarginPower(model_.evaluation_, model_.approx_, test, alternative, margin_,
-                                  negativeCases, alpha)
-              : ApproxPower(model_.evaluation_, model_.approx_, test, alternative, negativeCases,
-                            alpha);
+      const float power = HasMargin(alternative)
+                              ? ApproxMarginPower(model_.evaluation_, model_.approx_, test,
+                                                  alternative, margin_, negativeCases, alpha)
+                              : ApproxPower(model_.evaluation_, model_.approx_, test, alternative,
+                                            negativeCases, alpha);
       powers.push_back(static_cast<double>(power));
     }
   }
@@ -132,8 +131,8 @@ std::vector<double> PowerQuery::At(int negativeCases) const {
 // for a difference of the two values they compare. Each method judges the
 // values it computes with: the float parameters and the float areas of the
 // report's arithmetic, or the typed values in double precision.
-bool PowerModel::DiffersInTestedDirection(Method method, const Test& test,
-                                          Alternative alternative, double margin) const {
+bool PowerModel::DiffersInTestedDirection(Method method, const Test& test, Alternative alternative,
+                                          double margin) const {
   const Model& m = model_;
   if (test.kind == TestKind::kBivariate) return m.x().a != m.y().a || m.x().b != m.y().b;
   if (HasMargin(alternative)) return WithinMargin(method, test, alternative, margin);
@@ -176,9 +175,9 @@ bool PowerModel::WithinMargin(Method method, const Test& test, Alternative alter
     const auto y = static_cast<double>(values.valueY);
     return BeyondMargin({x - y, std::fabs(x) + std::fabs(y)}, alternative, margin, kFloatEpsilon);
   }
-  const exact::NormalDifference d = exact::MarginDifference(
-      exact::CurvesOf(ToExact(model_)), test.kind,
-      test.kind == TestKind::kTpf ? TypedValue(test.fpf) : 0.0);
+  const exact::NormalDifference d =
+      exact::MarginDifference(exact::CurvesOf(ToExact(model_)), test.kind,
+                              test.kind == TestKind::kTpf ? TypedValue(test.fpf) : 0.0);
   return BeyondMargin({d.difference, std::fabs(d.valueX) + std::fabs(d.valueY)}, alternative,
                       margin, std::numeric_limits<double>::epsilon());
 }

@@ -133,7 +133,8 @@ TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
       const std::string arguments =
           std::string("simulate STUDY.DAT ") + model +
           " --tests area,tpf --tpf-fpf 0.3 --alpha 0.05 --sizes 200 --replicates 2000 "
-          "--seed 11 --format csv --alternative " + alternative;
+          "--seed 11 --format csv --alternative " +
+          alternative;
       SCOPED_TRACE(arguments);
       const PlanOutcome r = RunPlan(w, arguments);
       ASSERT_EQ(r.status, 0) << r.err;
@@ -158,14 +159,15 @@ TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
 TEST(QuestionsEndToEnd, SizeCheckSimulatesTheStudiesOfSimulateAndNamesASizeThatReaches) {
   Workspace w;
   w.Write("STUDY.DAT", kStudy);
-  const PlanOutcome checked = RunPlan(
-      w, "size STUDY.DAT --tests area --alpha 0.05 --check 500 --seed 9 --format csv");
+  const PlanOutcome checked =
+      RunPlan(w, "size STUDY.DAT --tests area --alpha 0.05 --check 500 --seed 9 --format csv");
   ASSERT_EQ(checked.status, 0) << checked.err;
   const auto row = Csv(checked.out).at(0);
   const PlanOutcome simulated =
-      RunPlan(w, "simulate STUDY.DAT --tests area --alpha 0.05 --replicates 500 --seed 9 "
-                 "--format csv --sizes " +
-                     row.at("negative_cases"));
+      RunPlan(w,
+              "simulate STUDY.DAT --tests area --alpha 0.05 --replicates 500 --seed 9 "
+              "--format csv --sizes " +
+                  row.at("negative_cases"));
   ASSERT_EQ(simulated.status, 0) << simulated.err;
   const auto same = Csv(simulated.out).at(0);
   for (const char* column : {"simulated_power", "simulated_ci_lower", "simulated_ci_upper"}) {

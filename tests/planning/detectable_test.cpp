@@ -26,9 +26,8 @@ constexpr std::array<Method, 2> kMethods{Method::kApprox, Method::kExact};
 
 // Five categories each, so that every test can see a difference of Y's curve.
 Model FiveByFive(float bY = 1.1f) {
-  return support::ModelOf(support::MakeParameters(1.5f, 0.8f, 1.2f, bY, 0.3f, 0.5f, 1.0f,
-                                                  {0.1f, 0.3f, 0.5f, 0.7f},
-                                                  {0.1f, 0.3f, 0.5f, 0.7f}));
+  return support::ModelOf(support::MakeParameters(
+      1.5f, 0.8f, 1.2f, bY, 0.3f, 0.5f, 1.0f, {0.1f, 0.3f, 0.5f, 0.7f}, {0.1f, 0.3f, 0.5f, 0.7f}));
 }
 
 // The power of the model with Y's A set to the value found, computed afresh.
@@ -62,9 +61,8 @@ TEST(Detectable, ThePowerAtTheValueFoundIsTheTarget) {
       for (const double target : {0.5, 0.8, 0.9}) {
         SCOPED_TRACE(std::string(Name(c.test.kind)) + " " + Name(c.alternative) + " " +
                      Name(method) + " target " + std::to_string(target));
-        const DetectableResult r =
-            Detectable(model, method, c.test, c.alternative, c.margin, 300, 0.05, target,
-                       c.solveFor);
+        const DetectableResult r = Detectable(model, method, c.test, c.alternative, c.margin, 300,
+                                              0.05, target, c.solveFor);
         ASSERT_EQ(r.outcome, Outcome::kFound);
         const double power =
             PowerWithA(model, method, c.test, c.alternative, c.margin, 300, 0.05, r.aY);
@@ -72,10 +70,10 @@ TEST(Detectable, ThePowerAtTheValueFoundIsTheTarget) {
         EXPECT_GE(power, target);
         EXPECT_NEAR(power, target, 5e-4);
         // One float step further towards X's side, the target is not reached.
-        const float back = std::nextafter(r.aY, c.alternative == Alternative::kYLess ||
-                                                        c.alternative == Alternative::kEquivalent
-                                                    ? 100.0f
-                                                    : -100.0f);
+        const float back = std::nextafter(
+            r.aY, c.alternative == Alternative::kYLess || c.alternative == Alternative::kEquivalent
+                      ? 100.0f
+                      : -100.0f);
         EXPECT_LT(PowerWithA(model, method, c.test, c.alternative, c.margin, 300, 0.05, back),
                   target);
       }
@@ -89,12 +87,10 @@ TEST(Detectable, EachAlternativeSearchesItsOwnSideAndTheDifferenceShrinksWithThe
     SCOPED_TRACE(Name(method));
     double previous = 1.0;
     for (const int n : {100, 200, 400, 800}) {
-      const DetectableResult up =
-          Detectable(model, method, kArea, Alternative::kTwoSided, 0.0, n, 0.05, 0.8,
-                     SolveFor::kAucY);
+      const DetectableResult up = Detectable(model, method, kArea, Alternative::kTwoSided, 0.0, n,
+                                             0.05, 0.8, SolveFor::kAucY);
       const DetectableResult down =
-          Detectable(model, method, kArea, Alternative::kYLess, 0.0, n, 0.05, 0.8,
-                     SolveFor::kAucY);
+          Detectable(model, method, kArea, Alternative::kYLess, 0.0, n, 0.05, 0.8, SolveFor::kAucY);
       ASSERT_EQ(up.outcome, Outcome::kFound);
       ASSERT_EQ(down.outcome, Outcome::kFound);
       EXPECT_GT(up.valueY, up.valueX);

@@ -96,15 +96,15 @@ TEST(MarginSize, IsFoundInsideTheMarginAndIsNoEffectOutsideIt) {
   using Outcome = SizeResult::Outcome;
   for (const Method method : kMethods) {
     SCOPED_TRACE(Name(method));
-    EXPECT_EQ(SmallestSize(model, method, kArea, Alternative::kNonInferior, kAlpha, 0.8, 0.15)
-                  .outcome,
-              Outcome::kFound);
-    EXPECT_EQ(SmallestSize(model, method, kArea, Alternative::kNonInferior, kAlpha, 0.8, 0.05)
-                  .outcome,
-              Outcome::kNoEffect);
-    EXPECT_EQ(SmallestSize(model, method, kArea, Alternative::kEquivalent, kAlpha, 0.8, 0.05)
-                  .outcome,
-              Outcome::kNoEffect);
+    EXPECT_EQ(
+        SmallestSize(model, method, kArea, Alternative::kNonInferior, kAlpha, 0.8, 0.15).outcome,
+        Outcome::kFound);
+    EXPECT_EQ(
+        SmallestSize(model, method, kArea, Alternative::kNonInferior, kAlpha, 0.8, 0.05).outcome,
+        Outcome::kNoEffect);
+    EXPECT_EQ(
+        SmallestSize(model, method, kArea, Alternative::kEquivalent, kAlpha, 0.8, 0.05).outcome,
+        Outcome::kNoEffect);
   }
 }
 
@@ -120,8 +120,8 @@ TEST(MarginPower, MatchesTheClosedFormAndTheOtherMethod) {
   const double zc = exact::NormalUpperQuantile(kAlpha);
   for (const deruvive::Test& test : kMarginTests) {
     for (const int n : {100, 400}) {
-      const exact::CovarianceResult covariance = exact::CurveCovarianceOf(
-          exact::StudyInformation(prepared.information, n, n));
+      const exact::CovarianceResult covariance =
+          exact::CurveCovarianceOf(exact::StudyInformation(prepared.information, n, n));
       ASSERT_EQ(covariance.status, exact::Status::kOk);
       const exact::NormalStatistic s = exact::NormalTestAt(
           exact::MarginDifference(prepared.curves, test.kind, TypedValue(test.fpf)),
