@@ -96,7 +96,11 @@ std::string WriteDetectablePlot(const std::string& path, const output::PlanConte
   const bool both = c.design.methods.size() > 1;
   for (const Test& test : c.design.tests) {
     plot::Panel panel;
-    panel.title = output::TestTitle(test);
+    panel.title =
+        test.kind == TestKind::kBivariate ? "Bivariate test"
+        : test.kind == TestKind::kArea
+            ? "Area test"
+            : "TPF test at FPF " + output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
     for (const Method method : c.design.methods) {
       for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
         for (const double target : c.design.targets) {
