@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -185,6 +187,41 @@ TEST(QuestionsEndToEnd, SizeCheckSimulatesTheStudiesOfSimulateAndNamesASizeThatR
   EXPECT_NE(optimistic.out.find("SIMULATED (95 % INTERVAL)"), std::string::npos);
   ExpectBadInput(w, "size STUDY.DAT --check 0", "--check");
   ExpectBadInput(w, "size STUDY.DAT --seed 4", "--seed");
+}
+
+// The pilot's area test against a margin D is the two-sided one shifted: with
+// the same difference X - Y and standard error, t = D / se - z, and the
+// difference Y - X reported is minus the two-sided test's.
+TEST(QuestionsEndToEnd, FitTestsThePilotAgainstTheMargin) {
+  Workspace w;
+  std::ifstream pilot(std::filesystem::path(DERUVIVE_SOURCE_DIR) / "examples" / "pilot.csv");
+  std::stringstream ratings;
+  ratings << pilot.rdbuf();
+  w.Write("pilot.csv", ratings.str());
+  for (const char* alternative : {"non-inferior", "equivalent"}) {
+    SCOPED_TRACE(alternative);
+    const PlanOutcome r = RunPlan(w, std::string("fit pilot.csv --tpf-fpf 0.1 --format json "
+                                                 "--margin 0.05 --alternative ") +
+                                         alternative);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    const nlohmann::json& margin = j["marginTests"][0];
+    ASSERT_EQ(margin["test"], "area");
+    double z = 0;
+    for (const auto& t : j["tests"]) {
+      if (t["test"] == "area") z = t["value"].get<double>();
+    }
+    const double se = margin["standardError"].get<double>();
+    const double d = margin["difference"].get<double>();  // Y - X
+    const double t = margin["value"].get<double>();
+    EXPECT_NEAR(d / se, -z, 1e-9);
+    const double expected = std::string(alternative) == "non-inferior"
+                                ? 0.05 / se - z
+                                : (0.05 - std::fabs(d)) / se;
+    EXPECT_NEAR(t, expected, 1e-9);
+    EXPECT_NEAR(margin["pValue"].get<double>(), 0.5 * std::erfc(t / std::sqrt(2.0)), 1e-12);
+    EXPECT_EQ(j["marginTests"].size(), 2u);  // the area, the TPF at 0.1
+  }
 }
 
 }  // namespace
