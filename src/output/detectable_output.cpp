@@ -222,7 +222,7 @@ std::string NoValueText(const DetectableRow& row, const model::Model& model, Sol
     case Outcome::kNone:
       return "none within " + within;
     case Outcome::kEverywhere:
-      return "every value within " + within + " reaches it";
+      return "reached at every value searched within " + within;
     case Outcome::kFound:
     case Outcome::kNotComputable:
       break;

@@ -158,6 +158,27 @@ TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
   ExpectBadInput(w, "fit STUDY.DAT --alternative y-less", "--alternative");
 }
 
+TEST(QuestionsEndToEnd, TheMarginIsInEveryFormat) {
+  Workspace w;
+  w.Write("STUDY.DAT", kFiveByFive);
+  for (const char* command : {"power", "size"}) {
+    SCOPED_TRACE(command);
+    const std::string question =
+        std::string(command) +
+        " STUDY.DAT --alternative equivalent --margin 0.1 --tests area --alpha 0.05" +
+        (std::string(command) == "power" ? " --sizes 100" : "");
+    const PlanOutcome csv = RunPlan(w, question + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out.rfind("test,fpf,alternative,margin,method,", 0), 0u) << csv.out;
+    EXPECT_EQ(Csv(csv.out).at(0).at("margin"), "0.1");
+    const nlohmann::json json = nlohmann::json::parse(RunPlan(w, question + " --format json").out);
+    EXPECT_EQ(json["inputs"]["alternative"], "equivalent");
+    EXPECT_EQ(json["inputs"]["margin"], 0.1);
+    const PlanOutcome text = RunPlan(w, question);
+    EXPECT_NE(text.out.find("equivalence of X and Y, margin 0.1"), std::string::npos) << text.out;
+  }
+}
+
 TEST(QuestionsEndToEnd, SizeCheckSimulatesTheStudiesOfSimulateAndNamesASizeThatReaches) {
   Workspace w;
   w.Write("STUDY.DAT", kStudy);
@@ -215,9 +236,8 @@ TEST(QuestionsEndToEnd, FitTestsThePilotAgainstTheMargin) {
     const double d = margin["difference"].get<double>();  // Y - X
     const double t = margin["value"].get<double>();
     EXPECT_NEAR(d / se, -z, 1e-9);
-    const double expected = std::string(alternative) == "non-inferior"
-                                ? 0.05 / se - z
-                                : (0.05 - std::fabs(d)) / se;
+    const double expected =
+        std::string(alternative) == "non-inferior" ? 0.05 / se - z : (0.05 - std::fabs(d)) / se;
     EXPECT_NEAR(t, expected, 1e-9);
     EXPECT_NEAR(margin["pValue"].get<double>(), 0.5 * std::erfc(t / std::sqrt(2.0)), 1e-12);
     EXPECT_EQ(j["marginTests"].size(), 2u);  // the area, the TPF at 0.1
