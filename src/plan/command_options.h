@@ -15,6 +15,7 @@
 #include "model/design.h"
 #include "model/plan_error.h"
 #include "output/plan_output.h"
+#include "plan/plot_figure.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
 
@@ -49,7 +50,8 @@ struct Options {
   std::string margin;  // of --alternative non-inferior or equivalent
   std::string format = "text";
   std::string plot;
-  bool large = false;  // --large: past the limits below
+  PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
+  bool large = false;   // --large: past the limits below
   // size --check: simulated studies per size found (0: no check), their
   // seed, and the worker threads (0: every core).
   int check = 0;

@@ -83,32 +83,46 @@ bool WithExact(const std::vector<Method>& methods) {
   return std::find(methods.begin(), methods.end(), Method::kExact) != methods.end();
 }
 
+// The size axis' value of a row: its actually negative cases, or all its cases.
+double AxisValue(const PlotRequest& request, const planning::DetectableRow& r) {
+  return request.axis == SizeAxis::kNegative
+             ? static_cast<double>(r.negativeCases)
+             : static_cast<double>(r.negativeCases) + static_cast<double>(r.positiveCases);
+}
+
+std::string PanelTitle(const Test& test) {
+  if (test.kind == TestKind::kBivariate) return "Bivariate test";
+  if (test.kind == TestKind::kArea) return "Area test";
+  return "TPF test at FPF " + output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
+}
+
 // One panel per test, one series per method, alpha and target: the
-// magnitude of the detectable difference against the size.
-std::string WriteDetectablePlot(const std::string& path, const output::PlanContext& c,
+// magnitude of the detectable difference against the size. Alphas by colour,
+// methods by line style (approx solid, exact dashed), as the power plots.
+std::string WriteDetectablePlot(const PlotRequest& request, const output::PlanContext& c,
                                 SolveFor solveFor,
                                 const std::vector<planning::DetectableRow>& rows) {
   plot::Figure figure;
-  figure.title = "Smallest detectable difference";
+  figure.title = request.title ? *request.title : "Smallest detectable difference";
+  figure.subtitle = PlotSubtitle(c);
+  figure.xLabel = request.axis == SizeAxis::kNegative
+                      ? "Actually negative cases"
+                      : "Total cases (actually negative + actually positive)";
   figure.yLabel =
       solveFor == SolveFor::kTpfY ? "Detectable |TPF(Y) - TPF(X)|" : "Detectable |AUC(Y) - AUC(X)|";
   figure.targetLegend = "";
+  figure.page = request.page;
   const bool both = c.design.methods.size() > 1;
   for (const Test& test : c.design.tests) {
     plot::Panel panel;
-    panel.title =
-        test.kind == TestKind::kBivariate ? "Bivariate test"
-        : test.kind == TestKind::kArea
-            ? "Area test"
-            : "TPF test at FPF " + output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
+    panel.title = PanelTitle(test);
     for (const Method method : c.design.methods) {
       for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
         for (const double target : c.design.targets) {
           plot::Series series;
           char label[64];
-          std::snprintf(label, sizeof label, "alpha %g, power %g%s", c.design.alphas[a], target,
-                        both ? (method == Method::kApprox ? ", approx" : ", exact") : "");
-          series.label = label;
+          std::snprintf(label, sizeof label, "alpha %g, power %g", c.design.alphas[a], target);
+          if (!both || method == Method::kApprox) series.label = label;
           series.style =
               method == Method::kApprox ? plot::LineStyle::kSolid : plot::LineStyle::kDashed;
           series.colour = static_cast<int>(a);
@@ -119,7 +133,7 @@ std::string WriteDetectablePlot(const std::string& path, const output::PlanConte
                 r.result.outcome != planning::DetectableResult::Outcome::kFound) {
               continue;
             }
-            series.x.push_back(static_cast<double>(r.negativeCases));
+            series.x.push_back(AxisValue(request, r));
             series.y.push_back(std::fabs(r.result.valueY - r.result.valueX));
           }
           panel.series.push_back(series);
@@ -128,7 +142,11 @@ std::string WriteDetectablePlot(const std::string& path, const output::PlanConte
     }
     figure.panels.push_back(panel);
   }
-  const plot::PlotError error = plot::WritePlot(figure, path);
+  if (both) {
+    figure.legendKeys.push_back({"approx", plot::LineStyle::kSolid, false, false});
+    figure.legendKeys.push_back({"exact", plot::LineStyle::kDashed, false, false});
+  }
+  const plot::PlotError error = plot::WritePlot(figure, request.path);
   return error.ok() ? "" : error.message;
 }
 
@@ -148,6 +166,8 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
   if (std::string e = PlotFormatError(o.grid.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> study = ReadStudy(o.grid.study);
   if (!study.ok()) return Failed(err, study.error());
   WriteNotes(prepared.value(), err);
@@ -165,7 +185,8 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
   output::WriteDetectableResults(out, prepared.value().format, context, solveFor.value(), rows);
   Ending written = Finish(out, err);
   if (!o.grid.plot.empty()) {
-    if (const std::string e = WriteDetectablePlot(o.grid.plot, context, solveFor.value(), rows);
+    if (const std::string e =
+            WriteDetectablePlot(plotRequest.value(), context, solveFor.value(), rows);
         !e.empty()) {
       return Failed(err, model::NoResult(e));
     }

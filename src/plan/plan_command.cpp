@@ -81,6 +81,8 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   std::uint64_t seed = 0;
   if (!ParseCheckSeed(o.seed, seed)) {
     return Failed(err, model::BadInput("--seed", "'" + o.seed +
@@ -104,6 +106,8 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods)};
+  const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
+  if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
   std::vector<planning::SizeRow> sizeRows;
   std::vector<planning::PowerRow> powerRows;
   if (sizeCommand) {
@@ -124,10 +128,14 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   std::string plotError;
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows, checks);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, sizeRows);
+    if (!o.plot.empty()) {
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, sizeRows);
+    }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, powerRows);
+    if (!o.plot.empty()) {
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, powerRows);
+    }
   }
   Ending written = Finish(out, err);
   if (!plotError.empty()) return Failed(err, model::NoResult(plotError));
