@@ -524,7 +524,13 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
   }
   if (!noEffect && !beyond) return;
   out << "\n";
-  if (noEffect) {
+  if (noEffect && HasMargin(rows.front().alternative)) {
+    out << Wrapped(
+        "No effect: the true difference of Y from X lies outside the margin (below -D for "
+        "non-inferiority, beyond +-D for equivalence), so the power of the margin test never "
+        "rises to the target, however many cases are read; it falls towards 0.",
+        79);
+  } else if (noEffect) {
     out << Wrapped(
         "No effect: the curves do not differ in the direction the test looks for, so "
         "its power never rises above its alpha, however many cases are read.",
