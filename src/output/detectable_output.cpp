@@ -68,7 +68,7 @@ void WriteCsv(std::ostream& out, const PlanContext& c, SolveFor solveFor,
       << ",method,alpha,target_power,negative_cases,positive_cases,solve_for,outcome,"
          "detectable_a_y,"
       << (solveFor == SolveFor::kAY ? "a_difference," : "") << "detectable_" << scale << "_y,"
-      << scale << "_difference,power\r\n";
+      << scale << "_difference,power,total_cases\r\n";
   const std::string margin = MarginCsvValue(c.design);
   const double aX = TypedValue(c.model.x().a);
   for (const DetectableRow& r : rows) {
@@ -83,7 +83,8 @@ void WriteCsv(std::ostream& out, const PlanContext& c, SolveFor solveFor,
       out << (found ? Shortest(TypedValue(r.result.aY) - aX, Method::kApprox) : "NA") << ',';
     }
     out << value(r.result.valueY) << ',' << value(r.result.valueY - r.result.valueX) << ','
-        << (found ? Number(r.result.power, r.method) : "NA") << "\r\n";
+        << (found ? Number(r.result.power, r.method) : "NA") << ','
+        << static_cast<long long>(r.negativeCases) + r.positiveCases << "\r\n";
   }
 }
 
@@ -117,6 +118,7 @@ void WriteJson(std::ostream& out, const PlanContext& c, SolveFor solveFor,
         {"targetPower", r.target},
         {"negativeCases", r.negativeCases},
         {"positiveCases", r.positiveCases},
+        {"totalCases", static_cast<long long>(r.negativeCases) + r.positiveCases},
         {"outcome", OutcomeName(r.result.outcome)},
         {"detectableAY", OrNull(found, TypedValue(r.result.aY))},
         {"detectable" + scale + "Y", found ? nlohmann::json(rounded(r.result.valueY)) : nullptr},

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "output/plan_text.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::fit {
 namespace {
@@ -14,8 +15,7 @@ namespace {
 // The shortest text that reads back as the value; NA when not finite.
 std::string Shortest(double value) {
   if (!std::isfinite(value)) return "NA";
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 nlohmann::json JsonNumber(double value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,8 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "model/clinical_inputs.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 
@@ -23,16 +26,27 @@ const char* const kSearchNote =
 
 namespace {
 
-std::string StudyLine(const PlanContext& c) {
-  const model::Model& m = c.model;
-  std::string line = "AX=" + FormatFNarrowest(m.x().a, 3) + " BX=" + FormatFNarrowest(m.x().b, 3) +
-                     " (" + std::to_string(m.categoriesX()) +
-                     " categories)  AY=" + FormatFNarrowest(m.y().a, 3) +
-                     " BY=" + FormatFNarrowest(m.y().b, 3) + " (" +
-                     std::to_string(m.categoriesY()) + " categories)";
-  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(m.rNegative(), 3) +
-          "  R(POSITIVE CASES)=" + FormatFNarrowest(m.rPositive(), 3) +
-          "  RATIO=" + FormatFNarrowest(m.ratio(), 4);
+// "X:" or "CT (X):", as wide as `width`.
+std::string ConditionLabel(const ConditionNames& names, Condition condition, std::size_t width) {
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string label =
+      names.named() ? names.of(condition) + " (" + letter + "):" : std::string(letter) + ":";
+  if (label.size() < width) label.resize(width, ' ');
+  return label;
+}
+
+// "X: AX=1.500 BX=.800 AREA=.8930 (4 categories)  FPFS 0.1 0.3 0.6".
+std::string ConditionLine(const PlanContext& c, Condition condition, std::size_t width) {
+  const model::Curve& curve = c.model.curve(condition);
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string line = ConditionLabel(c.names, condition, width) + " A" + letter + "=" +
+                     FormatFNarrowest(curve.a, 3) + " B" + letter + "=" +
+                     FormatFNarrowest(curve.b, 3) +
+                     " AREA=" + FormatFNarrowest(static_cast<float>(model::AreaOf(curve)), 4) +
+                     " (" + std::to_string(c.model.categories(condition)) + " categories)  FPFS";
+  for (const double f : StudyFpfs(c.model.fpf(condition)))
+    line += " " + Shortest(f, Method::kExact);
+  if (c.fpfsPlaced[condition == Condition::kX ? 0 : 1]) line += " (placed)";
   return line;
 }
 
@@ -47,11 +61,7 @@ using planning::SizeRow;
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
 std::string Shortest(double value, Method method) {
-  char text[32];
-  const auto end = method == Method::kApprox
-                       ? std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr
-                       : std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return method == Method::kApprox ? ShortestText(static_cast<float>(value)) : ShortestText(value);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -92,18 +102,18 @@ std::string TestTitle(const Test& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string AlternativeTitle(Alternative alternative) {
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names) {
   switch (alternative) {
     case Alternative::kTwoSided:
       return "two-sided";
     case Alternative::kYGreater:
-      return "one-sided: Y greater than X";
+      return "one-sided: " + names.y + " greater than " + names.x;
     case Alternative::kYLess:
-      return "one-sided: Y less than X";
+      return "one-sided: " + names.y + " less than " + names.x;
     case Alternative::kNonInferior:
-      return "non-inferiority of Y";
+      return "non-inferiority of " + names.y;
     case Alternative::kEquivalent:
-      return "equivalence of X and Y";
+      return "equivalence of " + names.x + " and " + names.y;
   }
   return "";
 }
@@ -118,6 +128,12 @@ std::string MarginCsvValue(const model::Design& design) {
 
 std::string MarginTitle(const model::Design& design) {
   return HasMargin(design.alternative) ? ", margin " + Shortest(design.margin, Method::kExact) : "";
+}
+
+std::string CountsLegend(const ConditionNames& names) {
+  return "CASES: NEGATIVE = cases without the condition (actually negative); POSITIVE = cases "
+         "with the condition (actually positive); TOTAL = all cases, each read under both " +
+         names.x + " and " + names.y + ".";
 }
 
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
@@ -143,6 +159,13 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"fpfX", StudyFpfs(m.fpfX())},
       {"fpfY", StudyFpfs(m.fpfY())},
       {"alternative", Name(c.design.alternative)},
+      // The areas and the prevalence of the 32-bit model, as typed decimals.
+      {"areaX", TypedValue(static_cast<float>(model::AreaOf(m.x())))},
+      {"areaY", TypedValue(static_cast<float>(model::AreaOf(m.y())))},
+      {"prevalence", TypedValue(static_cast<float>(model::PrevalenceOf(m.ratio())))},
+      {"names", {{"x", c.names.x}, {"y", c.names.y}}},
+      {"fpfXPlaced", c.fpfsPlaced[0]},
+      {"fpfYPlaced", c.fpfsPlaced[1]},
   };
   if (HasMargin(c.design.alternative)) inputs["margin"] = c.design.margin;
   return inputs;
@@ -210,20 +233,30 @@ std::string Escaped(std::string_view text) {
 }
 
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
+  const model::Model& m = c.model;
+  const std::size_t width = std::max(ConditionLabel(c.names, Condition::kX, 0).size(),
+                                     ConditionLabel(c.names, Condition::kY, 0).size());
   out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
-      << StudyLine(c) << "\n";
-  out << "FPFS X:";
-  for (const double f : StudyFpfs(c.model.fpfX())) out << ' ' << f;
-  out << "   FPFS Y:";
-  for (const double f : StudyFpfs(c.model.fpfY())) out << ' ' << f;
-  out << "\n";
+      << ConditionLine(c, Condition::kX, width) << "\n"
+      << ConditionLine(c, Condition::kY, width) << "\n"
+      << "R(NEGATIVE CASES)=" << FormatFNarrowest(m.rNegative(), 3)
+      << "  R(POSITIVE CASES)=" << FormatFNarrowest(m.rPositive(), 3)
+      << "  RATIO=" << FormatFNarrowest(m.ratio(), 4)
+      << "  PREVALENCE=" << FormatFNarrowest(static_cast<float>(model::PrevalenceOf(m.ratio())), 4)
+      << "\n";
+  if (c.fpfsPlaced[0] || c.fpfsPlaced[1]) {
+    out << Wrapped(
+        "FPFS (placed): cutoffs placed so that each category holds an equal share of "
+        "all cases under the model.",
+        79);
+  }
+  out << Wrapped(CountsLegend(c.names), 79);
 }
 
 namespace {
 
 std::string Decimal(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 std::string TestLabel(const Test& test) {
@@ -272,6 +305,15 @@ bool CountKnown(const PowerRow& r) {
   return r.fault != planning::StudyFault::kTooManyCases;
 }
 
+// The cases of a study in all: actually negative and actually positive.
+std::int64_t TotalCases(int negativeCases, int positiveCases) {
+  return static_cast<std::int64_t>(negativeCases) + positiveCases;
+}
+
+std::string TotalField(const PowerRow& r, const char* unknown) {
+  return CountKnown(r) ? std::to_string(TotalCases(r.negativeCases, r.positiveCases)) : unknown;
+}
+
 std::string CsvFpf(const Test& test) {
   return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
                                      : "NA";
@@ -279,14 +321,17 @@ std::string CsvFpf(const Test& test) {
 
 void WritePowerCsv(std::ostream& out, const model::Design& design,
                    const std::vector<PowerRow>& rows) {
+  // total_cases comes last, so that a script that reads the columns by
+  // their place still finds the others where they were; a margin, only with
+  // a margin alternative, stands beside the alternative.
   out << "test,fpf,alternative" << MarginCsvHeader(design)
-      << ",method,alpha,negative_cases,positive_cases,outcome,power\r\n";
+      << ",method,alpha,negative_cases,positive_cases,outcome,power,total_cases\r\n";
   const std::string margin = MarginCsvValue(design);
   for (const PowerRow& r : rows) {
     out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << margin << ','
         << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
         << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
-        << ',' << CsvPower(r.power, r.method) << "\r\n";
+        << ',' << CsvPower(r.power, r.method) << ',' << TotalField(r, "NA") << "\r\n";
   }
 }
 
@@ -329,7 +374,7 @@ std::string CheckCells(const SimulatedCheck& check) {
 void WriteSizeCsv(std::ostream& out, const model::Design& design, const std::vector<SizeRow>& rows,
                   const std::vector<SimulatedCheck>& checks) {
   out << "test,fpf,alternative" << MarginCsvHeader(design)
-      << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power"
+      << ",method,alpha,target_power,outcome,negative_cases,positive_cases,power,total_cases"
       << (checks.empty() ? "" : ",simulated_power,simulated_ci_lower,simulated_ci_upper") << "\r\n";
   const std::string margin = MarginCsvValue(design);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -340,8 +385,10 @@ void WriteSizeCsv(std::ostream& out, const model::Design& design, const std::vec
         << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
-        << CsvPower(r.result.power, r.method) << (checks.empty() ? "" : CheckCells(checks[i]))
-        << "\r\n";
+        << CsvPower(r.result.power, r.method) << ','
+        << (found ? std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases))
+                  : "NA")
+        << (checks.empty() ? "" : CheckCells(checks[i])) << "\r\n";
   }
 }
 
@@ -404,21 +451,24 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const auto& methods = c.design.methods;
   const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
-  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
-      << MarginTitle(c.design) << ")\n";
-  out << "  # ACTUALLY";
-  for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
-  out << "    ALPHA LEVEL\n   NEGATIVE";
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " ("
+      << AlternativeTitle(head.alternative, c.names) << MarginTitle(c.design) << ")\n";
+  std::string cases = "   NUMBER OF CASES";
+  cases.resize(11 + 24 * countColumns, ' ');
+  out << cases << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
+  for (std::size_t k = 0; k < countColumns; ++k) out << "       TOTAL";
   for (const double alpha : c.design.alphas) {
     for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
-  out << "\n      CASES";
-  for (std::size_t k = 0; k < countColumns; ++k) {
-    out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
-                        : Padded("CASES", 12));
-  }
   if (methods.size() > 1) {
+    out << "\n           ";
+    for (std::size_t column = 0; column < 2; ++column) {
+      for (std::size_t k = 0; k < countColumns; ++k) {
+        out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
+                            : std::string(12, ' '));
+      }
+    }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (const Method m : methods) out << Padded(Name(m), 9);
     }
@@ -428,6 +478,9 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
     out << Padded(std::to_string(rows[first + s].negativeCases), 11);
     for (std::size_t k = 0; k < countColumns; ++k) {
       out << Padded(CountField(RowAt(c, rows, first, k, 0, s)), 12);
+    }
+    for (std::size_t k = 0; k < countColumns; ++k) {
+      out << Padded(TotalField(RowAt(c, rows, first, k, 0, s), "*****"), 12);
     }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (std::size_t m = 0; m < methods.size(); ++m) {
@@ -497,6 +550,9 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", r.negativeCases},
            {"positiveCases",
             CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
+           {"totalCases", CountKnown(r)
+                              ? nlohmann::json(TotalCases(r.negativeCases, r.positiveCases))
+                              : nlohmann::json(nullptr)},
            {"outcome", PowerOutcomeName(r)},
            {"power", PowerJson(r.power, r.method)}});
     });
@@ -566,6 +622,9 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"outcome", OutcomeName(r.result.outcome)},
            {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
            {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
+           {"totalCases",
+            found ? nlohmann::json(TotalCases(r.result.negativeCases, r.result.positiveCases))
+                  : nullptr},
            {"power", PowerJson(r.result.power, r.method)}});
       if (!checks.empty()) {
         const SimulatedCheck& check = checks[i];
@@ -581,10 +640,13 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER";
-  if (HasMargin(c.design.alternative))
-    out << " (" << AlternativeTitle(c.design.alternative) << MarginTitle(c.design) << ")";
+  if (HasMargin(c.design.alternative)) {
+    out << " (" << AlternativeTitle(c.design.alternative, c.names) << MarginTitle(c.design) << ")";
+  }
   out << "\n";
-  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER"
+  out << "                                                     NUMBER OF CASES\n"
+         "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE      "
+         "TOTAL  POWER"
       << (checks.empty() ? "" : "  SIMULATED (95 % INTERVAL)") << "\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SizeRow& r = rows[i];
@@ -598,9 +660,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
-        line += Padded(std::to_string(r.result.negativeCases), 11) +
-                Padded(std::to_string(r.result.positiveCases), 11) +
-                Padded(PowerField(r.result.power, r.method), 7);
+        line +=
+            Padded(std::to_string(r.result.negativeCases), 11) +
+            Padded(std::to_string(r.result.positiveCases), 11) +
+            Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)), 11) +
+            Padded(PowerField(r.result.power, r.method), 7);
         if (!checks.empty() && checks[i].checked) line += CheckText(checks[i]);
         break;
       case SizeResult::Outcome::kNoEffect:

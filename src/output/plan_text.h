@@ -29,13 +29,17 @@ std::string Wrapped(const std::string& text, std::size_t width);
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
 std::string TestTitle(const Test& test);
-// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
-std::string AlternativeTitle(Alternative alternative);
+// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X",
+// "non-inferiority of Y", "equivalence of X and Y", each condition by its name.
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names = {});
 // The margin of a margin alternative in its CSV header (",margin") and rows
 // (",0.05"), and in a title (", margin 0.05"); "" for the other alternatives.
 std::string MarginCsvHeader(const model::Design& design);
 std::string MarginCsvValue(const model::Design& design);
 std::string MarginTitle(const model::Design& design);
+// What the counts NEGATIVE, POSITIVE and TOTAL of the text tables are, in
+// the words of a clinical study, as one sentence.
+std::string CountsLegend(const ConditionNames& names);
 // `text` with its control characters and backslashes written as C escapes
 // (\n, \t, \r, \\, \x01), so that a file name shows on one line as
 // what it is; every other byte as it stands.

@@ -170,13 +170,23 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> study = ReadStudy(o.grid.study);
   if (!study.ok()) return Failed(err, study.error());
+  // Totals are met with the first method's counts, as in power and size.
+  if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), study.value());
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
   if (!made.ok()) return Failed(err, made.error());
-  output::PlanContext context{
-      "detectable",  DERUVIVE_VERSION, o.grid.study.file,
-      study.value(), design,           StudyWarnings(made.value(), design.methods)};
+  output::PlanContext context{"detectable",
+                              DERUVIVE_VERSION,
+                              o.grid.study.file,
+                              study.value(),
+                              design,
+                              StudyWarnings(made.value(), design.methods, described.names),
+                              described.names,
+                              described.fpfsPlaced};
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }
@@ -208,6 +218,7 @@ Subcommand AddDetectableCommand(CLI::App& command) {
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                   "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*app, options->grid);
   app->add_option("--power", options->grid.targets,
                   "target powers, each above 0 and at most 0.999999")
       ->capture_default_str()
