@@ -218,6 +218,10 @@ Subcommand AddDetectableCommand(CLI::App& command) {
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                   "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  app->get_option("--large")->description(
+      "run a request of more than " + std::to_string(kMostDetectableRows) +
+      " result rows (each a search of some tens of model evaluations), which is otherwise "
+      "refused");
   AddTotalSizesOption(*app, options->grid);
   app->add_option("--power", options->grid.targets,
                   "target powers, each above 0 and at most 0.999999")
