@@ -154,8 +154,10 @@ def _names(name, value, allowed, expand=None):
 
 _TESTS = {None: "a test: use bivariate, area, tpf or all", "bivariate": 1, "area": 1, "tpf": 1}
 _METHODS = {None: "a method: use approx, exact or both", "approx": 1, "exact": 1}
-_ALTERNATIVES = {None: "an alternative: use two-sided, y-greater or y-less", "two-sided": 1,
-                 "y-greater": 1, "y-less": 1}
+_ALTERNATIVES = {None: "an alternative: use two-sided, y-greater, y-less, non-inferior or "
+                       "equivalent", "two-sided": 1, "y-greater": 1, "y-less": 1,
+                 "non-inferior": 1, "equivalent": 1}
+_WITH_MARGIN = ("non-inferior", "equivalent")
 
 
 def _fractions(name, value):
@@ -197,21 +199,50 @@ def _sizes(value):
     return sizes
 
 
-def _design(tests, tpf_fpf, alpha, sizes, method, alternative, power):
+def _margin(alternative, margin, tests):
+    """The margin of a margin alternative and the tests it applies to (the
+    area and TPF tests, which "all" then means), as the command takes them."""
+    if alternative not in _WITH_MARGIN:
+        if margin is not None:
+            raise _bad("margin", "a margin is used only with --alternative non-inferior or "
+                       "equivalent")
+        return 0.0, tests
+    if margin is None:
+        raise _bad("alternative", alternative + " needs --margin D, the difference on the "
+                   "natural scale, e.g. --margin 0.05")
+    values = _fractions("margin", margin)
+    word = _word(_items(margin)[0])
+    if len(values) != 1:
+        raise _bad("margin", "give one margin")
+    if not 0 <= values[0] < 1:
+        raise _bad("margin", "'" + word + "' is not a margin from 0 to below 1")
+    return values[0], tests
+
+
+def _design(tests, tpf_fpf, alpha, sizes, method, alternative, power, margin):
     methods = ["approx", "exact"] if method == "both" else _names("method", method, _METHODS)
     if len(methods) != 1 and method != "both":
         raise _bad("method", "give one method: approx, exact or both")
     alternatives = _names("alternative", alternative, _ALTERNATIVES)
     if len(alternatives) != 1:
-        raise _bad("alternative", "give one alternative: two-sided, y-greater or y-less")
+        raise _bad("alternative", "give one alternative: two-sided, y-greater, y-less, "
+                   "non-inferior or equivalent")
+    kinds = _names("tests", tests, _TESTS, {"all": ["bivariate", "area", "tpf"]})
+    margin_value, kinds = _margin(alternatives[0], margin, kinds)
+    if alternatives[0] in _WITH_MARGIN:
+        if "bivariate" in kinds and tests != "all":
+            raise _bad("tests", "the bivariate test has no margin: with --alternative " +
+                       alternatives[0] + " use --tests area, tpf or area,tpf")
+        kinds = [k for k in kinds if k != "bivariate"]
     return {
-        "tests": _names("tests", tests, _TESTS, {"all": ["bivariate", "area", "tpf"]}),
+        "tests": kinds,
         "tpf_fpf": _fractions("tpf_fpf", tpf_fpf),
         "alpha": _fractions("alpha", alpha),
         "sizes": [] if sizes is None else _sizes(sizes),
         "methods": methods,
         "alternative": alternatives[0],
         "power": _fractions("power", power),
+        "margin": margin_value,
     }
 
 
@@ -228,26 +259,27 @@ def _finish(result, as_frame):
 
 def power(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="all",
           tpf_fpf=_TPF_FPFS, alpha=_ALPHAS, sizes=None, method="approx",
-          alternative="two-sided", power=(0.8,), as_frame=False):
+          alternative="two-sided", margin=None, power=(0.8,), as_frame=False):
     """The power of each test at each size and alpha level, as
     ``deruvive-plan power``: a list of dict rows with the keys test, fpf,
     alternative, method, alpha, negative_cases, positive_cases, outcome,
     power and total_cases (None where the CSV prints NA), or a pandas DataFrame when
     ``as_frame`` is true. ``sizes`` defaults to the report's twelve; each
-    size is a whole number or a range "FROM:TO:STEP". ``power`` (the target
+    size is a whole number or a range "FROM:TO:STEP". ``margin`` goes with
+    ``alternative="non-inferior"`` or ``"equivalent"``. ``power`` (the target
     powers the command marks on its plot) is checked and otherwise unused."""
     model = _model(locals())
-    design = _design(tests, tpf_fpf, alpha, sizes, method, alternative, power)
+    design = _design(tests, tpf_fpf, alpha, sizes, method, alternative, power, margin)
     return _finish(_deruvive.power(model, design), as_frame)
 
 
 def size(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="all",
          tpf_fpf=_TPF_FPFS, alpha=_ALPHAS, method="approx", alternative="two-sided",
-         power=(0.8,), as_frame=False):
+         margin=None, power=(0.8,), as_frame=False):
     """The smallest study whose power reaches each target, as
     ``deruvive-plan size``: rows with the keys test, fpf, alternative,
     method, alpha, target_power, outcome, negative_cases, positive_cases,
     power and total_cases."""
     model = _model(locals())
-    design = _design(tests, tpf_fpf, alpha, None, method, alternative, power)
+    design = _design(tests, tpf_fpf, alpha, None, method, alternative, power, margin)
     return _finish(_deruvive.size(model, design), as_frame)

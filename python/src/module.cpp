@@ -73,7 +73,7 @@ struct Request {
 Request DesignOf(const std::vector<std::string>& tests, const std::vector<double>& tpfFpfs,
                  const std::vector<double>& alphas, const std::vector<int>& sizes,
                  const std::vector<std::string>& methods, const std::string& alternative,
-                 const std::vector<double>& targets) {
+                 const std::vector<double>& targets, double margin) {
   deruvive::DesignValues v;
   v.testKinds.clear();
   for (const std::string& name : tests) v.testKinds.push_back(*deruvive::TestKindNamed(name));
@@ -84,6 +84,7 @@ Request DesignOf(const std::vector<std::string>& tests, const std::vector<double
   for (const std::string& name : methods) v.methods.push_back(*deruvive::MethodNamed(name));
   v.alternative = *deruvive::AlternativeNamed(alternative);
   v.targets = targets;
+  v.margin = margin;
   Request request;
   request.design = Take(deruvive::MakeDesign(v, &request.notes));
   return request;
@@ -100,7 +101,8 @@ py::tuple Run(Command command, const py::dict& model, const py::dict& design) {
       design["tests"].cast<std::vector<std::string>>(),
       design["tpf_fpf"].cast<std::vector<double>>(), design["alpha"].cast<std::vector<double>>(),
       design["sizes"].cast<std::vector<int>>(), design["methods"].cast<std::vector<std::string>>(),
-      design["alternative"].cast<std::string>(), design["power"].cast<std::vector<double>>());
+      design["alternative"].cast<std::string>(), design["power"].cast<std::vector<double>>(),
+      design["margin"].cast<double>());
   std::optional<deruvive::Result<deruvive::ResultTable>> table;
   {
     py::gil_scoped_release released;

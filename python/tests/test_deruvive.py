@@ -142,6 +142,8 @@ BAD = [
     ("tests", ("roc",), ["--tests", "roc"]),
     ("method", "best", ["--method", "best"]),
     ("tpf_fpf", (1.5,), ["--tpf-fpf", "1.5"]),
+    ("margin", 0.05, ["--margin", "0.05"]),
+    ("alternative", "equivalent", ["--alternative", "equivalent"]),
 ]
 
 
@@ -222,3 +224,16 @@ def test_power_of_a_fitted_model_equals_the_command(options, tmp_path):
     assert status == 0, err
     rows = deruvive.power(**study_kwargs(saved), method="both", sizes="20:200:60")
     same_rows(rows, csv_rows("power", saved, "--method", "both", "--sizes", "20:200:60"))
+
+
+@pytest.mark.parametrize("alternative", ["non-inferior", "equivalent"])
+def test_a_margin_alternative_equals_the_command(alternative):
+    rows = deruvive.power(**FLAG_MODELS[1], alternative=alternative, margin=0.05,
+                          sizes=(50, 400), method="both", tpf_fpf=(0.2,))
+    same_rows(rows, csv_rows("power", *flags_of(FLAG_MODELS[1]), "--alternative", alternative,
+                             "--margin", "0.05", "--sizes", "50,400", "--method", "both",
+                             "--tpf-fpf", "0.2"))
+    sizes = deruvive.size(**FLAG_MODELS[1], alternative=alternative, margin=0.05,
+                          method="both", tpf_fpf=(0.2,))
+    same_rows(sizes, csv_rows("size", *flags_of(FLAG_MODELS[1]), "--alternative", alternative,
+                              "--margin", "0.05", "--method", "both", "--tpf-fpf", "0.2"))

@@ -77,6 +77,19 @@ Problem CheckDesign(const Design& d, bool withTargets) {
                                               model::kTestLevels.range);
     }
   }
+  if (HasMargin(d.alternative)) {
+    if (!(d.margin >= 0.0 && d.margin < 1.0)) {
+      return model::BadInput("--margin", Quoted(d.margin) + " is not a margin from 0 to below 1");
+    }
+    for (const Test& t : d.tests) {
+      if (t.kind == TestKind::kBivariate) {
+        return model::BadInput("--tests", std::string("the bivariate test has no margin: with "
+                                                      "--alternative ") +
+                                              Name(d.alternative) +
+                                              " use --tests area, tpf or area,tpf");
+      }
+    }
+  }
   if (Problem e = Fractions(d.alphas, "--alpha", "an alpha level", model::kTestLevels)) return e;
   if (Problem e = Empty("--method", d.methods.empty())) return e;
   if (Problem e = Sizes(d.negativeCases); e && !withTargets) return e;
@@ -86,6 +99,12 @@ Problem CheckDesign(const Design& d, bool withTargets) {
     }
   }
   return std::nullopt;
+}
+
+// The margin of a margin alternative, which the tables show as a column.
+std::optional<double> MarginOf(const Design& design) {
+  if (!HasMargin(design.alternative)) return std::nullopt;
+  return design.margin;
 }
 
 bool WithExact(const std::vector<Method>& methods) {
@@ -158,13 +177,15 @@ Result<Design> MakeDesign(const DesignValues& values, std::vector<std::string>* 
 
 Result<ResultTable> Power(const Model& model, const Design& design) {
   return Evaluated(model, design, false, [&design](const planning::PowerModel& m) {
-    return api::Mirror(results::PowerTable(results::Share(planning::PowerGrid(m, design))));
+    return api::Mirror(
+        results::PowerTable(results::Share(planning::PowerGrid(m, design)), MarginOf(design)));
   });
 }
 
 Result<ResultTable> Size(const Model& model, const Design& design) {
   return Evaluated(model, design, true, [&design](const planning::PowerModel& m) {
-    return api::Mirror(results::SizeTable(results::Share(planning::SizeGrid(m, design))));
+    return api::Mirror(
+        results::SizeTable(results::Share(planning::SizeGrid(m, design)), MarginOf(design)));
   });
 }
 

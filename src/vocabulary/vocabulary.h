@@ -58,7 +58,7 @@ struct Test {
 enum class Alternative { kTwoSided, kYGreater, kYLess, kNonInferior, kEquivalent };
 
 // Whether `alternative` is tested against a margin.
-bool HasMargin(Alternative alternative);
+DERUVIVE_API bool HasMargin(Alternative alternative);
 
 // kApprox: the report's 32-bit arithmetic and published approximations;
 // kExact: the same model in double precision with accurate functions.

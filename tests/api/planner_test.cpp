@@ -94,6 +94,18 @@ TEST(PublicDesign, ValuesOutsideTheirLimitsNameTheFlag) {
       {[](DesignValues& d) { d.targets = {1.0}; },
        "--power: '1' is not a target power greater than 0 and at most 0.999999"},
       {[](DesignValues& d) { d.methods.clear(); }, "--method: the value given is empty"},
+      {[](DesignValues& d) {
+         d.testKinds = {TestKind::kArea};
+         d.alternative = Alternative::kEquivalent;
+         d.margin = 1.0;
+       },
+       "--margin: '1' is not a margin from 0 to below 1"},
+      {[](DesignValues& d) {
+         d.alternative = Alternative::kNonInferior;
+         d.margin = 0.05;
+       },
+       "--tests: the bivariate test has no margin: with --alternative non-inferior use --tests "
+       "area, tpf or area,tpf"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.described);
