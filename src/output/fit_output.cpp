@@ -64,13 +64,28 @@ std::string ScaleText(const Scale& s) {
          (s.categories != s.ratings ? ", merged)" : ")");
 }
 
+std::string SeparatorName(char separator) {
+  if (separator == '\t') return "tab";
+  return std::string("'") + separator + "'";
+}
+
+std::string ShownName(const std::string& name) { return "'" + output::Escaped(name) + "'"; }
+
+// "X (CT)", or "X" when the condition has no name of its own.
+std::string Condition(const char* letter, const std::string& name) {
+  return name == letter ? letter : std::string(letter) + " (" + output::Escaped(name) + ")";
+}
+
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << output::Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
-      << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
-      << " actually positive\n";
-  out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
+  out << "RATINGS (" << (c.source == "-" ? "standard input" : output::Escaped(c.source))
+      << "): " << c.negativeCases + c.positiveCases << " cases, " << c.negativeCases
+      << " actually negative and " << c.positiveCases << " actually positive\n";
+  out << "READ AS " << ReadingText(c.layout) << "\n";
+  if (c.layout.droppedRows > 0) out << "DROPPED " << DroppedText(c.layout) << "\n";
+  out << Condition("X", c.nameX) << ": " << ScaleText(c.scaleX) << "   "
+      << Condition("Y", c.nameY) << ": " << ScaleText(c.scaleY) << "\n";
   out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
                     : "(higher ratings mean more likely actually positive)\n");
   out << "\nMAXIMUM-LIKELIHOOD FIT: converged after " << fit.iterations
@@ -103,8 +118,11 @@ void WriteGoodness(std::ostream& out, const GoodnessOfFit& g) {
   }
 }
 
-void WriteTests(std::ostream& out, const FitSummary& s) {
-  out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y)\n";
+void WriteTests(std::ostream& out, const FitContext& c, const FitSummary& s) {
+  const bool named = c.nameX != "X" || c.nameY != "Y";
+  out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y"
+      << (named ? ", " + output::Escaped(c.nameX) + " minus " + output::Escaped(c.nameY) : "")
+      << ")\n";
   out << "  TEST                        STATISTIC   P-VALUE\n";
   for (const PilotTest& t : s.tests) {
     out << "  " << Padded(TestLabel(t), 18, true);
@@ -133,7 +151,7 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteHeading(out, c, fit);
   WriteEstimates(out, s);
   WriteGoodness(out, s.goodness);
-  WriteTests(out, s);
+  WriteTests(out, c, s);
   WriteOperatingPoints(out, c, s);
 }
 
@@ -146,9 +164,13 @@ void CsvRow(std::ostream& out, const std::string& section, const std::string& na
       << (df > 0 ? std::to_string(df) : "NA") << ',' << Shortest(p) << "\r\n";
 }
 
-void WriteCsv(std::ostream& out, const FitResult& fit, const FitSummary& s) {
+void WriteCsv(std::ostream& out, const FitContext& c, const FitResult& fit,
+              const FitSummary& s) {
   const double na = std::nan("");
   out << "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value\r\n";
+  CsvRow(out, "input", "negative_cases", na, c.negativeCases, na, na, na, 0, na);
+  CsvRow(out, "input", "positive_cases", na, c.positiveCases, na, na, na, 0, na);
+  CsvRow(out, "input", "dropped_rows", na, c.layout.droppedRows, na, na, na, 0, na);
   for (const ReportedEstimate& e : s.estimates) {
     CsvRow(out, "estimate", e.name, na, e.estimate, e.standardError, e.hasInterval ? e.lower : na,
            e.hasInterval ? e.upper : na, 0, na);
@@ -211,6 +233,24 @@ nlohmann::json TestsJson(const FitSummary& s) {
   return tests;
 }
 
+nlohmann::json ColumnJson(const FileLayout& layout, int column, const std::string& name) {
+  return {{"number", column + 1},
+          {"name", layout.header ? nlohmann::json(name) : nlohmann::json(nullptr)}};
+}
+
+nlohmann::json ReadingJson(const FileLayout& layout) {
+  return {{"separator", std::string(1, layout.separator)},
+          {"header", layout.header},
+          {"columns",
+           {{"truth", ColumnJson(layout, layout.truthColumn, layout.truthName)},
+            {"x", ColumnJson(layout, layout.xColumn, layout.xName)},
+            {"y", ColumnJson(layout, layout.yColumn, layout.yName)}}},
+          {"ignored", layout.ignored},
+          {"truthCoding", Describe(layout.coding)},
+          {"droppedRows", layout.droppedRows},
+          {"droppedLines", layout.droppedLines}};
+}
+
 void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const GoodnessOfFit& g = s.goodness;
   nlohmann::json j = {
@@ -223,7 +263,9 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
         {"positiveCases", c.positiveCases},
         {"reverse", c.reverse},
         {"x", ScaleJson(c.scaleX)},
-        {"y", ScaleJson(c.scaleY)}}},
+        {"y", ScaleJson(c.scaleY)},
+        {"names", {{"x", c.nameX}, {"y", c.nameY}}},
+        {"reading", ReadingJson(c.layout)}}},
       {"fit",
        {{"outcome", Describe(fit.outcome)},
         {"iterations", fit.iterations},
@@ -247,11 +289,42 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
 
 }  // namespace
 
+std::string ReadingText(const FileLayout& layout) {
+  std::string text = SeparatorName(layout.separator) + "-separated";
+  if (!layout.header) {
+    return text + ", no header: truth, X and Y in columns 1, 2 and 3, truth coded " +
+           Describe(layout.coding);
+  }
+  text += " with a header: truth from " + ShownName(layout.truthName) + " (" +
+          Describe(layout.coding) + "), X from " + ShownName(layout.xName) + ", Y from " +
+          ShownName(layout.yName);
+  if (!layout.ignored.empty()) {
+    text += "; ignored: ";
+    for (std::size_t i = 0; i < layout.ignored.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + ShownName(layout.ignored[i]);
+    }
+  }
+  return text;
+}
+
+std::string DroppedText(const FileLayout& layout) {
+  std::string text = std::to_string(layout.droppedRows) +
+                     (layout.droppedRows == 1 ? " row" : " rows") +
+                     " with an empty or NA rating (line" +
+                     (layout.droppedLines.size() == 1 ? " " : "s ");
+  for (std::size_t i = 0; i < layout.droppedLines.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(layout.droppedLines[i]);
+  }
+  return text + (static_cast<std::size_t>(layout.droppedRows) > layout.droppedLines.size()
+                     ? ", ...)"
+                     : ")");
+}
+
 void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary) {
   switch (format) {
     case output::Format::kCsv:
-      return WriteCsv(out, fit, summary);
+      return WriteCsv(out, context, fit, summary);
     case output::Format::kJson:
       return WriteJson(out, context, fit, summary);
     case output::Format::kText:

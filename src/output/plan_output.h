@@ -16,6 +16,14 @@ namespace deruvive::output {
 
 enum class Format { kText, kCsv, kJson };
 
+// What the two conditions are called in every text, header and legend: "X"
+// and "Y" unless the user names them ("CT", "MRI"). CSV and JSON keys keep
+// X and Y (`aX`, `areaY`), so that scripts read any result alike.
+struct ConditionNames {
+  std::string x = "X";
+  std::string y = "Y";
+};
+
 // Everything a result file says about where its numbers come from.
 struct PlanContext {
   std::string command;  // "power" or "size"
@@ -24,6 +32,7 @@ struct PlanContext {
   model::Model model;
   model::Design design;
   std::vector<std::string> warnings;
+  ConditionNames names;
 };
 
 // The power value as the report prints it, F(5.3), or asterisks when it is

@@ -12,6 +12,7 @@
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 
 namespace deruvive::plan {
@@ -39,10 +40,14 @@ Examples:
   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
       --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
+  deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Every number of every option is written
+lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
+the pilot first (a one-line summary on standard error) and plans from the
+model that fit --save would save; --columns, --reverse, --merge-x/-y and
+--categories-x/-y say how to read the pilot, as they do for fit. Every number of every option is written
 as the dialog reads numbers: digits, an optional leading minus sign and at
 most one decimal point (no plus sign, no exponent); counts are digits only.
 Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target powers
@@ -69,6 +74,12 @@ void AddStudyOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
       ->check(NonEmpty());
+  app.add_option("--pilot", o.pilot.ratings,
+                 "fit the model to a pilot's ratings file, as fit does ('-': standard input), and "
+                 "plan from the fitted model; --x, --y, --r, --ratio, --fpf-x and --fpf-y "
+                 "override its fitted values")
+      ->check(NonEmpty());
+  AddRatingsOptions(app, o.pilot);
 }
 
 void AddGridOptions(CLI::App& app, Options& o) {
@@ -150,6 +161,20 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
   if (!format.ok()) return format.error();
   p.format = format.value();
   return p;
+}
+
+std::string SourceOf(const Options& o) {
+  if (!o.pilot.ratings.empty()) return "fit of " + ShownRatingsName(o.pilot.ratings);
+  return o.study.file;
+}
+
+model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study) {
+  if (study.file.empty() || study.fitted || !LooksLikeRatings(study.file)) return error;
+  const std::string shown = output::Escaped(study.file);
+  const std::string word = ShellWord(study.file);
+  error.message += "; " + shown + " looks like a ratings file: use deruvive-plan fit " + word +
+                   ", or --pilot " + word;
+  return error;
 }
 
 void WriteNotes(const Prepared& prepared, std::ostream& err) {

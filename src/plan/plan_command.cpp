@@ -1,6 +1,7 @@
 #include "plan/plan_command.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -47,7 +48,8 @@ bool WithExact(const std::vector<Method>& methods) {
   return false;
 }
 
-Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  Options o = given;  // with the fitted study of --pilot
   const model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
@@ -57,8 +59,10 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  output::ConditionNames names;
+  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
-  if (!study.ok()) return Failed(err, study.error());
+  if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
@@ -66,10 +70,11 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   const planning::PowerModel& powerModel = made.value();
   output::PlanContext context{sizeCommand ? "size" : "power",
                               DERUVIVE_VERSION,
-                              o.study.file,
+                              SourceOf(o),
                               study.value(),
                               design,
-                              StudyWarnings(powerModel, design.methods)};
+                              StudyWarnings(powerModel, design.methods),
+                              names};
   std::vector<planning::SizeRow> sizeRows;
   std::vector<planning::PowerRow> powerRows;
   if (sizeCommand) {

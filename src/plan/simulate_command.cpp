@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
 
 Each size draws its studies from the assumed model (latent bivariate normal
 ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
@@ -43,7 +45,8 @@ tests it; the same seed gives the same numbers on any number of threads.
 Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Numbers are written as the dialog reads
+lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
+the pilot first and simulates from the fitted model. Numbers are written as the dialog reads
 them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
@@ -211,7 +214,8 @@ std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
       kMostRows, "result rows", o.grid.large);
 }
 
-Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
+  SimulateOptions o = given;  // with the fitted study of --pilot
   const InterruptGuard guard;
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
@@ -228,8 +232,10 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
+  output::ConditionNames names;
+  if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
-  if (!read.ok()) return Failed(err, read.error());
+  if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -237,8 +243,8 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods)},
+  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, SourceOf(o.grid), study,
+                                       design, StudyWarnings(powerModel, design.methods), names},
                                       seed,
                                       o.replicates,
                                       o.identicalCurves,
