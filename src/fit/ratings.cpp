@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -28,12 +28,12 @@ constexpr std::array<char, 3> kSeparators{',', ';', '\t'};
 // Header names, compared in lower case without blanks, '_', '-' and '.',
 // of the column of the truth and of columns that identify a case.
 constexpr std::array<std::string_view, 14> kTruthNames{
-    "truth",     "status",  "disease", "diseased",          "label",        "class",
-    "gold",      "goldstandard", "reference", "referencestandard", "outcome", "diagnosis",
-    "truthstatus", "diseasestatus"};
+    "truth",   "status",    "disease",      "diseased",     "label",
+    "class",   "gold",      "goldstandard", "reference",    "referencestandard",
+    "outcome", "diagnosis", "truthstatus",  "diseasestatus"};
 constexpr std::array<std::string_view, 16> kIdNames{
-    "id",      "case",   "caseid", "casenumber", "caseno", "patient", "patientid", "subject",
-    "subjectid", "record", "recordid", "#",       "no",     "number",  "index",     "row"};
+    "id",        "case",   "caseid",   "casenumber", "caseno", "patient", "patientid", "subject",
+    "subjectid", "record", "recordid", "#",          "no",     "number",  "index",     "row"};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -365,8 +365,8 @@ class RecordReader {
         record = firstLine;
       }
       ++next_;
-      quotes += static_cast<int>(std::count(record.begin() + static_cast<long>(start),
-                                            record.end(), '"'));
+      quotes += static_cast<int>(
+          std::count(record.begin() + static_cast<long>(start), record.end(), '"'));
       if (quotes % 2 == 0) return LineRead::kLine;
       record.push_back('\n');
     }
@@ -445,8 +445,8 @@ std::optional<model::PlanError> ChooseConditionColumns(const std::vector<Field>&
     const model::Result<int> y = NamedColumn(header, choice.y);
     if (!y.ok()) return y.error();
     if (x.value() == y.value()) {
-      return model::BadInput("--columns", "X and Y need two columns, not " + Quoted(choice.x) +
-                                              " twice");
+      return model::BadInput("--columns",
+                             "X and Y need two columns, not " + Quoted(choice.x) + " twice");
     }
     for (const int c : {x.value(), y.value()}) {
       if (c == layout.truthColumn) {
@@ -466,15 +466,16 @@ std::optional<model::PlanError> ChooseConditionColumns(const std::vector<Field>&
   if (remaining.size() != 2) {
     const std::string besides =
         "besides the truth (" + Quoted(layout.truthName) + ")" +
-        (identifiers.empty() ? "" : " and the case identifiers (" + NameList(header, identifiers) + ")");
+        (identifiers.empty() ? ""
+                             : " and the case identifiers (" + NameList(header, identifiers) + ")");
     if (remaining.size() < 2) {
-      return model::BadInput("", where + ": the header names " +
-                                     std::to_string(remaining.size()) + " column" + (remaining.size() == 1 ? "" : "s") + " " +
+      return model::BadInput("", where + ": the header names " + std::to_string(remaining.size()) +
+                                     " column" + (remaining.size() == 1 ? "" : "s") + " " +
                                      besides +
                                      ", and a column of ratings is needed for each of X and Y");
     }
-    return model::BadInput("", where + ": the header names " +
-                                   std::to_string(remaining.size()) + " columns " + besides + ": " + NameList(header, remaining) +
+    return model::BadInput("", where + ": the header names " + std::to_string(remaining.size()) +
+                                   " columns " + besides + ": " + NameList(header, remaining) +
                                    "; name the columns of X and Y with --columns X,Y");
   }
   layout.xColumn = remaining[0];
@@ -498,7 +499,8 @@ model::Result<Columns> ReadLayout(const std::string& record, int line, const Col
   columns.fields = fields.size();
   if (fields.size() < 3) {
     return model::BadInput(
-        "", where + ": " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+        "", where + ": " + std::to_string(fields.size()) +
+                (fields.size() == 1 ? " field" : " fields") +
                 ", where a line holds at least three (the truth, rating X and rating Y) separated "
                 "by ',', ';' or tabs");
   }
@@ -551,8 +553,7 @@ model::Result<Columns> ReadLayout(const std::string& record, int line, const Col
   return columns;
 }
 
-constexpr const char* kTruthExpected =
-    "0 or 1, yes or no, true or false, or positive or negative";
+constexpr const char* kTruthExpected = "0 or 1, yes or no, true or false, or positive or negative";
 
 const char* Expected(TruthCoding coding) {
   switch (coding) {
@@ -583,9 +584,9 @@ std::string ReadRecord(const std::string& record, const Columns& columns, bool& 
   if (fields.size() != columns.fields) {
     const char shown = layout.separator;
     return std::to_string(fields.size()) + " field" + (fields.size() == 1 ? "" : "s") +
-           " separated by " + (shown == '\t' ? std::string("tabs") : Quoted(std::string(1, shown))) +
-           ", where the " + (layout.header ? "header has " : "first line has ") +
-           std::to_string(columns.fields);
+           " separated by " +
+           (shown == '\t' ? std::string("tabs") : Quoted(std::string(1, shown))) + ", where the " +
+           (layout.header ? "header has " : "first line has ") + std::to_string(columns.fields);
   }
   const bool decimalComma = layout.separator != ',';
   const Field& truth = fields[static_cast<std::size_t>(layout.truthColumn)];

@@ -69,7 +69,9 @@ std::string SeparatorName(char separator) {
   return std::string("'") + separator + "'";
 }
 
-std::string ShownName(const std::string& name) { return "'" + output::Escaped(name) + "'"; }
+std::string ShownName(const std::string& name) {
+  return "'" + output::Escaped(name) + "'";
+}
 
 // "X (CT)", or "X" when the condition has no name of its own.
 std::string Condition(const char* letter, const std::string& name) {
@@ -84,8 +86,8 @@ void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) 
       << " actually negative and " << c.positiveCases << " actually positive\n";
   out << "READ AS " << ReadingText(c.layout) << "\n";
   if (c.layout.droppedRows > 0) out << "DROPPED " << DroppedText(c.layout) << "\n";
-  out << Condition("X", c.nameX) << ": " << ScaleText(c.scaleX) << "   "
-      << Condition("Y", c.nameY) << ": " << ScaleText(c.scaleY) << "\n";
+  out << Condition("X", c.nameX) << ": " << ScaleText(c.scaleX) << "   " << Condition("Y", c.nameY)
+      << ": " << ScaleText(c.scaleY) << "\n";
   out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
                     : "(higher ratings mean more likely actually positive)\n");
   out << "\nMAXIMUM-LIKELIHOOD FIT: converged after " << fit.iterations
@@ -164,8 +166,7 @@ void CsvRow(std::ostream& out, const std::string& section, const std::string& na
       << (df > 0 ? std::to_string(df) : "NA") << ',' << Shortest(p) << "\r\n";
 }
 
-void WriteCsv(std::ostream& out, const FitContext& c, const FitResult& fit,
-              const FitSummary& s) {
+void WriteCsv(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const double na = std::nan("");
   out << "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value\r\n";
   CsvRow(out, "input", "negative_cases", na, c.negativeCases, na, na, na, 0, na);
@@ -308,10 +309,9 @@ std::string ReadingText(const FileLayout& layout) {
 }
 
 std::string DroppedText(const FileLayout& layout) {
-  std::string text = std::to_string(layout.droppedRows) +
-                     (layout.droppedRows == 1 ? " row" : " rows") +
-                     " with an empty or NA rating (line" +
-                     (layout.droppedLines.size() == 1 ? " " : "s ");
+  std::string text =
+      std::to_string(layout.droppedRows) + (layout.droppedRows == 1 ? " row" : " rows") +
+      " with an empty or NA rating (line" + (layout.droppedLines.size() == 1 ? " " : "s ");
   for (std::size_t i = 0; i < layout.droppedLines.size(); ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(layout.droppedLines[i]);
   }

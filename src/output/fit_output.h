@@ -24,7 +24,7 @@ struct FitContext {
   int negativeCases = 0, positiveCases = 0;
   std::string saved;  // the study file written, or ""
   std::vector<std::string> warnings;
-  FileLayout layout;  // how the file was read
+  FileLayout layout;                     // how the file was read
   std::string nameX = "X", nameY = "Y";  // the conditions, from the header
 };
 

@@ -15,8 +15,8 @@
 #include "model/design.h"
 #include "model/plan_error.h"
 #include "output/plan_output.h"
-#include "plan/study_input.h"
 #include "plan/pilot.h"
+#include "plan/study_input.h"
 #include "planning/planning.h"
 
 namespace deruvive::plan {

@@ -97,7 +97,8 @@ void AddFitOptions(CLI::App& app, FitFlags& o) {
                  "deruvive-plan power|size read")
       ->check(NonEmpty());
   app.add_flag("--force", o.force, "let --save replace an existing file");
-  app.add_option("--max-iterations", o.pilot.maxIterations, "iteration limit of the fit, 1 to 1000000")
+  app.add_option("--max-iterations", o.pilot.maxIterations,
+                 "iteration limit of the fit, 1 to 1000000")
       ->capture_default_str()
       ->transform(WholeNumberIn(1, 1000000));
 }
@@ -187,13 +188,11 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const fit::RatingsTable& table = read.value().table;
   const std::string name = ShownRatingsName(o.pilot.ratings);
   if (file.layout.droppedRows > 0) {
-    err << "deruvive-plan: note: " << name << ": dropped " << fit::DroppedText(file.layout)
-        << "\n";
+    err << "deruvive-plan: note: " << name << ": dropped " << fit::DroppedText(file.layout) << "\n";
   }
   // Text and JSON say how the file was read in their heading and inputs.
   if (request.format == output::Format::kCsv) {
-    err << "deruvive-plan: note: " << name << " read as " << fit::ReadingText(file.layout)
-        << "\n";
+    err << "deruvive-plan: note: " << name << " read as " << fit::ReadingText(file.layout) << "\n";
   }
   for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;

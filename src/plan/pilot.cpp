@@ -166,13 +166,13 @@ model::Result<PilotTable> ReadPilot(const PilotFlags& o, std::istream& standardI
     if (!e.field.empty()) return e;
     std::string hint;
     if (o.ratings != "-" && datafile::ReadFile(o.ratings, name).ok()) {
-      hint = "; " + name + " looks like an input data file, which power, size and simulate take "
-                           "as STUDY";
+      hint = "; " + name +
+             " looks like an input data file, which power, size and simulate take "
+             "as STUDY";
     }
     return model::BadInput("", name + " " + e.message + hint);
   }
-  model::Result<fit::RatingsTable> tabulated =
-      fit::TabulateRatings(read.value().cases, options);
+  model::Result<fit::RatingsTable> tabulated = fit::TabulateRatings(read.value().cases, options);
   if (!tabulated.ok()) return tabulated.error();
   return PilotTable{std::move(read).value(), std::move(tabulated).value()};
 }
@@ -310,8 +310,10 @@ namespace {
 std::vector<std::string> PilotWords(const PilotFlags& o) {
   std::vector<std::string> words{"--pilot", o.ratings};
   if (!o.columns.empty()) words.insert(words.end(), {"--columns", o.columns});
-  if (o.categoriesX > 0) words.insert(words.end(), {"--categories-x", std::to_string(o.categoriesX)});
-  if (o.categoriesY > 0) words.insert(words.end(), {"--categories-y", std::to_string(o.categoriesY)});
+  if (o.categoriesX > 0)
+    words.insert(words.end(), {"--categories-x", std::to_string(o.categoriesX)});
+  if (o.categoriesY > 0)
+    words.insert(words.end(), {"--categories-y", std::to_string(o.categoriesY)});
   if (o.reverse) words.emplace_back("--reverse");
   for (const std::string& m : o.mergeX) words.insert(words.end(), {"--merge-x", m});
   for (const std::string& m : o.mergeY) words.insert(words.end(), {"--merge-y", m});
@@ -349,12 +351,12 @@ std::string FitSummaryLine(const std::string& name, const fit::RatingsTable& tab
   for (const fit::ReportedEstimate& e : summary.estimates) {
     if (e.name.rfind("cutoff", 0) == 0) continue;
     if (e.name.rfind("area", 0) == 0) {
-      areas += (areas.empty() ? " (" : ", ") + e.name + " " + Fixed4(e.estimate);
+      areas += (areas.empty() ? ";" : "") + (" " + e.name + " ") + Fixed4(e.estimate);
       continue;
     }
     line += " " + e.name + " " + Fixed4(e.estimate);
   }
-  return line + (areas.empty() ? "" : areas + ")");
+  return line + areas;
 }
 
 }  // namespace

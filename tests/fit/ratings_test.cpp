@@ -78,10 +78,14 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
        {{1, 2, 3, 2}, {0, 1, 1, 4}}},
       {"yes/no", "disease,x,y\nYes,2,2\nno,1,1\n", true, {{1, 2, 2, 2}, {0, 1, 1, 3}}},
       {"true/false without a header", "TRUE,2,2\nfalse,1,1\n", false, {{1, 2, 2, 1}, {0, 1, 1, 2}}},
-      {"positive/negative", "label;x;y\npositive;2;2\nNegative;1;1\n", true,
+      {"positive/negative",
+       "label;x;y\npositive;2;2\nNegative;1;1\n",
+       true,
        {{1, 2, 2, 2}, {0, 1, 1, 3}}},
       {"0/1 written 1.0", "gold,x,y\n1.0,3.0,2\n", true, {{1, 3, 2, 2}}},
-      {"separators after the last column", "truth,x,y,,\n1,2,3,,\n0,1,1\n", true,
+      {"separators after the last column",
+       "truth,x,y,,\n1,2,3,,\n0,1,1\n",
+       true,
        {{1, 2, 3, 2}, {0, 1, 1, 3}}},
       {"blank lines before the header", "\n\nstatus,x,y\n1,2,3\n", true, {{1, 2, 3, 4}}},
       {"empty and NA ratings drop their rows",
@@ -151,9 +155,10 @@ TEST(ReadRatings, RefusesAChoiceOfColumnsTheHeaderDoesNotAllow) {
        "'mri', 'pet')"},
       {"ct", "CT", "--columns: X and Y need two columns, not 'ct' twice"},
       {"truth", "ct", "--columns: 'truth' is the column of the truth"},
-      {"", "", "line 1: the header names 3 columns besides the truth ('truth') and the case "
-               "identifiers ('id'): 'ct', 'mri', 'pet'; name the columns of X and Y with "
-               "--columns X,Y"},
+      {"", "",
+       "line 1: the header names 3 columns besides the truth ('truth') and the case "
+       "identifiers ('id'): 'ct', 'mri', 'pet'; name the columns of X and Y with "
+       "--columns X,Y"},
       {"pet", "mri", ""},
   }};
   for (const auto& [x, y, message] : rows) {
