@@ -81,7 +81,7 @@ struct RatingsFile {
 // skipped. The first line is a header when one of its fields is neither a
 // number, a truth word nor empty or NA. Without a header the file has three
 // columns: truth, rating X, rating Y.
-model::Result<RatingsFile> ReadRatings(std::istream& in, const ColumnChoice& columns = {});
+model::Result<RatingsFile> ReadRatings(std::istream& in, const ColumnChoice& choice = {});
 
 // Ratings merged into one category: consecutive ratings, e.g. {1, 2}.
 using RatingGroup = std::vector<int>;

@@ -40,11 +40,13 @@ std::string PilotCsv(const Form& form, int* dropped = nullptr) {
       for (int J = 0; J < counts.categoriesY; ++J) {
         const double n = truth == 1 ? counts.positive[I][J] : counts.negative[I][J];
         for (int c = 0; c < static_cast<int>(n); ++c) {
-          text += "p" + std::to_string(++id) + s + form.truth[static_cast<std::size_t>(truth)] + s +
-                  std::to_string(I + 1) + s + std::to_string(J + 1) + form.lineEnd;
+          text.append("p").append(std::to_string(++id)).append(s);
+          text.append(form.truth[static_cast<std::size_t>(truth)]).append(s);
+          text.append(std::to_string(I + 1)).append(s).append(std::to_string(J + 1));
+          text.append(form.lineEnd);
           if (form.naEvery > 0 && id % form.naEvery == 0) {
-            text +=
-                "q" + std::to_string(id) + s + form.truth[1] + s + "3" + s + "NA" + form.lineEnd;
+            text.append("q").append(std::to_string(id)).append(s).append(form.truth[1]);
+            text.append(s).append("3").append(s).append("NA").append(form.lineEnd);
             ++na;
           }
         }
@@ -154,8 +156,9 @@ TEST(PilotFiles, APlanFromThePilotIsThePlanFromTheStudyItsFitSaves) {
       SCOPED_TRACE(plan);
       const std::string command = plan.substr(0, plan.find(' '));
       const std::string rest = plan.substr(plan.find(' '));
-      const PlanOutcome saved = RunPlan(w, command + " STUDY.DAT" + rest);
-      const PlanOutcome pilot = RunPlan(w, command + " --pilot pilot.csv " + options + rest);
+      const PlanOutcome saved = RunPlan(w, std::string(command).append(" STUDY.DAT").append(rest));
+      const PlanOutcome pilot = RunPlan(
+          w, std::string(command).append(" --pilot pilot.csv ").append(options).append(rest));
       ASSERT_EQ(saved.status, 0) << saved.err;
       ASSERT_EQ(pilot.status, 0) << pilot.err;
       EXPECT_EQ(pilot.out, saved.out);

@@ -162,7 +162,7 @@ TEST(ReadRatings, RefusesAChoiceOfColumnsTheHeaderDoesNotAllow) {
       {"pet", "mri", ""},
   }};
   for (const auto& [x, y, message] : rows) {
-    SCOPED_TRACE(x + "," + y);
+    SCOPED_TRACE(std::string(x).append(",").append(y));
     const model::Result<RatingsFile> read = Read(text, {x, y});
     EXPECT_EQ(ErrorOf(read), message);
     if (read.ok()) {
