@@ -31,9 +31,10 @@ constexpr std::array<std::string_view, 14> kTruthNames{
     "truth",   "status",    "disease",      "diseased",     "label",
     "class",   "gold",      "goldstandard", "reference",    "referencestandard",
     "outcome", "diagnosis", "truthstatus",  "diseasestatus"};
-constexpr std::array<std::string_view, 16> kIdNames{
-    "id",        "case",   "caseid",   "casenumber", "caseno", "patient", "patientid", "subject",
-    "subjectid", "record", "recordid", "#",          "no",     "number",  "index",     "row"};
+constexpr std::array<std::string_view, 20> kIdNames{
+    "id",      "case",      "caseid",  "casenumber", "caseno",    "patient", "patientid",
+    "subject", "subjectid", "record",  "recordid",   "#",         "no",      "number",
+    "index",   "row",       "studyid", "imageid",    "accession", "mrn"};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -41,8 +42,10 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// The name as the lists above hold names.
+// The name as the lists above hold names, without a note in brackets
+// ("Truth (0/1)" is "truth").
 std::string Normalised(std::string_view name) {
+  if (const std::size_t note = name.find_first_of("(["); note != 0) name = name.substr(0, note);
   std::string key;
   for (const char c : Lower(name)) {
     if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '\t') key.push_back(c);

@@ -79,7 +79,7 @@ void AddStudyOptions(CLI::App& app, Options& o) {
                  "plan from the fitted model; --x, --y, --r, --ratio, --fpf-x and --fpf-y "
                  "override its fitted values")
       ->check(NonEmpty());
-  AddRatingsOptions(app, o.pilot);
+  AddRatingsOptions(app, o.pilot, "with --pilot: ");
 }
 
 void AddGridOptions(CLI::App& app, Options& o) {

@@ -83,7 +83,7 @@ void AddFitOptions(CLI::App& app, FitFlags& o) {
                  "standard input)")
       ->required()
       ->check(NonEmpty());
-  AddRatingsOptions(app, o.pilot);
+  AddRatingsOptions(app, o.pilot, "");
   app.add_option("--tpf-fpf", o.tpfFpfs,
                  "FPFs at which the TPF test compares the fitted curves, each from 0.000001 to "
                  "below 1")

@@ -103,25 +103,28 @@ bool Unsaved(const datafile::SavedLine& line) {
 
 }  // namespace
 
-void AddRatingsOptions(CLI::App& app, PilotFlags& o) {
+void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope) {
   app.add_option("--columns", o.columns,
-                 "the header's names of the columns of X and Y, e.g. CT,MRI (default: the two "
-                 "columns that are neither the truth nor a case id)")
+                 scope +
+                     "the header's names of the columns of X and Y, e.g. CT,MRI (default: the two "
+                     "columns that are neither the truth nor a case id)")
       ->check(NonEmpty());
   app.add_option("--categories-x", o.categoriesX,
-                 "number of categories of X, 3 to 10 (default: the largest rating seen)")
+                 scope + "number of categories of X, 3 to 10 (default: the largest rating seen)")
       ->transform(WholeNumberIn(3, 10));
-  app.add_option("--categories-y", o.categoriesY, "the same for Y")
+  app.add_option("--categories-y", o.categoriesY, scope + "the same for Y")
       ->transform(WholeNumberIn(3, 10));
-  app.add_flag("--reverse", o.reverse,
-               "the ratings run the other way: rating 1 is the most likely actually positive");
-  app.add_option("--merge-x", o.mergeX,
-                 "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
+  app.add_flag(
+      "--reverse", o.reverse,
+      scope + "the ratings run the other way: rating 1 is the most likely actually positive");
+  app.add_option(
+         "--merge-x", o.mergeX,
+         scope + "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
       ->expected(1)
       ->allow_extra_args(false)
       ->take_all()
       ->check(NonEmpty());
-  app.add_option("--merge-y", o.mergeY, "the same for Y")
+  app.add_option("--merge-y", o.mergeY, scope + "the same for Y")
       ->expected(1)
       ->allow_extra_args(false)
       ->take_all()
@@ -250,8 +253,10 @@ std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
 }
 
 bool LooksLikeRatings(const std::string& path) {
+  // Only a regular file is opened again: a pipe has been read, and a FIFO
+  // with no writer would wait for one.
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return false;
+  if (!std::filesystem::is_regular_file(path, ignored)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // A file whose first line reads as the columns of ratings, though a later

@@ -29,8 +29,9 @@ struct PilotFlags {
   int maxIterations = fit::FitOptions{}.maxIterations;
 };
 
-// --columns, --categories-x/-y, --reverse and --merge-x/-y.
-void AddRatingsOptions(CLI::App& app, PilotFlags& o);
+// --columns, --categories-x/-y, --reverse and --merge-x/-y, each help text
+// after `scope` ("" for fit, "with --pilot: " for the planning commands).
+void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope);
 
 // The ratings file as messages show it: its name, or "standard input" for "-".
 std::string ShownRatingsName(const std::string& ratings);
