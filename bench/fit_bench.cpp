@@ -1,10 +1,12 @@
 // Timings of the maximum-likelihood fit of a pilot study of 300 cases (150
 // actually negative, 150 actually positive) rated on 5 x 5 and on 10 x 10
 // categories, from its tables of cell counts to the estimates and their
-// covariance; and of the summary that the fit command prints. The whole
+// covariance; of small studies whose fits take Newton's steps; and of the
+// summary that the fit command prints. The whole
 // command, reading a CSV file, is timed by fit_process.sh.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "exact/model.h"
@@ -33,6 +35,35 @@ void BM_FitCellCounts(benchmark::State& state) {
   state.counters["iterations"] = fit.iterations;
 }
 BENCHMARK(BM_FitCellCounts)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Small studies that take Newton's steps (more than the ten scoring steps):
+// 10 x 10 studies of 20 + 20 and 30 + 30 cases, cycled through. Argument 1
+// forms the observed information by differences of the score, as a check of
+// the closed form (argument 0) does.
+void BM_FitThroughNewtonSteps(benchmark::State& state) {
+  std::vector<double> fpfs{0.02, 0.05, 0.1, 0.2, 0.3, 0.45, 0.6, 0.75, 0.9};
+  const exact::ModelParameters model = exact::FromFpfs({1.5, 0.8, 1.2, 1.0}, 0.4, 0.5, fpfs, fpfs);
+  std::vector<exact::CellCounts> studies;
+  for (const std::uint64_t seed : {7, 21, 23, 24, 35}) {
+    studies.push_back(testing::SimulateCounts(model, 20, 20, seed));
+  }
+  for (const std::uint64_t seed : {4, 9, 16, 17, 28}) {
+    studies.push_back(testing::SimulateCounts(model, 30, 30, seed));
+  }
+  FitOptions options;
+  options.observedInformationByDifferences = state.range(0) != 0;
+  std::size_t next = 0;
+  std::int64_t iterations = 0;
+  for (auto _ : state) {
+    const FitResult fit = FitCellCounts(studies[next], options);
+    iterations += fit.iterations;
+    benchmark::DoNotOptimize(fit);
+    next = (next + 1) % studies.size();
+  }
+  state.counters["iterations"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FitThroughNewtonSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FitAndSummary(benchmark::State& state) {
   const exact::CellCounts counts = Pilot(static_cast<int>(state.range(0)));

@@ -1,6 +1,8 @@
 // Timings of the simulation: the fit of one simulated study (fits per second
 // on one core) for a 5-by-5 and a 10-by-10 study of 100 + 100 cases, the
-// drawing of a study alone, and one whole replicate (draw, fit, tests).
+// drawing of a study alone (a latent pair per case, version 1 of the seeding;
+// each table a multinomial, version 2), and one whole replicate (draw, fit,
+// tests).
 // The whole default run of the command is timed by simulate_process.sh.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,18 @@ void BM_DrawStudy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawStudy)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Version 2 of the seeding: each table of the same study as one multinomial.
+void BM_DrawCellCounts(benchmark::State& state) {
+  const PreparedSimulation prepared = Prepare(Request(static_cast<int>(state.range(0))));
+  int q = 0;
+  for (auto _ : state) {
+    RandomStream stream(StreamKey(prepared.request.seed, kCases, q++));
+    benchmark::DoNotOptimize(DrawCellCounts(prepared.cellDraw, kCases, kCases, stream));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawCellCounts)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 void BM_Replicate(benchmark::State& state) {
   const PreparedSimulation prepared = Prepare(Request(static_cast<int>(state.range(0))));

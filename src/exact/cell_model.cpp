@@ -257,6 +257,192 @@ void AppendPositiveGradient(CellGradient& g, const Rectangle& r, int I, int J,
   AppendCutoffs(g, r, I, J, m, m.bX, m.bY);
 }
 
+// ---- second derivatives -----------------------------------------------------
+
+// One table's axes, correlation and density at every corner, as the second
+// derivatives read them.
+struct CurvatureTable {
+  Axis x, y;
+  double rho = 0;
+  double oneMinusSquare = 1;    // s^2 = 1 - rho^2
+  CornerTable<double> density;  // f at the interior corners, 0 on the borders
+};
+
+CurvatureTable CurvatureTableOf(const Axis& x, const Axis& y, double rho) {
+  CurvatureTable t;
+  t.x = x;
+  t.y = y;
+  t.rho = rho;
+  const CorrelationRoots roots = RootsOf(rho);
+  t.oneMinusSquare = roots.oneMinusSquare;
+  for (int b = 0; b <= x.categories; ++b) {
+    for (int c = 0; c <= y.categories; ++c) {
+      const bool interior = Interior(b, x.categories) && Interior(c, y.categories);
+      t.density[b][c] =
+          interior ? BivariateNormalDensityWithRoots(x.value[b - 1], y.value[c - 1], rho, roots)
+                   : 0.0;
+    }
+  }
+  return t;
+}
+
+// A finite bound u of a cell: its axis and boundary, its sign in the cell's
+// inclusion-exclusion (+1 upper, -1 lower), its value on the table's axis,
+// dP/du, and du/dtheta over the (at most three) parameters it moves with.
+struct Bound {
+  bool alongX = true;
+  int boundary = 0;
+  double sign = 1;
+  double value = 0;
+  double first = 0;
+  int count = 0;
+  std::array<int, 3> parameter{};
+  std::array<double, 3> slope{};
+};
+
+struct CellBounds {
+  int count = 0;
+  std::array<Bound, 4> bound{};
+};
+
+// The finite bounds of cell (I, J). On the negative-case axes a bound is a
+// cutoff, u = c; on the positive-case axes u = b c - a, so du/da = -1,
+// du/db = c and du/dc = b. dP/du is the cell's derivative with respect to the
+// cutoff divided by du/dc.
+CellBounds BoundsOf(const CurvatureTable& t, const Cell& cell, const ModelParameters& m,
+                    bool positive, int I, int J) {
+  CellBounds bounds;
+  const auto add = [&](bool alongX, int boundary, double sign) {
+    const int cutoff = boundary - 1;
+    const int index = alongX ? CutoffXIndex(cutoff) : CutoffYIndex(m.categoriesX, cutoff);
+    Bound& u = bounds.bound[bounds.count++];
+    u.alongX = alongX;
+    u.boundary = boundary;
+    u.sign = sign;
+    u.value = (alongX ? t.x : t.y).value[cutoff];
+    const double dCutoff = CellDerivative(cell, index);
+    if (!positive) {
+      u.first = dCutoff;
+      u.count = 1;
+      u.parameter[0] = index;
+      u.slope[0] = 1.0;
+      return;
+    }
+    const double b = alongX ? m.bX : m.bY;
+    u.first = dCutoff / b;
+    u.count = 3;
+    u.parameter = {alongX ? kIndexAX : kIndexAY, alongX ? kIndexBX : kIndexBY, index};
+    u.slope = {-1.0, (alongX ? m.cutoffX : m.cutoffY)[cutoff], b};
+  };
+  if (I > 0) add(true, I, -1.0);
+  if (I + 1 < m.categoriesX) add(true, I + 1, 1.0);
+  if (J > 0) add(false, J, -1.0);
+  if (J + 1 < m.categoriesY) add(false, J + 1, 1.0);
+  return bounds;
+}
+
+// d2P/du2 of a bound of cell (I, J): its two corners (see the header).
+double BoundSquare(const CurvatureTable& t, const Bound& u, int I, int J) {
+  const double along = u.alongX ? t.density[u.boundary][J + 1] - t.density[u.boundary][J]
+                                : t.density[I + 1][u.boundary] - t.density[I][u.boundary];
+  return -u.value * u.first - t.rho * u.sign * along;
+}
+
+// d2P/dudv of two different bounds: their one shared corner, or none on the
+// same axis.
+double BoundPair(const CurvatureTable& t, const Bound& u, const Bound& v) {
+  if (u.alongX == v.alongX) return 0.0;
+  const Bound& x = u.alongX ? u : v;
+  const Bound& y = u.alongX ? v : u;
+  return x.sign * y.sign * t.density[x.boundary][y.boundary];
+}
+
+// df/du at the corner of bound u with the boundary `other` of the other axis:
+// -f (u - rho w) / s^2, w the other's value; 0 where the other is a border.
+double DensitySlope(const CurvatureTable& t, const Bound& u, int other) {
+  const Axis& otherAxis = u.alongX ? t.y : t.x;
+  if (!Interior(other, otherAxis.categories)) return 0.0;
+  const double w = otherAxis.value[other - 1];
+  const double f = u.alongX ? t.density[u.boundary][other] : t.density[other][u.boundary];
+  return -f * (u.value - t.rho * w) / t.oneMinusSquare;
+}
+
+// d2P/du drho: F_u,rho at the bound's two corners, with their signs.
+double BoundRho(const CurvatureTable& t, const Bound& u, int I, int J) {
+  const int lower = u.alongX ? J : I;
+  return u.sign * (DensitySlope(t, u, lower + 1) - DensitySlope(t, u, lower));
+}
+
+// d2P/drho2: F_rho,rho at the cell's interior corners, with their signs.
+double RhoRho(const CurvatureTable& t, int I, int J) {
+  const double s2 = t.oneMinusSquare;
+  double sum = 0.0;
+  for (int db = 0; db < 2; ++db) {
+    for (int dc = 0; dc < 2; ++dc) {
+      const int b = I + db, c = J + dc;
+      if (!Interior(b, t.x.categories) || !Interior(c, t.y.categories)) continue;
+      const double x = t.x.value[b - 1], y = t.y.value[c - 1];
+      const double term =
+          t.density[b][c] * ((x - t.rho * y) * (y - t.rho * x) / (s2 * s2) + t.rho / s2);
+      sum += (db == dc ? term : -term);
+    }
+  }
+  return sum;
+}
+
+void AddSymmetric(Matrix& h, int k, int l, double value) {
+  h(k, l) += value;
+  if (k != l) h(l, k) += value;
+}
+
+// w d2P/dtheta dtheta' of cell (I, J) added to h: the chain rule through the
+// bounds (d2P/dudv du/dtheta dv/dtheta'), the correlation, and on the
+// positive-case axes d2u/(db dc) = 1.
+void AddCellCurvature(Matrix& h, const CurvatureTable& t, const Cell& cell,
+                      const ModelParameters& m, bool positive, int I, int J, double w) {
+  const CellBounds bounds = BoundsOf(t, cell, m, positive, I, J);
+  const int rhoIndex = positive ? kIndexRPositive : kIndexRNegative;
+  for (int a = 0; a < bounds.count; ++a) {
+    const Bound& u = bounds.bound[a];
+    for (int b = 0; b < bounds.count; ++b) {
+      const Bound& v = bounds.bound[b];
+      const double second = w * (a == b ? BoundSquare(t, u, I, J) : BoundPair(t, u, v));
+      if (second == 0.0) continue;
+      for (int i = 0; i < u.count; ++i) {
+        for (int j = 0; j < v.count; ++j) {
+          h(u.parameter[i], v.parameter[j]) += second * u.slope[i] * v.slope[j];
+        }
+      }
+    }
+    const double withRho = w * BoundRho(t, u, I, J);
+    for (int i = 0; i < u.count; ++i)
+      AddSymmetric(h, u.parameter[i], rhoIndex, withRho * u.slope[i]);
+    if (positive) AddSymmetric(h, u.parameter[1], u.parameter[2], w * u.first);
+  }
+  h(rhoIndex, rhoIndex) += w * RhoRho(t, I, J);
+}
+
+// The axes of the two tables: the cutoffs for the actually negative cases,
+// u = bX c - aX and v = bY d - aY for the actually positive ones.
+struct TableAxes {
+  Axis x, y;
+};
+
+TableAxes NegativeAxes(const ModelParameters& model) {
+  return {{model.categoriesX, model.cutoffX}, {model.categoriesY, model.cutoffY}};
+}
+
+TableAxes PositiveAxes(const ModelParameters& model) {
+  TableAxes axes = NegativeAxes(model);
+  for (int m = 0; m + 1 < model.categoriesX; ++m) {
+    axes.x.value[m] = model.bX * model.cutoffX[m] - model.aX;
+  }
+  for (int n = 0; n + 1 < model.categoriesY; ++n) {
+    axes.y.value[n] = model.bY * model.cutoffY[n] - model.aY;
+  }
+  return axes;
+}
+
 void FillInvalid(CellModel& cells) {
   for (auto* grid : {&cells.negative, &cells.positive}) {
     for (auto& row : *grid) {
@@ -277,17 +463,10 @@ CellModel ComputeCellModel(const ModelParameters& model) {
     FillInvalid(cells);
     return cells;
   }
-  const Axis negativeX{model.categoriesX, model.cutoffX};
-  const Axis negativeY{model.categoriesY, model.cutoffY};
-  Axis positiveX = negativeX, positiveY = negativeY;
-  for (int m = 0; m + 1 < model.categoriesX; ++m) {
-    positiveX.value[m] = model.bX * model.cutoffX[m] - model.aX;
-  }
-  for (int n = 0; n + 1 < model.categoriesY; ++n) {
-    positiveY.value[n] = model.bY * model.cutoffY[n] - model.aY;
-  }
-  const CornerTables t0 = ComputeCornerTables(negativeX, negativeY, model.rNegative);
-  const CornerTables t1 = ComputeCornerTables(positiveX, positiveY, model.rPositive);
+  const TableAxes negative = NegativeAxes(model);
+  const TableAxes positive = PositiveAxes(model);
+  const CornerTables t0 = ComputeCornerTables(negative.x, negative.y, model.rNegative);
+  const CornerTables t1 = ComputeCornerTables(positive.x, positive.y, model.rPositive);
   for (int I = 0; I < model.categoriesX; ++I) {
     for (int J = 0; J < model.categoriesY; ++J) {
       const Rectangle r0 = CellRectangle(t0, I, J);
@@ -299,6 +478,31 @@ CellModel ComputeCellModel(const ModelParameters& model) {
     }
   }
   return cells;
+}
+
+Matrix WeightedCellCurvature(const ModelParameters& model, const CellModel& cells,
+                             const CellWeights& negativeWeights,
+                             const CellWeights& positiveWeights) {
+  Matrix h = ZeroMatrix(cells.parameterCount);
+  if (cells.status != Status::kOk) {
+    h.element.fill(std::nan(""));
+    return h;
+  }
+  const TableAxes negative = NegativeAxes(model);
+  const TableAxes positive = PositiveAxes(model);
+  const CurvatureTable t0 = CurvatureTableOf(negative.x, negative.y, model.rNegative);
+  const CurvatureTable t1 = CurvatureTableOf(positive.x, positive.y, model.rPositive);
+  for (int I = 0; I < model.categoriesX; ++I) {
+    for (int J = 0; J < model.categoriesY; ++J) {
+      if (const double w = negativeWeights[I][J]; w != 0.0) {
+        AddCellCurvature(h, t0, cells.negative[I][J], model, false, I, J, w);
+      }
+      if (const double w = positiveWeights[I][J]; w != 0.0) {
+        AddCellCurvature(h, t1, cells.positive[I][J], model, true, I, J, w);
+      }
+    }
+  }
+  return h;
 }
 
 double CellDerivative(const Cell& cell, int k) {

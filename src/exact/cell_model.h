@@ -26,6 +26,27 @@
 // Special values: a model that CheckDomain rejects gives status
 // kInvalidParameters and NaN probabilities with empty gradients. Each
 // probability is at least 0 (a cell may underflow to 0 far in the tails).
+//
+// Second derivatives (WeightedCellCurvature), for Newton's observed
+// information: with F(x, y) the bivariate normal distribution function,
+// f its density, s^2 = 1 - rho^2 and F_x = phi(x) P(V <= y | U = x),
+//   F_xx = -x F_x - rho f            (differentiating phi(x) Phi((y - rho x) / s)),
+//   F_xy = f,
+//   F_x,rho = df/dx = -f (x - rho y) / s^2,
+//   F_rho,rho = df/drho = d2f/dxdy = f ((x - rho y)(y - rho x) / s^4 + rho / s^2)
+// (Plackett (1954), Biometrika 41, 351-360: dF/drho = f, and f satisfies
+// df/drho = d2f/dxdy). A cell is F at its four corners with signs, so for a
+// bound u of the cell with sign sigma (+1 upper, -1 lower) and derivative
+// dP/du, the two corners on it give
+//   d2P/du2 = -u dP/du - rho sigma (f(u, upper other) - f(u, lower other)),
+// which reuses the first derivative with its accuracy; a bound on X and one
+// on Y meet at one corner, d2P/dudv = sigma_u sigma_v f(u, v); two bounds on
+// the same axis never share a corner. On the positive-case axes the chain rule
+// through u = b c - a adds dP/du d2u/(db dc) = dP/du for the pair (b, c). A
+// corner at infinity has f = 0 and f times a bound = 0, so borders add nothing
+// beyond what dP/du holds. The second derivatives are accurate to a few units
+// in the last place of the terms they sum (the first derivatives, the
+// densities), absolutely; they are not formed on the side of a smaller tail.
 #pragma once
 
 #include <array>
@@ -68,5 +89,16 @@ CellModel ComputeCellModel(const ModelParameters& model);
 // The derivative of the cell's probability with respect to parameter k (0 when
 // the cell does not depend on it).
 double CellDerivative(const Cell& cell, int k);
+
+// A weight for every cell of one table, [I][J] as in CellGrid.
+using CellWeights = std::array<std::array<double, kMaxCategories>, kMaxCategories>;
+
+// sum over the cells of w0(I, J) d2p0(I, J)/dtheta dtheta' + w1(I, J)
+// d2p1(I, J)/dtheta dtheta', the second derivatives of the cell probabilities
+// weighted by `negative` (w0) and `positive` (w1); cells of weight 0 are
+// skipped. `cells` is ComputeCellModel(model), whose first derivatives it
+// reuses. A cell model whose status is not kOk gives a NaN matrix.
+Matrix WeightedCellCurvature(const ModelParameters& model, const CellModel& cells,
+                             const CellWeights& negative, const CellWeights& positive);
 
 }  // namespace deruvive::exact

@@ -81,6 +81,21 @@ void AddScore(Vector& score, const Cell& cell, double count) {
   }
 }
 
+// n g g' / p^2 of one cell added to h, and n / p as the cell's weight of
+// its second derivatives.
+void AddOuterProduct(Matrix& h, const Cell& cell, double count, double& weight) {
+  weight = 0.0;
+  if (count == 0.0) return;
+  weight = count / cell.probability;
+  const CellGradient& g = cell.gradient;
+  const double scale = weight / cell.probability;
+  for (int a = 0; a < g.count; ++a) {
+    for (int b = 0; b < g.count; ++b) {
+      h(g.parameter[a], g.parameter[b]) += (g.derivative[a] * g.derivative[b]) * scale;
+    }
+  }
+}
+
 bool CountsFit(const CellModel& cells, const CellCounts& counts) {
   return cells.status == Status::kOk && counts.categoriesX == cells.categoriesX &&
          counts.categoriesY == cells.categoriesY;
@@ -142,6 +157,31 @@ Vector Score(const CellModel& cells, const CellCounts& counts) {
     }
   }
   return score;
+}
+
+Matrix ObservedInformation(const ModelParameters& model, const CellModel& cells,
+                           const CellCounts& counts) {
+  if (!CountsFit(cells, counts)) return NanMatrix(cells.parameterCount);
+  Matrix outer = ZeroMatrix(cells.parameterCount);
+  CellWeights negative{}, positive{};
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      AddOuterProduct(outer, cells.negative[I][J], counts.negative[I][J], negative[I][J]);
+      AddOuterProduct(outer, cells.positive[I][J], counts.positive[I][J], positive[I][J]);
+    }
+  }
+  // The outer products are exactly symmetric (the same products in the same
+  // order); the curvature's two halves are formed in other orders, so its
+  // mean is taken, which makes the matrix exactly symmetric.
+  const Matrix curvature = WeightedCellCurvature(model, cells, negative, positive);
+  for (int k = 0; k < outer.size; ++k) {
+    for (int l = k; l < outer.size; ++l) {
+      const double value = outer(k, l) - (curvature(k, l) + curvature(l, k)) / 2.0;
+      outer(k, l) = value;
+      outer(l, k) = value;
+    }
+  }
+  return outer;
 }
 
 }  // namespace deruvive::exact

@@ -13,6 +13,13 @@
 // (the multinomial coefficients, free of theta, left out), and its score
 //   sum (n0 / p0) dp0/dtheta + sum (n1 / p1) dp1/dtheta.
 //
+// The observed information, minus the Hessian of the log-likelihood (Efron
+// and Hinkley (1978), Biometrika 65, 457-487), differentiates the score once
+// more, with g = dp/dtheta and H = d2p/dtheta dtheta' (cell_model.h):
+//   J(theta) = sum n0 (g0 g0' / p0^2 - H0 / p0) + sum n1 (g1 g1' / p1^2 - H1 / p1),
+// over the cells that hold cases. At the expected counts n = N p it is the
+// expected information, since sum H = d2(sum p) = 0 over each table.
+//
 // Special values: a cell whose probability underflowed to 0 adds nothing to
 // the information (its derivatives vanish with it) and nothing to the
 // likelihood and score when its count is 0; a positive count in such a cell
@@ -52,5 +59,8 @@ struct CellCounts {
 
 double LogLikelihood(const CellModel& cells, const CellCounts& counts);
 Vector Score(const CellModel& cells, const CellCounts& counts);
+// Minus the Hessian of LogLikelihood at `model`, whose cell model `cells` is.
+Matrix ObservedInformation(const ModelParameters& model, const CellModel& cells,
+                           const CellCounts& counts);
 
 }  // namespace deruvive::exact

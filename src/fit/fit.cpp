@@ -13,8 +13,10 @@
 // only linearly where the expected information differs much from the
 // observed (a few dozen cases, a correlation near 1), so after
 // kFisherIterations steps the direction is Newton's, with the observed
-// information by differences of the analytic score, wherever that is
-// positive definite. The fit has converged when the increase that the
+// information in closed form (Efron and Hinkley (1978), Biometrika 65,
+// 457-487: minus the Hessian of the log-likelihood, here the derivative of
+// the analytic score, likelihood.h, carried onto the unconstrained scale),
+// wherever that is positive definite. The fit has converged when the increase that the
 // quadratic model predicts, s' I^-1 s / 2 with the expected information (the
 // same on either scale), is below the tolerance, or below what the sum of
 // the log-likelihood resolves, or below what the cells' own accuracy
@@ -668,6 +670,7 @@ bool EvaluateIterate(const Vector& phi, const CellCounts& counts, Iterate& at) {
 struct Step {
   exact::Status status = exact::Status::kOk;
   double smallestPivotRatio = 1.0;
+  Vector modelScore;           // s, on the model's scale
   Vector score;                // J' s
   Vector delta;                // (J' I J)^-1 J' s
   double predictedGain = 0.0;  // s' I^-1 s / 2
@@ -686,7 +689,8 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
   step.status = factor.status;
   step.smallestPivotRatio = factor.smallestPivotRatio;
   if (factor.status != exact::Status::kOk) return step;
-  step.score = TransposeTimes(jacobian, exact::Score(at.cells, counts));
+  step.modelScore = exact::Score(at.cells, counts);
+  step.score = TransposeTimes(jacobian, step.modelScore);
   step.delta = exact::SolveFactored(factor, step.score);
   for (int k = 0; k < step.score.size; ++k) {
     step.predictedGain += step.score[k] * step.delta[k] / 2.0;
@@ -694,32 +698,78 @@ Step ScoringStep(const Iterate& at, const CellCounts& counts, const Totals& tota
   return step;
 }
 
-// The Newton direction H^-1 J' s, H = -d(J' s)/d phi the observed information
-// on the unconstrained scale by forward differences of the analytic score
-// (step sqrt(eps) relative, n evaluations: Dennis and Schnabel (1983),
-// Numerical Methods for Unconstrained Optimization and Nonlinear Equations,
-// sec. 5.6), symmetrised. False, and `direction` untouched, where H is not
-// positive definite.
-bool NewtonDirection(const Iterate& at, const Step& fisher, const CellCounts& counts,
-                     Iterate& scratch, Vector& direction) {
+// The observed information on the unconstrained scale,
+//   H = -d(J' s)/d phi = J' O J - sum_k s_k d2theta_k/dphi dphi',
+// O = -d s/d theta the observed information of the model (likelihood.h).
+// Each theta_k is a function of phi alone or of a condition's cutoff
+// coordinates, and its second derivatives lie on the diagonal:
+//   b = exp(phi):          d2b/dphi2 = b,
+//   r = tanh(phi):         d2r/dphi2 = -2 r (1 - r^2),
+//   c(m) = phi(0) + sum_{k=1..m} exp(phi(k)):  d2c(m)/dphi(k)2 = c(k) - c(k-1), k <= m.
+Matrix FreeObservedInformation(const Iterate& at, const Step& step, const CellCounts& counts) {
+  const ModelParameters& m = at.model;
+  Matrix h = Congruence(Jacobian(m), exact::ObservedInformation(m, at.cells, counts));
+  const Vector& s = step.modelScore;
+  h(exact::kIndexBX, exact::kIndexBX) -= s[exact::kIndexBX] * m.bX;
+  h(exact::kIndexBY, exact::kIndexBY) -= s[exact::kIndexBY] * m.bY;
+  for (const int r : {exact::kIndexRNegative, exact::kIndexRPositive}) {
+    const double rho = r == exact::kIndexRNegative ? m.rNegative : m.rPositive;
+    h(r, r) -= s[r] * (-2.0 * rho * (1.0 - rho * rho));
+  }
+  const auto cutoffTerms = [&](const std::array<double, exact::kMaxCutoffs>& c, int categories,
+                               int start) {
+    double scoreAbove = 0.0;  // sum of the cutoffs' scores from m = K - 2 down to k
+    for (int k = categories - 2; k >= 1; --k) {
+      scoreAbove += s[start + k];
+      h(start + k, start + k) -= scoreAbove * (c[k] - c[k - 1]);
+    }
+  };
+  cutoffTerms(m.cutoffX, m.categoriesX, CutoffXStart());
+  cutoffTerms(m.cutoffY, m.categoriesY, CutoffYStart(m.categoriesX));
+  return h;
+}
+
+// The observed information on the unconstrained scale by forward differences
+// of the analytic score (step sqrt(eps) relative, n evaluations: Dennis and
+// Schnabel (1983), Numerical Methods for Unconstrained Optimization and
+// Nonlinear Equations, sec. 5.6), symmetrised: the check of the closed form
+// that FitOptions::observedInformationByDifferences asks for. False where a
+// shifted model is not valid.
+bool FreeObservedInformationByDifferences(const Iterate& at, const Step& step,
+                                          const CellCounts& counts, Iterate& scratch,
+                                          Matrix& observed) {
   const int n = at.phi.size;
-  Matrix observed = exact::ZeroMatrix(n);
+  observed = exact::ZeroMatrix(n);
   for (int j = 0; j < n; ++j) {
     const double h = kDifferenceStep * std::max(1.0, std::fabs(at.phi[j]));
     Vector phi = at.phi;
     phi[j] = at.phi[j] + h;
     if (!EvaluateIterate(phi, counts, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
-    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - fisher.score[i]) / h;
+    for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - step.score[i]) / h;
   }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < i; ++j) {
       observed(i, j) = observed(j, i) = (observed(i, j) + observed(j, i)) / 2.0;
     }
   }
+  return true;
+}
+
+// The Newton direction H^-1 J' s with H the observed information on the
+// unconstrained scale. False, and `direction` untouched, where H is not
+// positive definite.
+bool NewtonDirection(const Iterate& at, const Step& step, const CellCounts& counts,
+                     const FitOptions& options, Iterate& scratch, Vector& direction) {
+  Matrix observed;
+  if (options.observedInformationByDifferences) {
+    if (!FreeObservedInformationByDifferences(at, step, counts, scratch, observed)) return false;
+  } else {
+    observed = FreeObservedInformation(at, step, counts);
+  }
   const exact::CholeskyFactor factor = exact::CholeskyFactorOf(observed);
   if (factor.status != exact::Status::kOk) return false;
-  direction = exact::SolveFactored(factor, fisher.score);
+  direction = exact::SolveFactored(factor, step.score);
   return true;
 }
 
@@ -939,7 +989,7 @@ Progress Iteration(Work& w, const CellCounts& counts, const Totals& totals,
   }
   Vector direction = step.delta;
   if (result.iterations >= kFisherIterations) {
-    NewtonDirection(*w.at, step, counts, *w.trial, direction);
+    NewtonDirection(*w.at, step, counts, options, *w.trial, direction);
   }
   if (result.iterations >= options.maxIterations || !LineSearch(direction, counts, w)) {
     if (!FailAtEdge(w, result, nullptr)) {

@@ -32,6 +32,10 @@ const char* Describe(FitOutcome outcome);
 struct FitOptions {
   int maxIterations = 100;
   double tolerance = 1.0e-8;  // on the score scaled by the information
+  // Newton's observed information by forward differences of the score, n
+  // further evaluations of the model per Newton step, instead of in closed
+  // form: only to check the closed form against.
+  bool observedInformationByDifferences = false;
 };
 
 // The categories that a class does not use and whose fitted probability runs

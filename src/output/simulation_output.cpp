@@ -69,7 +69,8 @@ std::string PartialNote(const SimulationReport& r) {
 void WriteTextHeading(std::ostream& out, const SimulationReport& r) {
   if (!r.result.complete) out << PartialNote(r) << "\n\n";
   output::WriteStudyHeading(out, r.context);
-  out << "SIMULATION: " << r.replicates << " STUDIES PER SIZE, SEED " << r.seed << "\n";
+  out << "SIMULATION: " << r.replicates << " STUDIES PER SIZE, SEED " << r.seed << ", SEEDING "
+      << static_cast<int>(r.seeding) << "\n";
   if (r.identicalCurves) {
     out << "IDENTICAL CURVES: Y HAS THE CURVE OF X, SO EVERY REJECTION IS A TYPE I ERROR\n";
   }
@@ -337,6 +338,7 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                       {"inputs", output::StudyInputsJson(r.context)},
                       {"warnings", r.context.warnings}};
   j["simulation"] = {{"seed", r.seed},
+                     {"seeding", static_cast<int>(r.seeding)},
                      {"replicatesPerSize", r.replicates},
                      {"identicalCurves", r.identicalCurves},
                      {"complete", r.result.complete},

@@ -75,6 +75,7 @@ struct SimulationReport {
   bool identicalCurves = false;  // Y was given the curve of X
   std::vector<StudySize> sizes;  // of the request, in order
   SimulationResult result;
+  Seeding seeding = kCurrentSeeding;  // which studies the seed gave
 };
 
 // "not_converged", "empty_category", ...: fit::Describe's phrases as JSON keys.

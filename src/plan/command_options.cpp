@@ -36,6 +36,7 @@ const char* const kFooter = R"(
 Examples:
   deruvive-plan power STUDY.DAT
   deruvive-plan power STUDY.DAT --sizes 20:400:20 --alpha 0.05 --plot power.png
+  deruvive-plan size STUDY.DAT --plot size.png --x-axis total --width 1050 --dpi 300
   deruvive-plan size STUDY.DAT --power 0.8,0.9 --tests bivariate,area
   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
       --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
@@ -108,6 +109,25 @@ void AddGridOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)")
       ->check(NonEmpty());
+  app.add_option_function<std::string>(
+      "--title", [&o](const std::string& title) { o.plotFlags.title = title; },
+      "the plot's title ('' for none; default: what it shows and the study file's name)");
+  app.add_option("--x-axis", o.plotFlags.xAxis,
+                 "what the plot's size axis counts: negative (actually negative cases) or total "
+                 "(all cases)")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--width", o.plotFlags.width,
+                 "the plot's width: pixels for .png, points (1/72 inch) for .svg and .pdf "
+                 "(default: 3.5 inches a column of panels)")
+      ->transform(WholeNumberIn(1, kMostPlotPixels));
+  app.add_option("--height", o.plotFlags.height,
+                 "the plot's height, in the units of --width (default: as the panels need)")
+      ->transform(WholeNumberIn(1, kMostPlotPixels));
+  app.add_option("--dpi", o.plotFlags.dpi,
+                 "pixels per inch of a .png plot, " + std::to_string(kLeastDpi) + " to " +
+                     std::to_string(kMostDpi) + " (default: " + std::to_string(kDefaultDpi) + ")")
+      ->transform(WholeNumberIn(kLeastDpi, kMostDpi));
   app.add_flag("--large", o.large,
                "run a request of more than 10000000 result rows, or of more than 10000000000 "
                "simulated studies, which is otherwise refused");

@@ -16,6 +16,7 @@
 #include "model/plan_error.h"
 #include "output/plan_output.h"
 #include "plan/pilot.h"
+#include "plan/plot_figure.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
 
@@ -50,7 +51,8 @@ struct Options {
   std::string alternative = "two-sided";
   std::string format = "text";
   std::string plot;
-  bool large = false;  // --large: past the limits below
+  PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
+  bool large = false;   // --large: past the limits below
 };
 
 // Past these a request needs --large: its output would take more memory than

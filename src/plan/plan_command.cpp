@@ -59,6 +59,8 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   output::ConditionNames names;
   if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
@@ -75,6 +77,8 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
                               design,
                               StudyWarnings(powerModel, design.methods),
                               names};
+  const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
+  if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
   std::vector<planning::SizeRow> sizeRows;
   std::vector<planning::PowerRow> powerRows;
   if (sizeCommand) {
@@ -92,10 +96,14 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   std::string plotError;
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
-    if (!o.plot.empty()) plotError = WriteSizePlot(o.plot, powerModel, context, sizeRows);
+    if (!o.plot.empty()) {
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, sizeRows);
+    }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
-    if (!o.plot.empty()) plotError = WritePowerPlot(o.plot, powerModel, context, powerRows);
+    if (!o.plot.empty()) {
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, powerRows);
+    }
   }
   Ending written = Finish(out, err);
   if (!plotError.empty()) return Failed(err, model::NoResult(plotError));

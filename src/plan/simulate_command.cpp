@@ -39,9 +39,12 @@ Examples:
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
   deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
 
-Each size draws its studies from the assumed model (latent bivariate normal
-ratings rated at the cutoffs of the FPFs), fits each by maximum likelihood and
-tests it; the same seed gives the same numbers on any number of threads.
+Each size draws its studies from the assumed model (each table of cell counts
+a multinomial of the model's cell probabilities), fits each by maximum
+likelihood and tests it; the same seed gives the same numbers on any number of
+threads. --seeding 1 draws a latent bivariate normal pair per case instead,
+rated at the cutoffs of the FPFs: the studies that deruvive-plan 1.0 drew
+from a seed.
 Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
@@ -120,6 +123,7 @@ struct SimulateOptions {
   Options grid;
   int replicates = 1000;
   std::string seed = "1";
+  int seeding = static_cast<int>(simulation::kCurrentSeeding);
   int threads = 0;  // 0: every core
   bool identicalCurves = false;
 };
@@ -182,6 +186,7 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
   request.alternative = plan.alternative;
   request.replicates = o.replicates;
   request.seed = seed;
+  request.seeding = static_cast<simulation::Seeding>(o.seeding);
   return request;
 }
 
@@ -232,6 +237,8 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   output::ConditionNames names;
   if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
@@ -250,19 +257,23 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
                                       o.identicalCurves,
                                       {},
                                       {}};
+  if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
+    return Failed(err, *e);
+  }
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : report.context.warnings)
       err << "deruvive-plan: warning: " << w << "\n";
   }
   const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
+  report.seeding = request.seeding;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
   const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
   simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
-    const std::string error =
-        WriteSimulationPlot(o.grid.plot, powerModel, report.context, rows, !report.result.complete);
+    const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
+                                                  rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;
@@ -301,6 +312,12 @@ Subcommand AddSimulateCommand(CLI::App& command) {
                   "number of threads")
       ->capture_default_str()
       ->check(NonEmpty());
+  app->add_option("--seeding", options->seeding,
+                  "version of the seeding, which says which studies a seed gives: 2 draws each "
+                  "table of cell counts as one multinomial; 1 draws a latent pair per case, the "
+                  "studies of deruvive-plan 1.0")
+      ->transform(WholeNumberIn(1, 2))
+      ->capture_default_str();
   app->add_option("--threads", options->threads,
                   "worker threads, 1 to " + std::to_string(kMostThreads) + " (default: every core)")
       ->transform(WholeNumberIn(1, kMostThreads));

@@ -19,7 +19,7 @@ std::uint64_t StreamKey(std::uint64_t seed, int negativeCases, int replicate) {
 
 double RandomStream::Uniform() {
   constexpr double kTwoToMinus53 = 0x1.0p-53;
-  return static_cast<double>(engine_() >> 11U) * kTwoToMinus53;
+  return static_cast<double>((*this)()) * kTwoToMinus53;
 }
 
 NormalPair RandomStream::Normals() {

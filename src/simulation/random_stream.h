@@ -14,7 +14,10 @@
 //     (1998), ACM TOMACS 8, 3-30; its seeding and its sequence are fixed by the
 //     C++ standard, [rand.eng.mt], so every library gives the same words).
 //   Uniform: the top 53 bits of a word times 2^-53, in [0, 1), every value a
-//     multiple of 2^-53 (exactly representable, no rounding).
+//     multiple of 2^-53 (exactly representable, no rounding). The stream is
+//     also a uniform random bit generator of those 53-bit words, for
+//     Boost.Random's distributions, whose uniform_01 turns a word w into
+//     w / (max - min + 1) = w 2^-53: the same uniform, exactly.
 //   Normal: Marsaglia and Bray's polar method (1964), SIAM Review 6, 260-264:
 //     (u, v) uniform in the square [-1, 1)^2, kept when 0 < s = u^2 + v^2 < 1,
 //     gives the independent standard normal pair u m, v m with
@@ -44,7 +47,14 @@ struct NormalPair {
 
 class RandomStream {
  public:
+  using result_type = std::uint64_t;
+
   explicit RandomStream(std::uint64_t key) : engine_(key) {}
+
+  // The top 53 bits of the next word of the engine.
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return (result_type{1} << 53U) - 1; }
+  result_type operator()() { return engine_() >> 11U; }
 
   // Uniform on [0, 1).
   double Uniform();

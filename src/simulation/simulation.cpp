@@ -86,6 +86,7 @@ PreparedSimulation Prepare(const SimulationRequest& request) {
   PreparedSimulation prepared;
   prepared.request = request;
   prepared.latent = LatentModelOf(request.model);
+  prepared.cellDraw = CellDrawModelOf(request.model);
   for (const double alpha : request.alphas) {
     prepared.bivariateCritical.push_back(exact::BivariateCriticalValue(alpha));
     prepared.normalCritical.push_back(exact::NormalCriticalValue(alpha, request.alternative));
@@ -99,7 +100,9 @@ ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIn
   const StudySize& size = request.sizes[static_cast<std::size_t>(sizeIndex)];
   RandomStream stream(StreamKey(request.seed, size.negativeCases, replicate));
   const fit::MergedCounts counts = fit::MergeEmptyCategories(
-      DrawStudy(prepared.latent, size.negativeCases, size.positiveCases, stream));
+      request.seeding == Seeding::kLatentPairs
+          ? DrawStudy(prepared.latent, size.negativeCases, size.positiveCases, stream)
+          : DrawCellCounts(prepared.cellDraw, size.negativeCases, size.positiveCases, stream));
   const fit::FitResult fitted = fit::FitCellCounts(counts.counts, request.fit);
   ReplicateResult result;
   result.outcome = fitted.outcome;

@@ -6,7 +6,10 @@
 // Reproducible and parallel: replicate q at N0 negative cases draws from its
 // own stream, keyed by (seed, N0, q) (random_stream.h), and everything
 // counted is a whole number, so the totals are the same on any number of
-// threads and in any order. The studies are handed out in one order, size by
+// threads and in any order. Which studies a seed gives is the version of the
+// seeding (study_draw.h): 2, the default, draws each table's cell counts as a
+// multinomial; 1 draws a latent pair per case, as the first versions of the
+// program did, and gives their studies again. The studies are handed out in one order, size by
 // size and replicate by replicate, and every study taken is finished, so a run
 // that is stopped has done exactly the first studies of that order: whole
 // sizes, then the first replicates of one size.
@@ -43,6 +46,13 @@ namespace deruvive::simulation {
 // compiler name any outcome added after it).
 inline constexpr int kFitOutcomeCount = static_cast<int>(fit::FitOutcome::kInvalidCounts) + 1;
 
+// The versions of the seeding: how a study is drawn from its stream.
+enum class Seeding {
+  kLatentPairs = 1,  // a latent pair per case (DrawStudy)
+  kCellCounts = 2,   // each table a multinomial of its cells (DrawCellCounts)
+};
+inline constexpr Seeding kCurrentSeeding = Seeding::kCellCounts;
+
 // The sizes of the studies drawn (model::StudySize; the fault is kNone).
 using model::StudySize;
 
@@ -54,6 +64,7 @@ struct SimulationRequest {
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
   int replicates = 1000;                             // per size, at least 1
   std::uint64_t seed = 1;
+  Seeding seeding = kCurrentSeeding;
   fit::FitOptions fit;
 };
 
@@ -79,7 +90,8 @@ struct ReplicateResult {
 // The model prepared for drawing, and the critical values of every test and alpha.
 struct PreparedSimulation {
   SimulationRequest request;
-  LatentModel latent;
+  LatentModel latent;                     // for Seeding::kLatentPairs
+  CellDrawModel cellDraw;                 // for Seeding::kCellCounts
   std::vector<double> bivariateCritical;  // per alpha
   std::vector<double> normalCritical;     // per alpha, for the request's alternative
 };

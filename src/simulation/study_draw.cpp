@@ -1,6 +1,11 @@
 #include "simulation/study_draw.h"
 
+#include <algorithm>
+#include <boost/random/binomial_distribution.hpp>
 #include <cmath>
+#include <numeric>
+
+#include "exact/cell_model.h"
 
 namespace deruvive::simulation {
 namespace {
@@ -24,6 +29,47 @@ void DrawCases(const LatentAxes& axes, int cases, RandomStream& stream,
     const int I = Category(x, axes.cutoffX, axes.categoriesX);
     const int J = Category(y, axes.cutoffY, axes.categoriesY);
     table[I][J] += 1.0;
+  }
+}
+
+using Table = std::array<std::array<double, kMaxCategories>, kMaxCategories>;
+
+// The cells of one table in decreasing order of probability, and each one's
+// probability given that a case falls in it or a later one: p_k / S_k,
+// S_k summed from the last (smallest) cell up; 1 for the last cell.
+CellOrder OrderOf(const exact::CellGrid& grid, int categoriesX, int categoriesY) {
+  CellOrder order;
+  order.cells = categoriesX * categoriesY;
+  const auto probability = [&](int place) {
+    return grid[place / categoriesY][place % categoriesY].probability;
+  };
+  const auto first = order.place.begin(), last = first + order.cells;
+  std::iota(first, last, 0);
+  std::stable_sort(first, last, [&](int a, int b) { return probability(a) > probability(b); });
+  double rest = 0.0;
+  for (int k = order.cells - 1; k >= 0; --k) {
+    const double p = probability(order.place[k]);
+    rest += p;
+    order.conditional[k] = k == order.cells - 1 ? 1.0 : (rest > 0.0 ? p / rest : 0.0);
+  }
+  return order;
+}
+
+// Places `cases` in `table` by the conditional binomials of `order`.
+void DrawTable(const CellOrder& order, int categoriesY, int cases, RandomStream& stream,
+               Table& table) {
+  int left = cases;
+  for (int k = 0; k < order.cells && left > 0; ++k) {
+    const double q = order.conditional[k];
+    int count = 0;
+    if (q >= 1.0) {
+      count = left;
+    } else if (q > 0.0) {
+      count = boost::random::binomial_distribution<int, double>(left, q)(stream);
+    }
+    const int place = order.place[k];
+    table[place / categoriesY][place % categoriesY] += count;
+    left -= count;
   }
 }
 
@@ -59,6 +105,26 @@ exact::CellCounts DrawStudy(const LatentModel& model, int negativeCases, int pos
   counts.categoriesY = model.negative.categoriesY;
   DrawCases(model.negative, negativeCases, stream, counts.negative);
   DrawCases(model.positive, positiveCases, stream, counts.positive);
+  return counts;
+}
+
+CellDrawModel CellDrawModelOf(const exact::ModelParameters& model) {
+  const exact::CellModel cells = exact::ComputeCellModel(model);
+  CellDrawModel draw;
+  draw.categoriesX = model.categoriesX;
+  draw.categoriesY = model.categoriesY;
+  draw.negative = OrderOf(cells.negative, model.categoriesX, model.categoriesY);
+  draw.positive = OrderOf(cells.positive, model.categoriesX, model.categoriesY);
+  return draw;
+}
+
+exact::CellCounts DrawCellCounts(const CellDrawModel& model, int negativeCases, int positiveCases,
+                                 RandomStream& stream) {
+  exact::CellCounts counts;
+  counts.categoriesX = model.categoriesX;
+  counts.categoriesY = model.categoriesY;
+  DrawTable(model.negative, model.categoriesY, negativeCases, stream, counts.negative);
+  DrawTable(model.positive, model.categoriesY, positiveCases, stream, counts.positive);
   return counts;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -483,6 +484,75 @@ TEST(PlanEndToEnd, PlotsAreWrittenInEachFormat) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_FALSE(workspace.Exists("power.gif"));
+}
+
+std::uint32_t PngSide(const std::string& png, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<unsigned char>(png.at(offset + i));
+  }
+  return value;
+}
+
+TEST(PlanEndToEnd, PlotFlagsSetTheTitleTheAxisAndThePage) {
+  Workspace workspace;
+  std::filesystem::create_directories(workspace.dir() / "studies");
+  workspace.Write("studies/STUDY.DAT", kStudy);
+  const std::string power = "power studies/STUDY.DAT --tests area --sizes 20:300:20 ";
+  // The default title names the study by its file's base name, never its folder.
+  ASSERT_EQ(RunPlan(workspace, power + "--plot default.pdf").status, 0);
+  const std::string pdf = workspace.Read("default.pdf");
+  EXPECT_NE(pdf.find("/Title (Power against study size: STUDY.DAT)"), std::string::npos);
+  EXPECT_EQ(pdf.find("studies/"), std::string::npos);
+  ASSERT_EQ(RunPlan(workspace, power + "--plot titled.pdf --title 'Figure 2'").status, 0);
+  EXPECT_NE(workspace.Read("titled.pdf").find("/Title (Figure 2)"), std::string::npos);
+  // 3.5 by 3 inches at 300 dpi.
+  const PlanOutcome png = RunPlan(
+      workspace, power + "--plot page.png --width 1050 --height 900 --dpi 300 --x-axis total");
+  ASSERT_EQ(png.status, 0) << png.err;
+  const std::string bytes = workspace.Read("page.png");
+  EXPECT_EQ(PngSide(bytes, 16), 1050u);
+  EXPECT_EQ(PngSide(bytes, 20), 900u);
+  const PlanOutcome svg =
+      RunPlan(workspace, "size studies/STUDY.DAT --plot size.svg --width 400 --height 600");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(workspace.Read("size.svg").find("width=\"400pt\" height=\"600pt\""), std::string::npos);
+  const PlanOutcome simulated =
+      RunPlan(workspace,
+              "simulate studies/STUDY.DAT --tests area --sizes 50,100 --replicates 20 "
+              "--plot simulated.svg --x-axis total --title ''");
+  EXPECT_EQ(simulated.status, 0) << simulated.err;
+  EXPECT_TRUE(workspace.Exists("simulated.svg"));
+}
+
+TEST(PlanEndToEnd, BadPlotFlagsGetStatusTwoNamingTheFlagAndMakeNoFile) {
+  Workspace workspace;
+  workspace.Write("STUDY.DAT", kStudy);
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const std::array<Case, 8> cases{{
+      {"power STUDY.DAT --plot p.png --width 0", "--width: '0' is not a whole number"},
+      {"power STUDY.DAT --plot p.png --dpi abc", "--dpi: 'abc' is not a whole number"},
+      {"size STUDY.DAT --plot p.png --x-axis other", "--x-axis: 'other' is not a size axis"},
+      {"power STUDY.DAT --plot p.svg --dpi 300", "--dpi: only a PNG plot has pixels"},
+      {"power STUDY.DAT --title Power", "--title: goes with --plot FILE"},
+      {"power STUDY.DAT --plot p.png --height 50", "--height: 50 pixels is too low"},
+      {"power STUDY.DAT --plot p.pdf --width 100", "--width: 100 points is too narrow"},
+      {"simulate STUDY.DAT --plot p.png --replicates 10 --width 20",
+       "--width: 20 pixels is too narrow"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const PlanOutcome outcome = RunPlan(workspace, c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind(std::string("deruvive-plan: ") + c.says, 0), 0u) << outcome.err;
+    EXPECT_EQ(Occurrences(outcome.err, "\n"), 1u) << outcome.err;
+    EXPECT_FALSE(workspace.Exists("p.png") || workspace.Exists("p.svg") ||
+                 workspace.Exists("p.pdf"));
+  }
 }
 
 TEST(PlanEndToEnd, APlotThatCannotBeWrittenKeepsTheOldOneAndLeavesNoOther) {

@@ -165,6 +165,83 @@ TEST(Score, IsTheGradientOfTheLogLikelihood) {
   }
 }
 
+// Whole counts near N0 p0 and N1 p1 but not at them: each moved by -25 % to
+// +25 % by the cell's place, so that the score does not vanish. A cell whose
+// expected count is below a half is left empty: a case in a cell of
+// probability 1E-10 makes the score, and so its differences, as uncertain as
+// that probability (cell_model.h), and would test the differences, not the
+// closed form.
+CellCounts NearbyCounts(const CellModel& cells, double negatives, double positives) {
+  CellCounts counts;
+  counts.categoriesX = cells.categoriesX;
+  counts.categoriesY = cells.categoriesY;
+  for (int I = 0; I < cells.categoriesX; ++I) {
+    for (int J = 0; J < cells.categoriesY; ++J) {
+      const double factor0 = 1.0 + 0.125 * ((3 * I + 5 * J) % 5 - 2);
+      const double factor1 = 1.0 + 0.125 * ((5 * I + 2 * J) % 5 - 2);
+      counts.negative[I][J] = std::round(negatives * cells.negative[I][J].probability * factor0);
+      counts.positive[I][J] = std::round(positives * cells.positive[I][J].probability * factor1);
+    }
+  }
+  return counts;
+}
+
+// Minus the central difference of the score: a numerical derivative of the
+// analytic first derivatives, against the closed-form second ones. Besides
+// the shared models, correlations near +-1 and both tables on the same axes.
+TEST(ObservedInformation, IsMinusTheDerivativeOfTheScore) {
+  constexpr double kStep = 1e-5;
+  ModelParameters strong = testing::Model3x4();
+  strong.rNegative = -0.85;
+  strong.rPositive = 0.93;
+  const std::array<NamedModel, 5> models{{kModels[0],
+                                          kModels[1],
+                                          kModels[2],
+                                          {"same axes", testing::ModelSameAxes()},
+                                          {"correlations near 1", strong}}};
+  for (const NamedModel& named : models) {
+    SCOPED_TRACE(named.name);
+    const CellCounts counts = NearbyCounts(ComputeCellModel(named.model), 300.0, 200.0);
+    const Matrix observed = ObservedInformation(named.model, ComputeCellModel(named.model), counts);
+    const Vector theta = ToParameterVector(named.model);
+    const auto scoreAt = [&](int k, double shift) {
+      Vector t = theta;
+      t[k] += shift;
+      const ModelParameters m =
+          FromParameterVector(t, named.model.categoriesX, named.model.categoriesY);
+      return Score(ComputeCellModel(m), counts);
+    };
+    for (int l = 0; l < theta.size; ++l) {
+      const Vector up = scoreAt(l, kStep), down = scoreAt(l, -kStep);
+      for (int k = 0; k < theta.size; ++k) {
+        SCOPED_TRACE(::testing::Message() << "element " << k << ", " << l);
+        const double numeric = -(up[k] - down[k]) / (2.0 * kStep);
+        EXPECT_NEAR(observed(k, l), numeric, 1e-6 * (1.0 + std::fabs(numeric)));
+        EXPECT_EQ(observed(k, l), observed(l, k));
+      }
+    }
+  }
+}
+
+// At counts N p(theta) the terms n H / p sum to N d2(sum p) = 0 over each
+// table, and n g g' / p^2 = N g g' / p: the observed is the expected
+// information.
+TEST(ObservedInformation, IsTheExpectedInformationAtTheExpectedCounts) {
+  for (const NamedModel& named : kModels) {
+    SCOPED_TRACE(named.name);
+    const CellModel cells = ComputeCellModel(named.model);
+    const Matrix expected = StudyInformation(ExpectedInformationPerCase(cells), 150.0, 230.0);
+    const Matrix observed =
+        ObservedInformation(named.model, cells, ExpectedCounts(cells, 150.0, 230.0));
+    for (int k = 0; k < cells.parameterCount; ++k) {
+      for (int l = 0; l < cells.parameterCount; ++l) {
+        EXPECT_NEAR(observed(k, l), expected(k, l), 1e-10 * (1.0 + std::fabs(expected(k, l))))
+            << "element " << k << ", " << l;
+      }
+    }
+  }
+}
+
 // A cell far beyond double's range has probability 0: it adds nothing to the
 // information, and a count in it makes the data impossible.
 TEST(LogLikelihood, CellsOfProbabilityZero) {
@@ -185,6 +262,7 @@ TEST(LogLikelihood, CellsOfProbabilityZero) {
   counts.categoriesY = 3;  // not the model's 4
   EXPECT_TRUE(std::isnan(LogLikelihood(cells, counts)));
   EXPECT_TRUE(std::isnan(Score(cells, counts)[0]));
+  EXPECT_TRUE(std::isnan(ObservedInformation(m, cells, counts)(0, 0)));
 }
 
 }  // namespace

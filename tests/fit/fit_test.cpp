@@ -524,5 +524,63 @@ TEST(FitCellCounts, GivesTheSameFitsOnSeveralThreadsAtOnce) {
   }
 }
 
+// Newton's steps with the observed information in closed form against the
+// same steps with it by differences of the score, on studies that take more
+// than the ten scoring steps (and a pilot of 300 cases that does not, where
+// the two are the same fit). The differences' own error, about 1E-8 of the
+// information times its condition, moves their iterates off the closed
+// form's by up to 2E-7 standard errors in these fits.
+TEST(FitCellCounts, NewtonStepsInClosedFormAgreeWithThoseByDifferences) {
+  struct Row {
+    const char* name;
+    ModelRow model;
+    std::vector<double> fpfsX, fpfsY;
+    int cases;
+    std::uint64_t seed;
+    FitOutcome outcome;
+  };
+  const std::vector<double> fpfs10{0.02, 0.05, 0.1, 0.2, 0.3, 0.45, 0.6, 0.75, 0.9};
+  const std::vector<double> fpfs5{0.05, 0.2, 0.4, 0.7};
+  const std::vector<double> fpfs4{0.1, 0.3, 0.6}, fpfs3{0.2, 0.5};
+  const ModelRow model10{"10x10", 10, 10, {1.5, 0.8, 1.2, 1.0}, 0.4, 0.5};
+  const ModelRow model5{"5x5", 5, 5, {1.5, 0.8, 1.2, 1.0}, 0.85, 0.9};
+  const ModelRow model43{"4x3", 4, 3, {1.5, 0.8, 1.2, 1.1}, 0.3, 0.5};
+  const std::array<Row, 8> rows{{
+      {"10x10 pilot, scoring only", model10, fpfs10, fpfs10, 150, 2026, FitOutcome::kConverged},
+      {"10x10, 20 + 20", model10, fpfs10, fpfs10, 20, 35, FitOutcome::kConverged},
+      {"10x10, 30 + 30", model10, fpfs10, fpfs10, 30, 28, FitOutcome::kConverged},
+      {"5x5 near 1, 20 + 20", model5, fpfs5, fpfs5, 20, 6, FitOutcome::kConverged},
+      {"5x5 near 1, 30 + 30", model5, fpfs5, fpfs5, 30, 26, FitOutcome::kConverged},
+      {"4x3, 30 + 30", model43, fpfs4, fpfs3, 30, 32, FitOutcome::kConverged},
+      {"5x5 near 1, to the edge", model5, fpfs5, fpfs5, 20, 19, FitOutcome::kNoInteriorMaximum},
+      {"4x3, to the edge", model43, fpfs4, fpfs3, 20, 24, FitOutcome::kNoInteriorMaximum},
+  }};
+  FitOptions byDifferences;
+  byDifferences.observedInformationByDifferences = true;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ModelParameters model = exact::FromFpfs(row.model.curves, row.model.rNegative,
+                                                  row.model.rPositive, row.fpfsX, row.fpfsY);
+    const CellCounts counts = testing::SimulateCounts(model, row.cases, row.cases, row.seed);
+    const FitResult closed = FitCellCounts(counts);
+    const FitResult differences = FitCellCounts(counts, byDifferences);
+    ASSERT_EQ(closed.outcome, row.outcome) << closed.message;
+    ASSERT_EQ(differences.outcome, row.outcome) << differences.message;
+    if (row.cases < 100) {
+      EXPECT_GT(closed.iterations, 10);
+    }
+    if (row.outcome != FitOutcome::kConverged) continue;
+    EXPECT_EQ(closed.iterations, differences.iterations);
+    const exact::Vector a = exact::ToParameterVector(closed.estimates);
+    const exact::Vector b = exact::ToParameterVector(differences.estimates);
+    for (int k = 0; k < a.size; ++k) {
+      SCOPED_TRACE(::testing::Message() << "parameter " << k);
+      const double se = StandardError(closed, k);
+      EXPECT_NEAR(a[k], b[k], 1e-6 * se);
+      EXPECT_NEAR(se, StandardError(differences, k), 1e-6 * se);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deruvive::fit

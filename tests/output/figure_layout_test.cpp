@@ -162,6 +162,166 @@ TEST(LayOutFigure, LegendHasOneEntryPerDistinctSeriesAndOneForTheTargets) {
   EXPECT_EQ(LayOutFigure(noTargetEntry, meter).legend.entries.size(), 6u);
 }
 
+// The pages the figures are drawn on: their own, a narrow one that stacks
+// the panels in one column, a wide one, and ones of a given height.
+struct Page {
+  const char* name;
+  PageRequest request;
+};
+
+const std::array<Page, 5> kPages{{
+    {"own", {}},
+    {"narrow", {200.0, 0.0, 144.0}},
+    {"wide", {900.0, 0.0, 300.0}},
+    {"low", {504.0, 520.0, 144.0}},
+    {"high", {400.0, 1200.0, 72.0}},
+}};
+
+// Every drawn stretch of the panel's curves and error bars, clipped to the
+// plot area as the painter clips it, sampled finely; and every marker and
+// its label. None may lie in `box`.
+void ExpectNothingDrawnIn(const Rect& box, const Panel& panel, const PanelLayout& layout) {
+  const PanelScale& s = layout.scale;
+  const auto inside = [&](Point p) {
+    return s.plot.Contains({p.x, p.y, 0.0, 0.0}) && p.x > box.left && p.x < box.right() &&
+           p.y > box.top && p.y < box.bottom();
+  };
+  const auto expectClear = [&](Point p, Point q, const std::string& what) {
+    constexpr int kSamples = 50;
+    for (int i = 0; i <= kSamples; ++i) {
+      const double t = static_cast<double>(i) / kSamples;
+      const Point sample{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+      if (inside(sample)) {
+        ADD_FAILURE() << what << " drawn under the legend at " << sample.x << ", " << sample.y;
+        return;
+      }
+    }
+  };
+  for (const Series& series : panel.series) {
+    for (std::size_t i = 0; i < series.x.size(); ++i) {
+      const Point here{s.X(series.x[i]), s.Y(series.y[i])};
+      if (series.style != LineStyle::kNone && i > 0) {
+        expectClear({s.X(series.x[i - 1]), s.Y(series.y[i - 1])}, here, series.label);
+      }
+      expectClear(here, here, series.label);
+      if (!series.errorLow.empty()) {
+        expectClear({here.x, s.Y(series.errorLow[i])}, {here.x, s.Y(series.errorHigh[i])},
+                    series.label + " error bar");
+      }
+    }
+  }
+  for (std::size_t i = 0; i < panel.markers.size(); ++i) {
+    const Point anchor{s.X(panel.markers[i].x), s.Y(panel.markers[i].y)};
+    expectClear(anchor, anchor, panel.markers[i].label);
+    EXPECT_FALSE(layout.markerLabels[i].box.Intersects(box)) << panel.markers[i].label;
+  }
+}
+
+TEST(LayOutFigure, LegendCoversNoCurveOnAnyPage) {
+  const TextMeter meter;
+  for (const Example& example : kExamples) {
+    for (const Page& page : kPages) {
+      SCOPED_TRACE(std::string(example.name) + " on the " + page.name + " page");
+      Figure figure = example.make();
+      figure.page = page.request;
+      const FigureLayout layout = LayOutFigure(figure, meter);
+      const LegendLayout& legend = layout.legend;
+      ASSERT_EQ(legend.boxes.size(), legend.entries.size());
+      for (std::size_t e = 0; e < legend.boxes.size(); ++e) {
+        SCOPED_TRACE(legend.entries[e].label);
+        const Rect& box = legend.boxes[e];
+        EXPECT_GE(box.left, 0.0);
+        EXPECT_LE(box.right(), layout.width);
+        for (std::size_t f = e + 1; f < legend.boxes.size(); ++f) {
+          EXPECT_FALSE(box.Intersects(legend.boxes[f])) << legend.entries[f].label;
+        }
+        for (std::size_t p = 0; p < figure.panels.size(); ++p) {
+          ExpectNothingDrawnIn(box, figure.panels[p], layout.panels[p]);
+        }
+      }
+    }
+  }
+}
+
+TEST(LayOutFigure, PageOfAGivenSizeIsThatSizeAndHoldsItsPanels) {
+  const TextMeter meter;
+  for (const Example& example : kExamples) {
+    for (const Page& page : kPages) {
+      SCOPED_TRACE(std::string(example.name) + " on the " + page.name + " page");
+      Figure figure = example.make();
+      figure.page = page.request;
+      const FigureLayout layout = LayOutFigure(figure, meter);
+      if (page.request.width > 0.0) {
+        EXPECT_DOUBLE_EQ(layout.width, page.request.width);
+      }
+      if (page.request.height > 0.0) {
+        EXPECT_DOUBLE_EQ(layout.height, page.request.height);
+      }
+      const Rect sheet{0.0, 0.0, layout.width, layout.height};
+      for (const PanelLayout& panel : layout.panels) {
+        EXPECT_TRUE(sheet.Contains(panel.cell));
+        EXPECT_GE(panel.scale.plot.width, kMinPlotWidth);
+        EXPECT_GE(panel.scale.plot.height, kMinPlotHeight);
+        EXPECT_GE(panel.cell.top, layout.legend.top + layout.legend.rows * layout.legend.rowHeight);
+      }
+      for (const std::string& line : layout.subtitleLines) {
+        EXPECT_LE(meter.Width(kSubtitleFont, line), layout.width - 16.0) << line;
+      }
+    }
+  }
+  // Too narrow for two columns of plots: the panels stack in one.
+  Figure narrow = testing::ThreePanelFigure();
+  narrow.page.width = 252.0;
+  const FigureLayout stacked = LayOutFigure(narrow, meter);
+  ASSERT_EQ(stacked.panels.size(), 3u);
+  for (const PanelLayout& panel : stacked.panels) EXPECT_EQ(panel.cell.left, 0.0);
+  EXPECT_TRUE(stacked.panels[2].showXLabel);
+  EXPECT_FALSE(stacked.panels[1].showXLabel);
+}
+
+TEST(MinimumPageOf, IsTheSmallestPageWhosePlotsKeepTheirLeastSize) {
+  const TextMeter meter;
+  for (const Example& example : kExamples) {
+    SCOPED_TRACE(example.name);
+    Figure figure = example.make();
+    figure.page.width = 420.0;
+    const MinimumPage least = MinimumPageOf(figure, meter);
+    figure.page.height = least.height;
+    const FigureLayout fits = LayOutFigure(figure, meter);
+    EXPECT_DOUBLE_EQ(fits.height, least.height);
+    for (const PanelLayout& panel : fits.panels) {
+      EXPECT_GE(panel.scale.plot.height, kMinPlotHeight);
+      EXPECT_LT(panel.scale.plot.height, kMinPlotHeight + 1.0);  // rounded up to a whole point
+    }
+    figure.page.width = std::ceil(least.width);
+    figure.page.height = 0.0;
+    for (const PanelLayout& panel : LayOutFigure(figure, meter).panels) {
+      EXPECT_GE(panel.scale.plot.width, kMinPlotWidth);
+    }
+  }
+}
+
+// Keys in ink (a method's line style, the target lines) keep to columns of
+// their own, after the series' entries, while that takes no extra row.
+TEST(LayOutFigure, LegendKeysTakeColumnsOfTheirOwn) {
+  const TextMeter meter;
+  Figure figure = testing::SimulationFigure();
+  figure.legendKeys = {{"approx", LineStyle::kSolid, false, false},
+                       {"exact", LineStyle::kDashed, false, false}};
+  const LegendLayout legend = LayOutFigure(figure, meter).legend;
+  std::size_t firstKey = 0;
+  while (firstKey < legend.entries.size() && !legend.entries[firstKey].ink) ++firstKey;
+  ASSERT_LT(firstKey, legend.entries.size());
+  ASSERT_GT(firstKey, 0u);
+  EXPECT_EQ(legend.entries[firstKey].label, "approx");
+  EXPECT_EQ(legend.entries[firstKey + 1].label, "exact");
+  for (std::size_t i = 0; i < firstKey; ++i) {
+    EXPECT_FALSE(legend.entries[i].ink);
+    EXPECT_LT(legend.boxes[i].left, legend.boxes[firstKey].left) << legend.entries[i].label;
+  }
+  EXPECT_EQ(legend.boxes[firstKey].top, legend.top);  // a key column starts at the top
+}
+
 TEST(PlaceLabels, LoneMarkerGetsAnAdjacentLabelInsideTheBounds) {
   const Rect bounds{0.0, 0.0, 200.0, 120.0};
   const LabelObstacles none{{}, {}, kSizeMarkerRadius};

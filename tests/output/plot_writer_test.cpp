@@ -84,6 +84,12 @@ std::uint32_t Packed(Colour colour) {
   return byte(colour.red) << 16 | byte(colour.green) << 8 | byte(colour.blue);
 }
 
+// A default page is whole points.
+std::string Whole(double points) {
+  EXPECT_EQ(points, std::floor(points));
+  return std::to_string(static_cast<long>(points));
+}
+
 TEST(WritePlot, PngHasTheSignatureThePageSizeAndTheSeriesColours) {
   for (const Example& example : kExamples) {
     SCOPED_TRACE(example.name);
@@ -95,6 +101,7 @@ TEST(WritePlot, PngHasTheSignatureThePageSizeAndTheSeriesColours) {
     const PageSize page = FigurePageSize(example.make());
     EXPECT_EQ(BigEndian32(bytes, 16), static_cast<std::uint32_t>(page.width * kPngPixelsPerPoint));
     EXPECT_EQ(BigEndian32(bytes, 20), static_cast<std::uint32_t>(page.height * kPngPixelsPerPoint));
+    EXPECT_EQ(BigEndian32(bytes, 16), static_cast<std::uint32_t>(page.pixelWidth));
 
     const std::set<std::uint32_t> colours = DecodedColours(path);
     for (const Panel& panel : example.make().panels) {
@@ -115,7 +122,7 @@ TEST(WritePlot, PdfIsOnePageOfThePageSize) {
     EXPECT_EQ(bytes.substr(end - 4, 5), "%%EOF");
     const PageSize page = FigurePageSize(example.make());
     const std::string mediaBox =
-        "/MediaBox [ 0 0 " + std::to_string(page.width) + " " + std::to_string(page.height) + " ]";
+        "/MediaBox [ 0 0 " + Whole(page.width) + " " + Whole(page.height) + " ]";
     EXPECT_NE(bytes.find(mediaBox), std::string::npos) << mediaBox;
   }
 }
@@ -154,8 +161,8 @@ TEST(WritePlot, SvgIsWellFormedWithOnePathPerCurve) {
     xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
     ASSERT_NE(document, nullptr) << "not well-formed XML";
     const PageSize page = FigurePageSize(example.make());
-    EXPECT_EQ(RootAttribute(document, "width"), std::to_string(page.width) + "pt");
-    EXPECT_EQ(RootAttribute(document, "height"), std::to_string(page.height) + "pt");
+    EXPECT_EQ(RootAttribute(document, "width"), Whole(page.width) + "pt");
+    EXPECT_EQ(RootAttribute(document, "height"), Whole(page.height) + "pt");
     EXPECT_EQ(XPathNumber(document, "count(//svg:path[contains(@style, 'stroke-linejoin:round')])"),
               CurveCount(example.make()));
     xmlFreeDoc(document);
@@ -171,6 +178,31 @@ TEST(FigurePageSize, TwoColumnsOfThreeAndAHalfInchesUnlessOnePanel) {
   EXPECT_EQ(single.width, 252);
   EXPECT_GT(eight.height, three.height);  // four rows against two
   EXPECT_LE(eight.height, 9 * 72 + 36);   // fits a journal page of 9.5 inches
+}
+
+// A page asked for in points is drawn at that size in every format; a PNG
+// has the page's pixels at its dpi (252 x 216 points at 300 dpi is 1050 x
+// 900 pixels).
+TEST(WritePlot, PageOfAGivenSizeAndDpiIsThatSizeInEachFormat) {
+  const Example example{"page_300dpi", SinglePanelFigure};
+  Figure figure = SinglePanelFigure();
+  figure.page = {252.0, 216.0, 300.0};
+  fs::create_directories(DERUVIVE_PLOT_EXAMPLE_DIR);
+  const fs::path base = fs::path(DERUVIVE_PLOT_EXAMPLE_DIR) / example.name;
+  for (const char* extension : {".png", ".svg", ".pdf"}) {
+    const PlotError error = WritePlot(figure, base.string() + extension);
+    ASSERT_TRUE(error.ok()) << error.message;
+  }
+  const std::string png = ReadBytes(base.string() + ".png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(BigEndian32(png, 16), 1050u);
+  EXPECT_EQ(BigEndian32(png, 20), 900u);
+  EXPECT_NE(ReadBytes(base.string() + ".pdf").find("/MediaBox [ 0 0 252 216 ]"), std::string::npos);
+  xmlDocPtr document = xmlReadFile((base.string() + ".svg").c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(RootAttribute(document, "width"), "252pt");
+  EXPECT_EQ(RootAttribute(document, "height"), "216pt");
+  xmlFreeDoc(document);
 }
 
 TEST(FormatFromPath, ByExtensionInAnyCase) {
@@ -271,13 +303,20 @@ TEST_F(PlotFailure, InvalidFigureMakesNoFile) {
   shortBars.panels[2].series[1].errorHigh.pop_back();
   Figure lowOnly = SimulationFigure();
   lowOnly.panels[0].series[1].errorHigh.clear();
+  Figure tooLow = ThreePanelFigure();
+  const double least = MinimumPageSize(tooLow).height;
+  tooLow.page.height = least - 1.0;
+  const std::string lowMessage = "a page " + std::to_string(static_cast<int>(least) - 1) +
+                                 " points high is lower than the " +
+                                 std::to_string(static_cast<int>(least)) + " the figure needs";
   struct Row {
     const char* name;
     const Figure* figure;
     const char* message;
   };
-  const std::array<Row, 4> rows{{
+  const std::array<Row, 5> rows{{
       {"no panels", &noPanels, "the figure has no panels"},
+      {"page too low", &tooLow, lowMessage.c_str()},
       {"short y", &shortY, "panel 2, series \"\u03b1 = 0.05 (approx)\": x and y differ in length"},
       {"short bars", &shortBars,
        "panel 3, series \"\u03b1 = 0.01 (simulated)\": the error bounds are not one per point"},

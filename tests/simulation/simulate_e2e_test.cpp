@@ -81,6 +81,42 @@ TEST(SimulateCommand, JsonHoldsEveryRowWithItsPredictionsAndTheFits) {
   }
 }
 
+// Seeding 2, the multinomial draw of each table, is the default and says so
+// in JSON; --seeding 1 draws a latent pair per case, and gives again the
+// studies that the per-case draws gave the README's example (seed 1): these
+// rows are what that example printed before the multinomial draw.
+TEST(SimulateCommand, SeedingOneGivesThePerCaseStudiesAndTwoIsTheDefault) {
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", kStudy);
+  const std::string example =
+      "simulate STUDY1.DAT --sizes 100,200 --tests bivariate,area --alpha 0.05 --replicates 400 "
+      "--seed 1";
+  const PlanOutcome perCase = RunPlan(workspace, example + " --seeding 1");
+  const PlanOutcome perTable = RunPlan(workspace, example);
+  ASSERT_EQ(perCase.status, 0) << perCase.err;
+  ASSERT_EQ(perTable.status, 0) << perTable.err;
+  EXPECT_NE(
+      perCase.out.find("      100       100   0.05    .583   .589    .568  .0248    .517-.617"),
+      std::string::npos)
+      << perCase.out;
+  EXPECT_NE(
+      perCase.out.find("      200       200   0.05    .900   .886    .915  .0139    .883-.940"),
+      std::string::npos)
+      << perCase.out;
+  EXPECT_NE(perCase.out.find("SIMULATION: 400 STUDIES PER SIZE, SEED 1, SEEDING 1\n"),
+            std::string::npos);
+  EXPECT_NE(perTable.out.find("SIMULATION: 400 STUDIES PER SIZE, SEED 1, SEEDING 2\n"),
+            std::string::npos);
+  EXPECT_NE(perCase.out, perTable.out);
+  EXPECT_EQ(RunPlan(workspace, example + " --seeding 2").out, perTable.out);
+  for (const char* seeding : {"", " --seeding 1"}) {
+    SCOPED_TRACE(seeding);
+    const PlanOutcome json = RunPlan(workspace, example + seeding + " --format json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["simulation"]["seeding"], *seeding == 0 ? 2 : 1);
+  }
+}
+
 TEST(SimulateCommand, NullGivesYTheCurveOfXAndReportsTheSize) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", kStudy);
@@ -96,8 +132,9 @@ TEST(SimulateCommand, NullGivesYTheCurveOfXAndReportsTheSize) {
 TEST(SimulateCommand, BadOptionsGetOneMessageAndStatus2) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", kStudy);
-  const std::array<const char*, 5> kArguments{"--replicates 0", "--seed -1", "--seed 1x",
-                                              "--threads 0", "--method exact"};
+  const std::array<const char*, 7> kArguments{"--replicates 0", "--seed -1",   "--seed 1x",
+                                              "--threads 0",    "--seeding 0", "--seeding 3",
+                                              "--method exact"};
   for (const char* arguments : kArguments) {
     SCOPED_TRACE(arguments);
     const PlanOutcome run = RunPlan(workspace, std::string("simulate STUDY1.DAT ") + arguments);

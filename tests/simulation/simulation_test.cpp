@@ -178,6 +178,57 @@ TEST(Simulate, SizeOfEveryTestIsAlphaWithIdenticalCurvesAndLargeStudies) {
   }
 }
 
+// In studies of 300 + 300 cases the large-sample power holds: the power
+// simulated on either version of the seeding, per case or per table, lies
+// within 3 Monte Carlo standard errors of the exact method's prediction,
+// for three studies and all three tests (powers from .55 to .80).
+TEST(Simulate, BothSeedingsGiveThePredictedPowerOfLargeStudies) {
+  const std::vector<double> fpfs10{0.02, 0.05, 0.1, 0.2, 0.3, 0.45, 0.6, 0.75, 0.9};
+  const std::vector<double> fpfs5{0.05, 0.2, 0.4, 0.7};
+  struct Row {
+    const char* name;
+    exact::ModelParameters model;
+  };
+  const std::array<Row, 3> rows{{
+      {"4x3", exact::FromFpfs({1.5, 0.8, 1.3, 0.95}, 0.3, 0.5, kFpfsX, kFpfsY)},
+      {"5x5", exact::FromFpfs({1.5, 0.8, 1.35, 0.95}, 0.4, 0.5, fpfs5, fpfs5)},
+      {"10x10", exact::FromFpfs({1.5, 0.8, 1.4, 0.95}, 0.4, 0.5, fpfs10, fpfs10)},
+  }};
+  constexpr int kCases = 300;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    exact::PlanRequest plan;
+    plan.model = row.model;
+    plan.negativeCases = {kCases};
+    plan.alphas = {0.05};
+    plan.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}, {TestKind::kTpf, 0.1f}};
+    const exact::PlanResult predicted = exact::ExactPlan(plan);
+    ASSERT_EQ(predicted.rows.size(), 3U);  // bivariate, area, TPF at .1
+    SimulationRequest request;
+    request.model = row.model;
+    request.sizes = {{kCases, kCases}};
+    request.tests = plan.tests;
+    request.alphas = {0.05};
+    request.replicates = 1500;
+    request.seed = 26;
+    for (const Seeding seeding : {Seeding::kLatentPairs, Seeding::kCellCounts}) {
+      SCOPED_TRACE(seeding == Seeding::kLatentPairs ? "seeding 1" : "seeding 2");
+      request.seeding = seeding;
+      Execution execution;
+      execution.threads = 4;
+      const SimulationResult result = Simulate(request, execution);
+      for (int t = 0; t < result.testCount; ++t) {
+        SCOPED_TRACE(::testing::Message() << "test " << t);
+        const double power = predicted.rows[static_cast<std::size_t>(t)].power;
+        const int tested = result.Tested(0, t);
+        ASSERT_GE(tested, request.replicates - 3);
+        const double simulated = static_cast<double>(result.Rejections(0, t, 0)) / tested;
+        EXPECT_NEAR(simulated, power, 3.0 * std::sqrt(power * (1.0 - power) / tested));
+      }
+    }
+  }
+}
+
 TEST(SimulateReplicate, BivariateStatisticFollowsTheNoncentralChiSquareOfTheExactModel) {
   // A noncentrality near 10 at 2000 + 2000 cases: a distribution well away
   // from the central one, with the estimates close to their limit.

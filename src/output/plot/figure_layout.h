@@ -25,14 +25,16 @@ struct LegendEntry {
   bool markers = false;
   bool errorBars = false;
   bool target = false;  // the entry of the target lines
+  bool ink = false;     // a LegendKey: drawn in the ink of the text, not a series' colour
 };
 
 struct LegendLayout {
-  std::vector<LegendEntry> entries;  // filled column by column
+  std::vector<LegendEntry> entries;  // filled column by column, the keys in columns of their own
   int rows = 0;
   std::vector<double> columnLeft;  // page x of each column's sample
   double top = 0.0;                // page y of the first row's top
   double rowHeight = 0.0;
+  std::vector<Rect> boxes;  // of each entry, sample and text: what the legend covers
 };
 
 // Maps data onto the page inside one panel's plot area.
@@ -61,10 +63,12 @@ struct PanelLayout {
 };
 
 struct FigureLayout {
-  double width = 0.0;  // whole points
+  double width = 0.0;  // points: whole unless the page asked for is not
   double height = 0.0;
   std::vector<std::string> titleLines;
   std::vector<double> titleBaselines;
+  std::vector<std::string> subtitleLines;
+  std::vector<double> subtitleBaselines;
   LegendLayout legend;
   std::vector<PanelLayout> panels;
 };
@@ -76,6 +80,17 @@ inline constexpr double kTickLength = 3.0;
 inline constexpr double kTickLabelGap = 2.0;    // tick to its label
 inline constexpr double kMarkerLabelPad = 1.2;  // the label's halo around its text
 
+// The smallest plots a page asked for may leave, in points.
+inline constexpr double kMinPlotWidth = 120.0;
+inline constexpr double kMinPlotHeight = 60.0;
+
 FigureLayout LayOutFigure(const Figure& figure, const TextMeter& meter);
+
+// The smallest page of MinimumPageSize (plot.h), in points.
+struct MinimumPage {
+  double width = 0.0;
+  double height = 0.0;
+};
+MinimumPage MinimumPageOf(const Figure& figure, const TextMeter& meter);
 
 }  // namespace deruvive::plot

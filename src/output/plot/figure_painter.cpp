@@ -85,6 +85,10 @@ void PaintTitle(cairo_t* cr, const FigureLayout& layout) {
     DrawText(cr, kTitleFont, layout.titleLines[i], 0.5 * layout.width, layout.titleBaselines[i],
              Align::kCentre);
   }
+  for (std::size_t i = 0; i < layout.subtitleLines.size(); ++i) {
+    DrawText(cr, kSubtitleFont, layout.subtitleLines[i], 0.5 * layout.width,
+             layout.subtitleBaselines[i], Align::kCentre);
+  }
 }
 
 void PaintLegendSample(cairo_t* cr, const LegendEntry& entry, double left, double middle) {
@@ -96,7 +100,7 @@ void PaintLegendSample(cairo_t* cr, const LegendEntry& entry, double left, doubl
     StrokeSegment(cr, from, to);
     return;
   }
-  const Colour colour = SeriesColour(entry.colour);
+  const Colour colour = entry.ink ? kInk : SeriesColour(entry.colour);
   SetColour(cr, colour);
   if (entry.style != LineStyle::kNone) {
     SetStroke(cr, entry.style, kCurveWidth);
@@ -112,13 +116,12 @@ void PaintLegend(cairo_t* cr, const LegendLayout& legend) {
   SelectFont(cr, kLegendFont);
   const double cap = CapHeight(cr);
   for (std::size_t i = 0; i < legend.entries.size(); ++i) {
-    const auto rows = static_cast<std::size_t>(legend.rows);
-    const double left = legend.columnLeft[i / rows];
-    const double middle = legend.top + (static_cast<double>(i % rows) + 0.5) * legend.rowHeight;
-    PaintLegendSample(cr, legend.entries[i], left, middle);
+    const Rect& box = legend.boxes[i];
+    const double middle = box.top + 0.5 * legend.rowHeight;
+    PaintLegendSample(cr, legend.entries[i], box.left, middle);
     SetColour(cr, kInk);
     DrawText(cr, kLegendFont, legend.entries[i].label,
-             left + kLegendSampleLength + kLegendSampleGap, middle + 0.5 * cap, Align::kLeft);
+             box.left + kLegendSampleLength + kLegendSampleGap, middle + 0.5 * cap, Align::kLeft);
   }
 }
 

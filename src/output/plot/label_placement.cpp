@@ -229,8 +229,11 @@ Rect PolylineExtent(const std::vector<Point>& polyline) {
   return extent.Inflated(0.5);
 }
 
-// The curves cut into short runs, each with its extent, so that a box is
-// tested against the few segments near it only.
+// The curves cut into short runs, each with its extent, and the runs filed
+// in the cells of a grid over the page by the cells their extents span, so
+// that a box is tested against the runs near it only: a label's box beside a
+// curve of a hundred thousand points meets the few runs of the cells it
+// covers, not every run of the curve.
 struct Obstacles {
   struct Run {
     std::size_t curve;  // index of the polyline the run belongs to
@@ -240,9 +243,58 @@ struct Obstacles {
   std::vector<Run> runs;
   std::size_t curves = 0;
   std::vector<double> horizontalLines;
+  Rect grid;  // encloses every run
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  std::vector<std::vector<std::size_t>> cells;  // run indices, ascending, row by row
+
+  struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+  static Span SpanOf(double from, double to, double origin, double length, std::size_t count) {
+    const double scale = static_cast<double>(count) / length;
+    const double end = static_cast<double>(count - 1);
+    return {static_cast<std::size_t>(std::clamp(std::floor((from - origin) * scale), 0.0, end)),
+            static_cast<std::size_t>(std::clamp(std::floor((to - origin) * scale), 0.0, end))};
+  }
+  Span ColumnsOf(const Rect& r) const {
+    return SpanOf(r.left, r.right(), grid.left, grid.width, columns);
+  }
+  Span RowsOf(const Rect& r) const {
+    return SpanOf(r.top, r.bottom(), grid.top, grid.height, rows);
+  }
 };
 
 constexpr std::size_t kRunSegments = 8;
+constexpr std::size_t kGridCells = 64;  // a side of the grid, at most
+
+void FileRunsInCells(Obstacles& indexed) {
+  if (indexed.runs.empty()) return;
+  Rect grid = indexed.runs.front().extent;
+  for (const Obstacles::Run& run : indexed.runs) {
+    const double left = std::min(grid.left, run.extent.left);
+    const double top = std::min(grid.top, run.extent.top);
+    grid = {left, top, std::max(grid.right(), run.extent.right()) - left,
+            std::max(grid.bottom(), run.extent.bottom()) - top};
+  }
+  // Runs are inflated, so the grid has a size; the floor only guards the division.
+  grid.width = std::max(grid.width, 1e-6);
+  grid.height = std::max(grid.height, 1e-6);
+  indexed.grid = grid;
+  indexed.columns = std::min(kGridCells, indexed.runs.size());
+  indexed.rows = indexed.columns;
+  indexed.cells.assign(indexed.columns * indexed.rows, {});
+  for (std::size_t r = 0; r < indexed.runs.size(); ++r) {
+    const Obstacles::Span columns = indexed.ColumnsOf(indexed.runs[r].extent);
+    const Obstacles::Span rows = indexed.RowsOf(indexed.runs[r].extent);
+    for (std::size_t row = rows.first; row <= rows.last; ++row) {
+      for (std::size_t column = columns.first; column <= columns.last; ++column) {
+        indexed.cells[row * indexed.columns + column].push_back(r);
+      }
+    }
+  }
+}
 
 Obstacles IndexObstacles(const LabelObstacles& obstacles) {
   Obstacles indexed;
@@ -258,23 +310,34 @@ Obstacles IndexObstacles(const LabelObstacles& obstacles) {
     ++indexed.curves;
   }
   indexed.horizontalLines = obstacles.horizontalLines;
+  FileRunsInCells(indexed);
   return indexed;
 }
 
 // What the box covers: curves (once each, however finely they are sampled)
-// and target lines.
-double ObstacleCost(const Rect& box, const Obstacles& obstacles) {
-  double cost = 0.0;
-  // A curve's runs are stored together: once one meets the box, the rest of
-  // that curve is skipped.
-  std::size_t coveredCurve = obstacles.curves;
-  for (const Obstacles::Run& run : obstacles.runs) {
-    if (run.curve == coveredCurve || !run.extent.Intersects(box)) continue;
-    if (PolylineMeetsRect(run.points, box)) {
-      coveredCurve = run.curve;
-      cost += kCurveCost;
+// and target lines. `covered` is scratch, one flag per curve, all clear on
+// entry and on return.
+double ObstacleCost(const Rect& box, const Obstacles& obstacles, std::vector<char>& covered) {
+  std::vector<std::size_t> coveredCurves;
+  if (!obstacles.cells.empty() && box.Intersects(obstacles.grid)) {
+    const Obstacles::Span columns = obstacles.ColumnsOf(box);
+    const Obstacles::Span rows = obstacles.RowsOf(box);
+    for (std::size_t row = rows.first; row <= rows.last; ++row) {
+      for (std::size_t column = columns.first; column <= columns.last; ++column) {
+        for (const std::size_t r : obstacles.cells[row * obstacles.columns + column]) {
+          const Obstacles::Run& run = obstacles.runs[r];
+          if (covered[run.curve] != 0 || !run.extent.Intersects(box)) continue;
+          if (PolylineMeetsRect(run.points, box)) {
+            covered[run.curve] = 1;
+            coveredCurves.push_back(run.curve);
+          }
+        }
+      }
     }
   }
+  for (const std::size_t curve : coveredCurves) covered[curve] = 0;
+  double cost = 0.0;
+  for (std::size_t i = 0; i < coveredCurves.size(); ++i) cost += kCurveCost;
   for (double y : obstacles.horizontalLines) {
     if (y > box.top && y < box.bottom()) cost += kTargetLineCost;
   }
@@ -311,11 +374,12 @@ class LabelSearch {
               const LabelObstacles& obstacles)
       : candidates_(requests.size()), chosen_(requests.size(), 0), placed_(requests.size(), 0) {
     const Obstacles indexed = IndexObstacles(obstacles);
+    std::vector<char> covered(indexed.curves, 0);
     for (std::size_t i = 0; i < requests.size(); ++i) {
       AddAdjacentCandidates(requests[i], obstacles.markerRadius, candidates_[i]);
       AddFarCandidates(requests[i], candidates_[i]);
       for (Candidate& c : candidates_[i]) {
-        c.cost += ObstacleCost(c.box, indexed) + AmbiguityCost(i, c, requests) +
+        c.cost += ObstacleCost(c.box, indexed, covered) + AmbiguityCost(i, c, requests) +
                   LeaderThroughMarkersCost(i, c, requests, obstacles.markerRadius);
         c.violation = FixedViolation(c, bounds, requests, obstacles.markerRadius);
       }

@@ -1,9 +1,12 @@
 // Figures of power against study size, written as SVG, PNG or PDF with cairo.
 //
 // A figure is a grid of panels, two columns wide (one when there is a single
-// panel), each column 3.5 inches (252 points) as in a journal's column. Above
-// the panels: the title, centred and wrapped to the page, and one legend for
-// the whole figure, since the alphas and methods repeat across panels. Each
+// panel, or when a page asked for is too narrow for two), each column 3.5
+// inches (252 points) as in a journal's column unless the page's width is
+// given. Above the panels: the title and the subtitle, centred and wrapped to
+// the page, and one legend for the whole figure, since the alphas and methods
+// repeat across panels; the legend is outside every plot area, so it never
+// covers a curve. Each
 // panel has a power axis from 0 to 1 with ticks at 0.2, a size axis with ticks
 // in 1-2-5 steps enclosing the panel's data, a dashed grey line at each target
 // power, and a filled marker with its label at each marked size. The labels
@@ -11,8 +14,9 @@
 // sit by its marker is joined to it by a thin leader. The size axis label goes
 // under each panel with none below it, the power axis label beside the panels
 // of the first column. Four rows of panels (seven or eight) are shortened to
-// fit a journal's page of 9.5 inches. Placing a dozen labels in a panel takes
-// a few tens of milliseconds.
+// fit a journal's page of 9.5 inches; a page of a given height shares it out
+// among the rows of plots. Placing a dozen labels in a panel takes a few tens
+// of milliseconds, however many points its curves have.
 //
 // Values in, an error value out: nothing is printed, and a file is either
 // written whole or not at all; a plot that fails leaves an old file of its
@@ -61,12 +65,34 @@ struct Panel {
   std::vector<Marker> markers;
 };
 
+// A legend entry that stands for no one series, drawn in ink: the line style
+// of each method when the colours tell the alphas apart, or the look of the
+// simulated points whatever their colour.
+struct LegendKey {
+  std::string label;
+  LineStyle style = LineStyle::kSolid;
+  bool markers = false;
+  bool errorBars = false;
+};
+
+// The page asked for. A width or height of 0 is the one the content needs:
+// a journal column per panel column, and the height of the plots' default
+// shape (shorter for four rows, to fit a journal's page).
+struct PageRequest {
+  double width = 0.0;   // points
+  double height = 0.0;  // points
+  double dpi = 144.0;   // pixels per inch of a PNG
+};
+
 struct Figure {
-  std::string title;  // lines separated by '\n'; a line too wide for the page wraps at spaces
+  std::string title;     // lines separated by '\n'; a line too wide for the page wraps at spaces
+  std::string subtitle;  // under the title, in a smaller font; lines as in the title
   std::vector<Panel> panels;
   std::string xLabel = "Actually negative cases";
   std::string yLabel = "Power";
   std::string targetLegend = "Target power";  // legend text of the target lines; empty: none
+  std::vector<LegendKey> legendKeys;          // after the series' entries, before the targets'
+  PageRequest page;
 };
 
 enum class PlotFormat { kSvg, kPng, kPdf };
@@ -81,7 +107,8 @@ struct PlotError {
   enum Kind {
     kOk,
     kUnknownFormat,  // the extension is not .svg, .png or .pdf: no file is made
-    kInvalidFigure,  // no panels, or a series whose vectors differ in length: no file is made
+    kInvalidFigure,  // no panels, a series whose vectors differ in length, or a page
+                     // smaller than MinimumPageSize: no file is made
     kCannotWrite,    // the file cannot be made or written: nothing is changed
   };
   Kind kind = kOk;
@@ -97,13 +124,23 @@ struct PlotError {
 // counts the curves.
 PlotError WritePlot(const Figure& figure, const std::string& path);
 
-// The page size in points (1/72 inch, whole points), the same in every format;
-// the PNG has kPngPixelsPerPoint pixels a point (144 dpi).
+// The page size in points (1/72 inch), the same in every format, and the
+// PNG's pixels at the page's dpi. A size not asked for is whole points.
 struct PageSize {
-  int width = 0;
-  int height = 0;
+  double width = 0.0;
+  double height = 0.0;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
 };
-inline constexpr int kPngPixelsPerPoint = 2;
+inline constexpr int kPngPixelsPerPoint = 2;  // at the default 144 dpi
 PageSize FigurePageSize(const Figure& figure);
+
+// The smallest page the figure fits: as wide as one column of plots 120
+// points wide, and, at the width the figure asks for (or its default), as
+// high as plots 60 points high beneath its title and legend.
+PageSize MinimumPageSize(const Figure& figure);
+
+// Pixels of a PNG of `points` at `dpi`, to the nearest pixel.
+int PixelsOf(double points, double dpi);
 
 }  // namespace deruvive::plot

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -50,13 +52,15 @@ cairo_status_t Paint(cairo_surface_t* surface, double scale, const Figure& figur
   return status;
 }
 
+constexpr double kPointsPerInch = 72.0;
+
 cairo_status_t RenderPng(const Figure& figure, const FigureLayout& layout, std::string& bytes) {
-  const int width = static_cast<int>(layout.width) * kPngPixelsPerPoint;
-  const int height = static_cast<int>(layout.height) * kPngPixelsPerPoint;
+  const int width = PixelsOf(layout.width, figure.page.dpi);
+  const int height = PixelsOf(layout.height, figure.page.dpi);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = Paint(surface, kPngPixelsPerPoint, figure, layout);
+    status = Paint(surface, figure.page.dpi / kPointsPerInch, figure, layout);
   }
   if (status == CAIRO_STATUS_SUCCESS) {
     status = cairo_surface_write_to_png_stream(surface, WriteToMemory, &bytes);
@@ -107,6 +111,31 @@ PlotError CheckSeries(const Series& series, std::size_t panelIndex) {
   return {};
 }
 
+std::string Points(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+PlotError CheckPage(const Figure& figure) {
+  const PageRequest& page = figure.page;
+  if (!(page.dpi > 0.0) || !(page.width >= 0.0) || !(page.height >= 0.0)) {
+    return {PlotError::kInvalidFigure, "the page's size or dpi is not a positive number"};
+  }
+  const PageSize least = MinimumPageSize(figure);
+  if (page.width > 0.0 && page.width < least.width) {
+    return {PlotError::kInvalidFigure, "a page " + Points(page.width) +
+                                           " points wide is narrower than the " +
+                                           Points(least.width) + " the figure needs"};
+  }
+  if (page.height > 0.0 && page.height < least.height) {
+    return {PlotError::kInvalidFigure, "a page " + Points(page.height) +
+                                           " points high is lower than the " +
+                                           Points(least.height) + " the figure needs"};
+  }
+  return {};
+}
+
 PlotError CheckFigure(const Figure& figure) {
   if (figure.panels.empty()) return {PlotError::kInvalidFigure, "the figure has no panels"};
   for (std::size_t p = 0; p < figure.panels.size(); ++p) {
@@ -114,7 +143,7 @@ PlotError CheckFigure(const Figure& figure) {
       if (PlotError error = CheckSeries(series, p); !error.ok()) return error;
     }
   }
-  return {};
+  return CheckPage(figure);
 }
 
 }  // namespace
@@ -129,9 +158,20 @@ std::optional<PlotFormat> FormatFromPath(const std::string& path) {
   return std::nullopt;
 }
 
+int PixelsOf(double points, double dpi) {
+  return static_cast<int>(std::lround(points * dpi / kPointsPerInch));
+}
+
 PageSize FigurePageSize(const Figure& figure) {
   const FigureLayout layout = LayOutFigure(figure, TextMeter{});
-  return {static_cast<int>(layout.width), static_cast<int>(layout.height)};
+  return {layout.width, layout.height, PixelsOf(layout.width, figure.page.dpi),
+          PixelsOf(layout.height, figure.page.dpi)};
+}
+
+PageSize MinimumPageSize(const Figure& figure) {
+  const MinimumPage least = MinimumPageOf(figure, TextMeter{});
+  return {least.width, least.height, PixelsOf(least.width, figure.page.dpi),
+          PixelsOf(least.height, figure.page.dpi)};
 }
 
 PlotError WritePlot(const Figure& figure, const std::string& path) {

@@ -15,7 +15,8 @@ struct Font {
 };
 
 inline constexpr const char* kFontFamily = "DejaVu Sans";
-inline constexpr Font kTitleFont{10.0, false};
+inline constexpr Font kTitleFont{10.0, true};
+inline constexpr Font kSubtitleFont{8.5, false};
 inline constexpr Font kPanelTitleFont{9.0, true};
 inline constexpr Font kAxisLabelFont{8.5, false};
 inline constexpr Font kTickFont{7.5, false};
