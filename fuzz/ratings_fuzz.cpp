@@ -443,7 +443,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool plainCommas = text.find_first_of(";\t\"") == std::string::npos &&
                            text.find_first_of("\xEF\xFF\xFE") == std::string::npos;
-  if (plainCommas && lineEnds) {
+  // (With ';' a point may group thousands, so "1.000" reads as no number.)
+  if (plainCommas && lineEnds && text.find('.') == std::string::npos) {
     std::string semicolons = text;
     std::replace(semicolons.begin(), semicolons.end(), ',', ';');
     const fuzz::RatingsRead again = fuzz::Read(semicolons, columns);
@@ -454,6 +455,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         (!read || again.value().layout.separator == ';'),
                     "';' separates as ',' does");
     }
+  }
+  if (plainCommas && lineEnds) {
     const std::string quoted = fuzz::QuotedFields(text);
     if (!quoted.empty()) {
       const fuzz::RatingsRead unquoted = fuzz::Read(quoted, columns);

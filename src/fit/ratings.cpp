@@ -87,7 +87,10 @@ bool Missing(const Field& field) {
 // A number as a spreadsheet writes one: an optional sign, digits, and a
 // decimal point (or a decimal comma when `decimalComma`) with digits after
 // it. The whole part is stored in `whole` (saturated past kLargestRating),
-// whether any digit after the point is not 0 in `fraction`.
+// whether any digit after the point is not 0 in `fraction`. Where a comma
+// may be the decimal mark, a point may group thousands and so may a comma
+// in a file from elsewhere: "1.000" and "1,000" are then no number rather
+// than 1 or 1000 guessed.
 bool NumberForm(std::string_view text, bool decimalComma, long long& whole, bool& fraction) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -105,6 +108,7 @@ bool NumberForm(std::string_view text, bool decimalComma, long long& whole, bool
   if (digits < text.size()) {
     const char point = text[digits];
     if (point != '.' && !(decimalComma && point == ',')) return false;
+    if (decimalComma && text.size() - digits - 1 == 3) return false;
     for (std::size_t i = digits + 1; i < text.size(); ++i) {
       if (text[i] < '0' || text[i] > '9') return false;
       fraction = fraction || text[i] != '0';

@@ -182,7 +182,7 @@ TEST(ReadRatings, NamesTheFirstBadLineItsColumnAndWhatWasExpected) {
   const std::string rating =
       "expected a rating, a whole number from 1 to 1000000 (an empty field or NA drops the row), "
       "not ";
-  const std::array<std::array<std::string, 3>, 23> rows{{
+  const std::array<std::array<std::string, 3>, 25> rows{{
       {"0,1,2\n0,1\n", "line 2, 2 fields separated by ',', where the first line has 3",
        "two fields"},
       {"0,1,2\n1,3" + std::string(1, '\0') + ",3\n",
@@ -216,6 +216,9 @@ TEST(ReadRatings, NamesTheFirstBadLineItsColumnAndWhatWasExpected) {
       {"status,ct,mri\n1,2.5,1\n", "line 2, column 'ct' (X): " + rating + "'2.5'", "decimal"},
       {"0,1,1\n1,2,3x\n", "line 2, column 3 (Y): " + rating + "'3x'", "trailing text"},
       {"0,1,1\n1,2,3,0\n", "line 2, 4 fields separated by ','", "decimal comma with ','"},
+      // Where the comma may be the decimal mark, 1.000 may be a thousand.
+      {"0;1;1\n1;1.000;1\n", "line 2, column 2 (X): " + rating + "'1.000'", "grouped digits"},
+      {"0;1;1\n1;1;1,000\n", "line 2, column 3 (Y): " + rating + "'1,000'", "a comma too"},
       {"0,1,1\n\n1,1,99999999999\n", "line 3, column 3 (Y): " + rating + "'99999999999'",
        "beyond int"},
       {"id,a,b,c\n1,2,3,4\n",
