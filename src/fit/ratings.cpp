@@ -531,6 +531,10 @@ model::Result<Columns> ReadLayout(const std::string& record, int line, const Col
   for (std::size_t c = 0; c < fields.size(); ++c) {
     if (Listed(kTruthNames, fields[c].text)) truths.push_back(static_cast<int>(c));
   }
+  // A header of three columns none of which names the truth is a header of
+  // the plain form, truth, X, Y, whatever it calls them.
+  layout.byPosition = truths.empty() && fields.size() == 3 && choice.x.empty();
+  if (layout.byPosition) truths.push_back(0);
   if (truths.size() != 1) {
     return model::BadInput(
         "", where + " is a header (its columns are " + AllNames(fields) + "), and " +
@@ -542,7 +546,9 @@ model::Result<Columns> ReadLayout(const std::string& record, int line, const Col
   }
   layout.truthColumn = truths.front();
   layout.truthName = fields[static_cast<std::size_t>(layout.truthColumn)].text;
-  if (auto error = ChooseConditionColumns(fields, choice, where, layout)) return *error;
+  if (!layout.byPosition) {
+    if (auto error = ChooseConditionColumns(fields, choice, where, layout)) return *error;
+  }
   layout.xName = fields[static_cast<std::size_t>(layout.xColumn)].text;
   layout.yName = fields[static_cast<std::size_t>(layout.yColumn)].text;
   for (std::size_t c = 0; c < fields.size(); ++c) {

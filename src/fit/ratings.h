@@ -55,6 +55,9 @@ struct ColumnChoice {
 struct FileLayout {
   char separator = ',';
   bool header = false;  // the first line names the columns
+  // The header names three columns, none of them as the truth: they are
+  // taken in the plain order, truth, X, Y.
+  bool byPosition = false;
   // The columns taken, 0-based, and their names as the header writes them
   // ("" without a header).
   int truthColumn = 0, xColumn = 1, yColumn = 2;
@@ -79,8 +82,9 @@ struct RatingsFile {
 // naming it ("line 3, column 'ct' (X): expected ..."), a choice of columns
 // that the header does not allow one naming --columns. Blank lines are
 // skipped. The first line is a header when one of its fields is neither a
-// number, a truth word nor empty or NA. Without a header the file has three
-// columns: truth, rating X, rating Y.
+// number, a truth word nor empty or NA. Without a header, or with one of
+// three columns none of which names the truth, the file's columns are truth,
+// rating X, rating Y.
 model::Result<RatingsFile> ReadRatings(std::istream& in, const ColumnChoice& choice = {});
 
 // Ratings merged into one category: consecutive ratings, e.g. {1, 2}.

@@ -242,6 +242,7 @@ nlohmann::json ColumnJson(const FileLayout& layout, int column, const std::strin
 nlohmann::json ReadingJson(const FileLayout& layout) {
   return {{"separator", std::string(1, layout.separator)},
           {"header", layout.header},
+          {"byPosition", layout.byPosition},
           {"columns",
            {{"truth", ColumnJson(layout, layout.truthColumn, layout.truthName)},
             {"x", ColumnJson(layout, layout.xColumn, layout.xName)},
@@ -296,9 +297,9 @@ std::string ReadingText(const FileLayout& layout) {
     return text + ", no header: truth, X and Y in columns 1, 2 and 3, truth coded " +
            Describe(layout.coding);
   }
-  text += " with a header: truth from " + ShownName(layout.truthName) + " (" +
-          Describe(layout.coding) + "), X from " + ShownName(layout.xName) + ", Y from " +
-          ShownName(layout.yName);
+  text += std::string(" with a header") + (layout.byPosition ? " read by position" : "") +
+          ": truth from " + ShownName(layout.truthName) + " (" + Describe(layout.coding) +
+          "), X from " + ShownName(layout.xName) + ", Y from " + ShownName(layout.yName);
   if (!layout.ignored.empty()) {
     text += "; ignored: ";
     for (std::size_t i = 0; i < layout.ignored.size(); ++i) {

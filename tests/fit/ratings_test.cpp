@@ -31,7 +31,7 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
     bool header;
     std::vector<std::array<int, 4>> cases;  // truth, X, Y, line
   };
-  const std::array<Row, 23> rows{{
+  const std::array<Row, 24> rows{{
       {"plain", "0,1,2\n1,3,3\n", false, {{0, 1, 2, 1}, {1, 3, 3, 2}}},
       // Spreadsheets still write CR alone at the line ends, and a UTF-8
       // byte-order mark at the start, which would otherwise make the first
@@ -83,6 +83,10 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
        true,
        {{1, 2, 2, 2}, {0, 1, 1, 3}}},
       {"0/1 written 1.0", "gold,x,y\n1.0,3.0,2\n", true, {{1, 3, 2, 2}}},
+      {"three columns by position under any header",
+       "d,reader 1,reader 2\n1,2,3\n",
+       true,
+       {{1, 2, 3, 2}}},
       {"a note in brackets, an id by another name",
        "Truth (0/1),Accession,CT,MRI\n1,A7,3,2\n",
        true,
