@@ -53,8 +53,9 @@ and may be quoted ("" inside quotes is one "). A header names the columns in
 any order: the truth by truth, status, disease, label, class, gold or
 reference, a case id (id, case, patient, subject) is ignored, and the two
 remaining columns are X and Y, named so in the outputs; --columns CT,MRI
-picks them when there are more. Without a header a line holds truth, rating
-X, rating Y. The truth is 0/1, no/yes, false/true or negative/positive.
+picks them when there are more. Without a header, or under one of three
+columns none named as the truth, a line holds truth, rating X, rating Y. The
+truth is 0/1, no/yes, false/true or negative/positive.
 Ratings are whole numbers from 1 (3.0 is 3), and a higher rating means more
 likely actually positive; give --reverse if rating 1 is the most likely
 positive. A row with an empty or NA rating is dropped, with a note. Each
