@@ -25,6 +25,14 @@
 // sizes (every row's status, effect and power). Tables with equal axes come
 // from the quarter of the sets drawn with the same FPFs for both conditions.
 //
+// Given "values" after the count of sets, each line shows the
+// double-precision model's values themselves in place of their digest (each
+// double with 17 significant digits, each status and count as a whole
+// number marked "#"), for builds whose libm differs in the last bits of a double (the
+// WebAssembly build's, compared with the native one by
+// tools/compare_wasm.sh): the float core's digest is still compared bit for
+// bit, the doubles to a relative tolerance.
+//
 // Only public calls are used (Evaluate, WriteReport, FromFpfs,
 // ComputeCellModel, ExpectedInformationPerCase, LogLikelihood, Score,
 // StudyInformation, CholeskyFactorOf, SolveFactored, InvertPositiveDefinite,
@@ -40,6 +48,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "evaluation/evaluation.h"
 #include "exact/cell_model.h"
@@ -60,20 +69,48 @@ using deruvive::Evaluation;
 using deruvive::RunParameters;
 
 // FNV-1a over raw bytes: equal digests mean equal bits here (collisions
-// between two builds that differ would have to be engineered).
+// between two builds that differ would have to be engineered). Given a
+// text, each value added is written on it as well.
 class Digest {
  public:
+  Digest() = default;
+  explicit Digest(std::string* values) : values_(values) {}
+
   template <typename T>
   void Add(const T& value) {
+    if (values_ != nullptr) Show(value);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
     for (std::size_t i = 0; i < sizeof value; ++i) Byte(bytes[i]);
   }
   void AddText(const std::string& text) {
     for (const char c : text) Byte(static_cast<unsigned char>(c));
   }
+  // Names the values that follow on the text, if any.
+  void Mark(const char* name) {
+    if (values_ != nullptr) *values_ += std::string(" ") + name;
+  }
   std::uint64_t value() const { return hash_; }
 
  private:
+  template <typename T>
+  void Show(const T& value) {
+    char text[40];
+    if constexpr (std::is_floating_point_v<T>) {
+      std::snprintf(text, sizeof text, " %.17g", static_cast<double>(value));
+    } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+      std::snprintf(text, sizeof text, " #%lld", static_cast<long long>(value));
+    } else if constexpr (std::is_same_v<T, deruvive::exact::CurveCovariance>) {
+      for (const auto& row : value.element) {
+        for (const double v : row) Show(v);
+      }
+      return;
+    } else {
+      return;  // the float core's records, which are only digested
+    }
+    *values_ += text;
+  }
+
+  std::string* values_ = nullptr;
   void Byte(unsigned char b) {
     hash_ ^= b;
     hash_ *= 1099511628211ULL;
@@ -249,20 +286,25 @@ void AddStudy(Digest& d, const deruvive::exact::CellModel& cells,
               const deruvive::exact::InformationPair& information) {
   namespace exact = deruvive::exact;
   const exact::CellCounts counts = ExpectedCounts(cells);
+  d.Mark("likelihood");
   d.Add(exact::LogLikelihood(cells, counts));
   const exact::Vector score = exact::Score(cells, counts);
   AddVector(d, score);
   const exact::Matrix study = exact::StudyInformation(information, 60.0, 90.0);
   const exact::CholeskyFactor factor = exact::CholeskyFactorOf(study);
+  d.Mark("factor");
   d.Add(factor.status);
   d.Add(factor.smallestPivotRatio);
   AddMatrix(d, factor.lower);
+  d.Mark("solution");
   AddVector(d, exact::SolveFactored(factor, score));
   const exact::InversionResult inverse = exact::InvertPositiveDefinite(study);
+  d.Mark("inverse");
   d.Add(inverse.status);
   d.Add(inverse.smallestPivotRatio);
   AddMatrix(d, inverse.inverse);
   const exact::CovarianceResult covariance = exact::CurveCovarianceOf(study);
+  d.Mark("covariance");
   d.Add(covariance.status);
   d.Add(covariance.covariance);
 }
@@ -284,6 +326,7 @@ void AddPlan(Digest& d, const deruvive::exact::ModelParameters& model, int set) 
                    {TestKind::kTpf, 0.5f}};
   request.alternative = static_cast<deruvive::Alternative>(set % 3);
   const exact::PlanResult plan = exact::ExactPlan(request);
+  d.Mark("plan");
   d.Add(plan.status);
   d.Add(plan.areaX);
   d.Add(plan.areaY);
@@ -305,9 +348,11 @@ void AddModel(Digest& d, const deruvive::exact::ModelParameters& model, int set)
   namespace exact = deruvive::exact;
   const exact::CellModel cells = exact::ComputeCellModel(model);
   const exact::InformationPair information = exact::ExpectedInformationPerCase(cells);
+  d.Mark("cells");
   d.Add(cells.status);
   AddGrid(d, cells.negative, cells.categoriesX, cells.categoriesY);
   AddGrid(d, cells.positive, cells.categoriesX, cells.categoriesY);
+  d.Mark("information");
   d.Add(information.status);
   AddMatrix(d, information.negative);
   AddMatrix(d, information.positive);
@@ -318,7 +363,7 @@ void AddModel(Digest& d, const deruvive::exact::ModelParameters& model, int set)
 // The double-precision model of the set, its curves and correlations
 // widened and its FPFs in the order entered; then the same with Y given the
 // FPFs of X.
-std::uint64_t ExactDigest(const RunParameters& p, int set) {
+std::uint64_t ExactDigest(const RunParameters& p, int set, std::string* values) {
   namespace exact = deruvive::exact;
   std::array<double, 9> fpfX{};
   std::array<double, 9> fpfY{};
@@ -331,7 +376,7 @@ std::uint64_t ExactDigest(const RunParameters& p, int set) {
   };
   const double rNegative = static_cast<double>(p.rNegative);
   const double rPositive = static_cast<double>(p.rPositive);
-  Digest d;
+  Digest d(values);
   AddModel(d,
            exact::FromFpfs(curves, rNegative, rPositive, fpfs(fpfX, p.categoriesX),
                            fpfs(fpfY, p.categoriesY)),
@@ -343,6 +388,7 @@ std::uint64_t ExactDigest(const RunParameters& p, int set) {
 
 int main(int argc, char** argv) {
   const int sets = argc > 1 ? std::atoi(argv[1]) : 4000;
+  const bool showValues = argc > 2 && std::string(argv[2]) == "values";
   Draws draws(20261223);
   Digest all;
   for (int s = 0; s < sets; ++s) {
@@ -357,14 +403,21 @@ int main(int argc, char** argv) {
     d.Add(e.inversion.step);
     d.Add(e.powerAccumulators);
     if (e.HasPower()) d.AddText(Report(e));
-    const std::uint64_t exact = e.status == deruvive::CoreStatus::kOk ? ExactDigest(p, s) : 0;
-    std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64
-                " exact %016" PRIx64 "\n",
-                s, p.categoriesX, p.categoriesY, static_cast<int>(e.status),
-                static_cast<int>(e.inversion.status), e.inversion.step, d.value(), exact);
+    std::string values;
+    const std::uint64_t exact = e.status == deruvive::CoreStatus::kOk
+                                    ? ExactDigest(p, s, showValues ? &values : nullptr)
+                                    : 0;
+    std::printf("%5d K %2d %2d status %d inversion %d step %2d digest %016" PRIx64, s,
+                p.categoriesX, p.categoriesY, static_cast<int>(e.status),
+                static_cast<int>(e.inversion.status), e.inversion.step, d.value());
+    if (showValues) {
+      std::printf(" exact%s\n", values.c_str());
+    } else {
+      std::printf(" exact %016" PRIx64 "\n", exact);
+    }
     all.Add(d.value());
     all.Add(exact);
   }
-  std::printf("all %016" PRIx64 "\n", all.value());
+  if (!showValues) std::printf("all %016" PRIx64 "\n", all.value());
   return 0;
 }

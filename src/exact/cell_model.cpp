@@ -1,9 +1,9 @@
 #include "exact/cell_model.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "exact/bivariate_normal.h"
 #include "exact/bivariate_normal_parts.h"
@@ -71,14 +71,20 @@ void FillMarginal(const Axis& axis, std::array<NormalTails, kMaxBoundaries>& tai
   }
 }
 
+// The bits of a double, by std::memcpy: the bit cast that every standard
+// library has (std::bit_cast is missing from some, the wasm build's among them).
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // Axes with the same boundaries, bit for bit (the same FPFs for X and Y, and
 // on the positive-case axes the same curves as well).
 bool SameAxes(const Axis& x, const Axis& y) {
   if (x.categories != y.categories) return false;
   for (int m = 0; m + 1 < x.categories; ++m) {
-    if (std::bit_cast<std::uint64_t>(x.value[m]) != std::bit_cast<std::uint64_t>(y.value[m])) {
-      return false;
-    }
+    if (BitsOf(x.value[m]) != BitsOf(y.value[m])) return false;
   }
   return true;
 }

@@ -1,14 +1,13 @@
 #include "exact/exact_plan.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <string_view>
 
 #include "exact/cell_model.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::exact {
 namespace {
@@ -43,32 +42,6 @@ void AddBivariateRows(std::vector<PlanRow>& rows, PlanRow base, const BivariateS
           [&](double critical) { return BivariatePowerBeyond(statistic.chiSquare, critical); });
 }
 
-// A decimal digits x 10^exponent, the digits without leading zeros.
-struct ScaledDecimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-// The shortest decimal that reads back as `value` (finite, >= 0), from its
-// scientific form "d.ddde+xx".
-ScaledDecimal ShortestDecimal(double value) {
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-  const std::string_view form(text, static_cast<std::size_t>(end - text));
-  const std::size_t e = form.find('e');
-  ScaledDecimal decimal;
-  for (const char c : form.substr(0, e)) {
-    if (c != '.') decimal.digits += c;
-  }
-  int power = 0;
-  const std::string_view exponent = form.substr(e + 1);
-  std::from_chars(exponent.data() + (exponent.front() == '+' ? 1 : 0),
-                  exponent.data() + exponent.size(), power);
-  decimal.exponent = power - static_cast<int>(decimal.digits.size() - 1);
-  return decimal;
-}
-
 // The decimal digits of `digits` x `factor`, by long multiplication.
 std::string TimesWhole(const std::string& digits, int factor) {
   std::string product(digits.size(), '0');
@@ -89,7 +62,7 @@ std::string TimesWhole(const std::string& digits, int factor) {
 
 int PositiveCases(int negativeCases, double ratio) {
   if (negativeCases < 0 || !(ratio >= 0.0) || !std::isfinite(ratio)) return -1;
-  const ScaledDecimal r = ShortestDecimal(ratio);
+  const ShortestDecimal r = ShortestDecimalOf(ratio);
   std::string product = TimesWhole(r.digits, negativeCases);
   // product x 10^exponent: the whole part, and the first digit after the point.
   int firstFraction = 0;

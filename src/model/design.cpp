@@ -1,16 +1,14 @@
 #include "model/design.h"
 
-#include <charconv>
-
 #include "evaluation/evaluation.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::model {
 namespace {
 
 // The shortest text of a value, for the notes.
 std::string DecimalText(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numeric/fixed_field.h"
@@ -223,16 +223,22 @@ std::array<double, kMaxGridPoints> SeriesExponentials(const GridAxis& axis) {
   return ex;
 }
 
+// The bits of a float, by std::memcpy: the bit cast that every standard
+// library has (std::bit_cast is missing from some, the wasm build's among them).
+std::uint32_t BitsOf(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // T2 of pair (i, j) is T(y[j], .) and T1 of pair (j, i) is T(x[j], .); when
 // the two terms have the same h and a, to the bit (the two axes hold the same
 // deviates: both conditions have the same cutoffs), the same function of the
 // same floats gives the same T, so it is taken from T1 instead of being
 // summed again.
 bool SameTerm(const OwenTerm& a, const OwenTerm& b) {
-  return a.constant == b.constant &&
-         std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) &&
-         std::bit_cast<std::uint32_t>(a.h) == std::bit_cast<std::uint32_t>(b.h) &&
-         std::bit_cast<std::uint32_t>(a.a) == std::bit_cast<std::uint32_t>(b.a);
+  return a.constant == b.constant && BitsOf(a.value) == BitsOf(b.value) &&
+         BitsOf(a.h) == BitsOf(b.h) && BitsOf(a.a) == BitsOf(b.a);
 }
 
 // The T1 terms go in row by row, then the T2 terms column by column, each

@@ -7,15 +7,26 @@
 #include <ostream>
 
 #include "output/plan_text.h"
+#include "output/table_writers.h"
+#include "results/fit_table.h"
+#include "vocabulary/shortest_decimal.h"
 
-namespace deruvive::fit {
+namespace deruvive::output {
+
+using fit::FileLayout;
+using fit::FitResult;
+using fit::FitSummary;
+using fit::GoodnessOfFit;
+using fit::PilotTest;
+using fit::ReportedEstimate;
+using fit::Scale;
+
 namespace {
 
 // The shortest text that reads back as the value; NA when not finite.
 std::string Shortest(double value) {
   if (!std::isfinite(value)) return "NA";
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 nlohmann::json JsonNumber(double value) {
@@ -35,7 +46,7 @@ std::string PValueText(double p) {
   return Fixed(p, 4);
 }
 
-std::string Padded(const std::string& text, std::size_t width, bool left = false) {
+std::string Aligned(const std::string& text, std::size_t width, bool left = false) {
   if (text.size() >= width) return text;
   const std::string pad(width - text.size(), ' ');
   return left ? text + pad : pad + text;
@@ -81,7 +92,7 @@ std::string Condition(const char* letter, const std::string& name) {
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << (c.source == "-" ? "standard input" : output::Escaped(c.source))
+  out << "RATINGS (" << (c.source == "-" ? "standard input" : Escaped(c.source))
       << "): " << c.negativeCases + c.positiveCases << " cases, " << c.negativeCases
       << " actually negative and " << c.positiveCases << " actually positive\n";
   out << "READ AS " << ReadingText(c.layout) << "\n";
@@ -98,7 +109,7 @@ void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) 
 void WriteEstimates(std::ostream& out, const FitSummary& s) {
   out << "  PARAMETER             ESTIMATE  STD. ERROR   95% CONFIDENCE INTERVAL\n";
   for (const ReportedEstimate& e : s.estimates) {
-    out << "  " << Padded(TextName(e.name), 18, true) << Fixed(e.estimate, 4, 11)
+    out << "  " << Aligned(TextName(e.name), 18, true) << Fixed(e.estimate, 4, 11)
         << Fixed(e.standardError, 4, 12);
     if (e.hasInterval) out << Fixed(e.lower, 4, 13) << " to" << Fixed(e.upper, 4, 8);
     out << "\n";
@@ -127,13 +138,13 @@ void WriteTests(std::ostream& out, const FitContext& c, const FitSummary& s) {
       << ")\n";
   out << "  TEST                        STATISTIC   P-VALUE\n";
   for (const PilotTest& t : s.tests) {
-    out << "  " << Padded(TestLabel(t), 18, true);
+    out << "  " << Aligned(TestLabel(t), 18, true);
     if (t.status != exact::Status::kOk) {
       out << "    not computable (" << exact::Describe(t.status) << ")\n";
       continue;
     }
     out << (t.test == TestKind::kBivariate ? "chi2 = " : "   z = ") << Fixed(t.statistic, 4, 9)
-        << Padded(PValueText(t.pValue), 10) << "\n";
+        << Aligned(PValueText(t.pValue), 10) << "\n";
   }
 }
 
@@ -144,8 +155,8 @@ void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSumma
   for (const double f : s.fpfY) out << ' ' << Fixed(f, 5);
   out << "\n  RATIO OF ACTUALLY POSITIVE TO ACTUALLY NEGATIVE CASES: " << Fixed(s.ratio, 5) << "\n";
   if (!c.saved.empty()) {
-    out << "\nSaved as the input data file " << output::Escaped(c.saved) << ": deruvive-plan size "
-        << output::Escaped(c.saved) << " gives the study size.\n";
+    out << "\nSaved as the input data file " << Escaped(c.saved) << ": deruvive-plan size "
+        << Escaped(c.saved) << " gives the study size.\n";
   }
 }
 
@@ -155,47 +166,6 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteGoodness(out, s.goodness);
   WriteTests(out, c, s);
   WriteOperatingPoints(out, c, s);
-}
-
-// --- CSV ----------------------------------------------------------------------
-
-void CsvRow(std::ostream& out, const std::string& section, const std::string& name, double fpf,
-            double value, double se, double lower, double upper, int df, double p) {
-  out << section << ',' << name << ',' << Shortest(fpf) << ',' << Shortest(value) << ','
-      << Shortest(se) << ',' << Shortest(lower) << ',' << Shortest(upper) << ','
-      << (df > 0 ? std::to_string(df) : "NA") << ',' << Shortest(p) << "\r\n";
-}
-
-void WriteCsv(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
-  const double na = std::nan("");
-  out << "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value\r\n";
-  CsvRow(out, "input", "negative_cases", na, c.negativeCases, na, na, na, 0, na);
-  CsvRow(out, "input", "positive_cases", na, c.positiveCases, na, na, na, 0, na);
-  CsvRow(out, "input", "dropped_rows", na, c.layout.droppedRows, na, na, na, 0, na);
-  for (const ReportedEstimate& e : s.estimates) {
-    CsvRow(out, "estimate", e.name, na, e.estimate, e.standardError, e.hasInterval ? e.lower : na,
-           e.hasInterval ? e.upper : na, 0, na);
-  }
-  CsvRow(out, "fit", "log_likelihood", na, fit.logLikelihood, na, na, na, 0, na);
-  CsvRow(out, "fit", "iterations", na, fit.iterations, na, na, na, 0, na);
-  const GoodnessOfFit& g = s.goodness;
-  CsvRow(out, "fit", "pearson_chi_square", na, g.pearson, na, na, na, g.degreesOfFreedom,
-         g.pearsonPValue);
-  CsvRow(out, "fit", "deviance", na, g.deviance, na, na, na, g.degreesOfFreedom, g.deviancePValue);
-  CsvRow(out, "fit", "sparse_cells", na, g.sparseCells, na, na, na, 0, na);
-  for (const PilotTest& t : s.tests) {
-    CsvRow(out, "test", Name(t.test), t.fpf, t.statistic, na, na, na,
-           t.test == TestKind::kBivariate ? 2 : 0, t.pValue);
-  }
-  for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
-    CsvRow(out, "operating_point", "fpfX" + std::to_string(i + 1), na, s.fpfX[i], na, na, na, 0,
-           na);
-  }
-  for (std::size_t i = 0; i < s.fpfY.size(); ++i) {
-    CsvRow(out, "operating_point", "fpfY" + std::to_string(i + 1), na, s.fpfY[i], na, na, na, 0,
-           na);
-  }
-  CsvRow(out, "operating_point", "ratio", na, s.ratio, na, na, na, 0, na);
 }
 
 // --- JSON ---------------------------------------------------------------------
@@ -248,7 +218,7 @@ nlohmann::json ReadingJson(const FileLayout& layout) {
             {"x", ColumnJson(layout, layout.xColumn, layout.xName)},
             {"y", ColumnJson(layout, layout.yColumn, layout.yName)}}},
           {"ignored", layout.ignored},
-          {"truthCoding", Describe(layout.coding)},
+          {"truthCoding", fit::Describe(layout.coding)},
           {"droppedRows", layout.droppedRows},
           {"droppedLines", layout.droppedLines}};
 }
@@ -269,7 +239,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
         {"names", {{"x", c.nameX}, {"y", c.nameY}}},
         {"reading", ReadingJson(c.layout)}}},
       {"fit",
-       {{"outcome", Describe(fit.outcome)},
+       {{"outcome", fit::Describe(fit.outcome)},
         {"iterations", fit.iterations},
         {"logLikelihood", JsonNumber(fit.logLikelihood)}}},
       {"estimates", EstimatesJson(s)},
@@ -286,7 +256,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
-  out << output::JsonText(j);
+  out << JsonText(j);
 }
 
 }  // namespace
@@ -295,10 +265,10 @@ std::string ReadingText(const FileLayout& layout) {
   std::string text = SeparatorName(layout.separator) + "-separated";
   if (!layout.header) {
     return text + ", no header: truth, X and Y in columns 1, 2 and 3, truth coded " +
-           Describe(layout.coding);
+           fit::Describe(layout.coding);
   }
   text += std::string(" with a header") + (layout.byPosition ? " read by position" : "") +
-          ": truth from " + ShownName(layout.truthName) + " (" + Describe(layout.coding) +
+          ": truth from " + ShownName(layout.truthName) + " (" + fit::Describe(layout.coding) +
           "), X from " + ShownName(layout.xName) + ", Y from " + ShownName(layout.yName);
   if (!layout.ignored.empty()) {
     text += "; ignored: ";
@@ -321,17 +291,19 @@ std::string DroppedText(const FileLayout& layout) {
                      : ")");
 }
 
-void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
+void WriteFitResults(std::ostream& out, Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary) {
   switch (format) {
-    case output::Format::kCsv:
-      return WriteCsv(out, context, fit, summary);
-    case output::Format::kJson:
+    case Format::kCsv:
+      return WriteCsvTable(out, results::FitTable({context.negativeCases, context.positiveCases,
+                                                   context.layout.droppedRows},
+                                                  fit, summary));
+    case Format::kJson:
       return WriteJson(out, context, fit, summary);
-    case output::Format::kText:
+    case Format::kText:
       break;
   }
   WriteText(out, context, fit, summary);
 }
 
-}  // namespace deruvive::fit
+}  // namespace deruvive::output

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,8 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "model/clinical_inputs.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
+#include "output/table_writers.h"
+#include "results/plan_tables.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 
@@ -23,16 +28,27 @@ const char* const kSearchNote =
 
 namespace {
 
-std::string StudyLine(const PlanContext& c) {
-  const model::Model& m = c.model;
-  std::string line = "AX=" + FormatFNarrowest(m.x().a, 3) + " BX=" + FormatFNarrowest(m.x().b, 3) +
-                     " (" + std::to_string(m.categoriesX()) +
-                     " categories)  AY=" + FormatFNarrowest(m.y().a, 3) +
-                     " BY=" + FormatFNarrowest(m.y().b, 3) + " (" +
-                     std::to_string(m.categoriesY()) + " categories)";
-  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(m.rNegative(), 3) +
-          "  R(POSITIVE CASES)=" + FormatFNarrowest(m.rPositive(), 3) +
-          "  RATIO=" + FormatFNarrowest(m.ratio(), 4);
+// "X:" or "CT (X):", as wide as `width`.
+std::string ConditionLabel(const ConditionNames& names, Condition condition, std::size_t width) {
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string label =
+      names.named() ? names.of(condition) + " (" + letter + "):" : std::string(letter) + ":";
+  if (label.size() < width) label.resize(width, ' ');
+  return label;
+}
+
+// "X: AX=1.500 BX=.800 AREA=.8930 (4 categories)  FPFS 0.1 0.3 0.6".
+std::string ConditionLine(const PlanContext& c, Condition condition, std::size_t width) {
+  const model::Curve& curve = c.model.curve(condition);
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string line = ConditionLabel(c.names, condition, width) + " A" + letter + "=" +
+                     FormatFNarrowest(curve.a, 3) + " B" + letter + "=" +
+                     FormatFNarrowest(curve.b, 3) +
+                     " AREA=" + FormatFNarrowest(static_cast<float>(model::AreaOf(curve)), 4) +
+                     " (" + std::to_string(c.model.categories(condition)) + " categories)  FPFS";
+  for (const double f : StudyFpfs(c.model.fpf(condition)))
+    line += " " + Shortest(f, Method::kExact);
+  if (c.fpfsPlaced[condition == Condition::kX ? 0 : 1]) line += " (placed)";
   return line;
 }
 
@@ -47,11 +63,7 @@ using planning::SizeRow;
 // The shortest text that reads back as the value: a float for the report's
 // arithmetic, a double for the exact method.
 std::string Shortest(double value, Method method) {
-  char text[32];
-  const auto end = method == Method::kApprox
-                       ? std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr
-                       : std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return method == Method::kApprox ? ShortestText(static_cast<float>(value)) : ShortestText(value);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -92,16 +104,22 @@ std::string TestTitle(const Test& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string AlternativeTitle(Alternative alternative) {
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names) {
   switch (alternative) {
     case Alternative::kTwoSided:
       return "two-sided";
     case Alternative::kYGreater:
-      return "one-sided: Y greater than X";
+      return "one-sided: " + names.y + " greater than " + names.x;
     case Alternative::kYLess:
-      return "one-sided: Y less than X";
+      return "one-sided: " + names.y + " less than " + names.x;
   }
   return "";
+}
+
+std::string CountsLegend(const ConditionNames& names) {
+  return "CASES: NEGATIVE = cases without the condition (actually negative); POSITIVE = cases "
+         "with the condition (actually positive); TOTAL = all cases, each read under both " +
+         names.x + " and " + names.y + ".";
 }
 
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
@@ -127,38 +145,19 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"fpfX", StudyFpfs(m.fpfX())},
       {"fpfY", StudyFpfs(m.fpfY())},
       {"alternative", Name(c.design.alternative)},
+      // The areas and the prevalence of the 32-bit model, as typed decimals.
+      {"areaX", TypedValue(static_cast<float>(model::AreaOf(m.x())))},
+      {"areaY", TypedValue(static_cast<float>(model::AreaOf(m.y())))},
+      {"prevalence", TypedValue(static_cast<float>(model::PrevalenceOf(m.ratio())))},
+      {"names", {{"x", c.names.x}, {"y", c.names.y}}},
+      {"fpfXPlaced", c.fpfsPlaced[0]},
+      {"fpfYPlaced", c.fpfsPlaced[1]},
   };
   return inputs;
 }
 
 std::string JsonText(const nlohmann::json& value) {
   return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
-void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
-                       const std::function<nlohmann::json(std::size_t)>& row) {
-  envelope["results"] = nlohmann::json::array();
-  const std::string text = JsonText(envelope);
-  if (count == 0) {
-    out << text;
-    return;
-  }
-  // The envelope's members are in the order of their keys, so "results"
-  // stands among them; a string holding the same characters is escaped, and
-  // a newline within one is written as \n, so this is the member itself.
-  const std::string member = "\n  \"results\": [";
-  const std::size_t at = text.find(member + "]");
-  out << text.substr(0, at + member.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string element = row(i).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    // Each row two levels in: four more blanks at the start of every line.
-    for (std::size_t n = element.find('\n'); n != std::string::npos;
-         n = element.find('\n', n + 1)) {
-      element.insert(n + 1, "    ");
-    }
-    out << "\n    " << element << (i + 1 < count ? "," : "");
-  }
-  out << "\n  " << text.substr(at + member.size());
 }
 
 std::string Escaped(std::string_view text) {
@@ -193,20 +192,30 @@ std::string Escaped(std::string_view text) {
 }
 
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
+  const model::Model& m = c.model;
+  const std::size_t width = std::max(ConditionLabel(c.names, Condition::kX, 0).size(),
+                                     ConditionLabel(c.names, Condition::kY, 0).size());
   out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
-      << StudyLine(c) << "\n";
-  out << "FPFS X:";
-  for (const double f : StudyFpfs(c.model.fpfX())) out << ' ' << f;
-  out << "   FPFS Y:";
-  for (const double f : StudyFpfs(c.model.fpfY())) out << ' ' << f;
-  out << "\n";
+      << ConditionLine(c, Condition::kX, width) << "\n"
+      << ConditionLine(c, Condition::kY, width) << "\n"
+      << "R(NEGATIVE CASES)=" << FormatFNarrowest(m.rNegative(), 3)
+      << "  R(POSITIVE CASES)=" << FormatFNarrowest(m.rPositive(), 3)
+      << "  RATIO=" << FormatFNarrowest(m.ratio(), 4)
+      << "  PREVALENCE=" << FormatFNarrowest(static_cast<float>(model::PrevalenceOf(m.ratio())), 4)
+      << "\n";
+  if (c.fpfsPlaced[0] || c.fpfsPlaced[1]) {
+    out << Wrapped(
+        "FPFS (placed): cutoffs placed so that each category holds an equal share of "
+        "all cases under the model.",
+        79);
+  }
+  out << Wrapped(CountsLegend(c.names), 79);
 }
 
 namespace {
 
 std::string Decimal(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return ShortestText(value);
 }
 
 std::string TestLabel(const Test& test) {
@@ -216,86 +225,11 @@ std::string TestLabel(const Test& test) {
 
 // --- the study, as every format echoes it -----------------------------------
 
-nlohmann::json PowerJson(double power, Method method) {
-  if (std::isnan(power)) return nullptr;
-  return std::stod(Shortest(power, method));
-}
-
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
   for (const Method m : c.design.methods) methods.push_back(Name(m));
   return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
-}
-
-// --- CSV ----------------------------------------------------------------------
-
-std::string CsvPower(double power, Method method) {
-  return std::isnan(power) ? "NA" : Shortest(power, method);
-}
-
-// The outcome of a power row: "computed", "too-few-cases" (a study the model
-// cannot describe), "too-many-cases" (more positive cases than an int
-// holds) or "not_computable".
-const char* PowerOutcomeName(const PowerRow& r) {
-  switch (r.fault) {
-    case planning::StudyFault::kNone:
-      break;
-    case planning::StudyFault::kTooManyCases:
-      return "too-many-cases";
-    case planning::StudyFault::kNoNegativeCase:
-    case planning::StudyFault::kNoPositiveCase:
-    case planning::StudyFault::kFewerCasesThanParameters:
-      return "too-few-cases";
-  }
-  return std::isnan(r.power) ? "not_computable" : "computed";
-}
-
-bool CountKnown(const PowerRow& r) {
-  return r.fault != planning::StudyFault::kTooManyCases;
-}
-
-std::string CsvFpf(const Test& test) {
-  return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
-                                     : "NA";
-}
-
-void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
-  for (const PowerRow& r : rows) {
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
-        << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
-        << ',' << CsvPower(r.power, r.method) << "\r\n";
-  }
-}
-
-const char* OutcomeName(SizeResult::Outcome outcome) {
-  switch (outcome) {
-    case SizeResult::Outcome::kFound:
-      return "found";
-    case SizeResult::Outcome::kNoEffect:
-      return "no-effect";
-    case SizeResult::Outcome::kBeyondLimit:
-      return "beyond-limit";
-    case SizeResult::Outcome::kNotComputable:
-      return "not_computable";
-  }
-  return "";
-}
-
-void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,target_power,outcome,negative_cases,positive_cases,"
-         "power\r\n";
-  for (const SizeRow& r : rows) {
-    const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
-        << OutcomeName(r.result.outcome) << ','
-        << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
-        << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
-        << CsvPower(r.result.power, r.method) << "\r\n";
-  }
 }
 
 // --- text -----------------------------------------------------------------------
@@ -339,8 +273,19 @@ std::string CountsNote(const PlanContext& c, const std::vector<PowerRow>& rows) 
          example + ".";
 }
 
+// The cases of a study in all: actually negative and actually positive.
+std::int64_t TotalCases(int negativeCases, int positiveCases) {
+  return static_cast<std::int64_t>(negativeCases) + positiveCases;
+}
+
+std::string TotalField(const PowerRow& r, const char* unknown) {
+  return results::PositiveCasesCounted(r)
+             ? std::to_string(TotalCases(r.negativeCases, r.positiveCases))
+             : unknown;
+}
+
 std::string CountField(const PowerRow& r) {
-  return CountKnown(r) ? std::to_string(r.positiveCases) : "*****";
+  return results::PositiveCasesCounted(r) ? std::to_string(r.positiveCases) : "*****";
 }
 
 // The power as the table prints it: "-" for a study the model cannot
@@ -357,21 +302,24 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const auto& methods = c.design.methods;
   const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
-  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
-      << ")\n";
-  out << "  # ACTUALLY";
-  for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
-  out << "    ALPHA LEVEL\n   NEGATIVE";
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " ("
+      << AlternativeTitle(head.alternative, c.names) << ")\n";
+  std::string cases = "   NUMBER OF CASES";
+  cases.resize(11 + 24 * countColumns, ' ');
+  out << cases << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
+  for (std::size_t k = 0; k < countColumns; ++k) out << "       TOTAL";
   for (const double alpha : c.design.alphas) {
     for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
-  out << "\n      CASES";
-  for (std::size_t k = 0; k < countColumns; ++k) {
-    out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
-                        : Padded("CASES", 12));
-  }
   if (methods.size() > 1) {
+    out << "\n           ";
+    for (std::size_t column = 0; column < 2; ++column) {
+      for (std::size_t k = 0; k < countColumns; ++k) {
+        out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
+                            : std::string(12, ' '));
+      }
+    }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (const Method m : methods) out << Padded(Name(m), 9);
     }
@@ -381,6 +329,9 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
     out << Padded(std::to_string(rows[first + s].negativeCases), 11);
     for (std::size_t k = 0; k < countColumns; ++k) {
       out << Padded(CountField(RowAt(c, rows, first, k, 0, s)), 12);
+    }
+    for (std::size_t k = 0; k < countColumns; ++k) {
+      out << Padded(TotalField(RowAt(c, rows, first, k, 0, s), "*****"), 12);
     }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (std::size_t m = 0; m < methods.size(); ++m) {
@@ -399,8 +350,9 @@ void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<
   bool uncounted = false;
   for (const PowerRow& r : rows) {
     uncomputed = uncomputed || (r.fault == planning::StudyFault::kNone && std::isnan(r.power));
-    undescribed = undescribed || (r.fault != planning::StudyFault::kNone && CountKnown(r));
-    uncounted = uncounted || !CountKnown(r);
+    undescribed =
+        undescribed || (r.fault != planning::StudyFault::kNone && results::PositiveCasesCounted(r));
+    uncounted = uncounted || !results::PositiveCasesCounted(r);
   }
   if (uncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
   if (undescribed || uncounted) out << "\n";
@@ -434,27 +386,10 @@ std::string PowerField(double power, Method method) {
   return Padded(s, 5);
 }
 
-void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
-                       const std::vector<PowerRow>& rows) {
-  if (format == Format::kCsv) return WritePowerCsv(out, rows);
-  if (format == Format::kJson) {
-    WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
-      const PowerRow& r = rows[i];
-      return nlohmann::json(
-          {{"test", Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
-                                                 : nlohmann::json(nullptr)},
-           {"alternative", Name(r.alternative)},
-           {"method", Name(r.method)},
-           {"alpha", r.alpha},
-           {"negativeCases", r.negativeCases},
-           {"positiveCases",
-            CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
-           {"outcome", PowerOutcomeName(r)},
-           {"power", PowerJson(r.power, r.method)}});
-    });
-    return;
-  }
+namespace {
+
+// One table per test, and the notes on its marks.
+void WritePowerText(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows) {
   WriteStudyHeading(out, c);
   const std::size_t perTest =
       c.design.negativeCases.size() * c.design.alphas.size() * c.design.methods.size();
@@ -463,6 +398,15 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     WritePowerTable(out, c, rows, first, countsApart);
   }
   WritePowerNotes(out, c, rows, countsApart);
+}
+
+}  // namespace
+
+void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
+                       const results::SharedRows<PowerRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(rows));
+  if (format == Format::kJson) return WriteJsonTable(out, Envelope(c), results::PowerTable(rows));
+  WritePowerText(out, c, *rows);
 }
 
 namespace {
@@ -491,35 +435,13 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
   }
 }
 
-}  // namespace
-
-void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
-                      const std::vector<SizeRow>& rows) {
-  if (format == Format::kCsv) return WriteSizeCsv(out, rows);
-  if (format == Format::kJson) {
-    nlohmann::json j = Envelope(c);
-    j["search"] = kSearchNote;
-    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows](std::size_t i) {
-      const SizeRow& r = rows[i];
-      const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-      return nlohmann::json(
-          {{"test", Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
-                                                 : nlohmann::json(nullptr)},
-           {"alternative", Name(r.alternative)},
-           {"method", Name(r.method)},
-           {"alpha", r.alpha},
-           {"targetPower", r.target},
-           {"outcome", OutcomeName(r.result.outcome)},
-           {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
-           {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
-           {"power", PowerJson(r.result.power, r.method)}});
-    });
-    return;
-  }
+// Each test x method x alpha x target on one line, and the notes.
+void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<SizeRow>& rows) {
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
-  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
+  out << "                                                     NUMBER OF CASES\n"
+         "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE      "
+         "TOTAL  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
@@ -531,9 +453,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
-        line += Padded(std::to_string(r.result.negativeCases), 11) +
-                Padded(std::to_string(r.result.positiveCases), 11) +
-                Padded(PowerField(r.result.power, r.method), 7);
+        line +=
+            Padded(std::to_string(r.result.negativeCases), 11) +
+            Padded(std::to_string(r.result.positiveCases), 11) +
+            Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)), 11) +
+            Padded(PowerField(r.result.power, r.method), 7);
         break;
       case SizeResult::Outcome::kNoEffect:
         line += "   no effect: power " + PowerField(r.result.power, r.method) +
@@ -551,6 +475,19 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteSizeNotes(out, rows);
   out << "\n" << Wrapped(std::string("Search: ") + kSearchNote + ".", 79);
+}
+
+}  // namespace
+
+void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
+                      const results::SharedRows<SizeRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::SizeTable(rows));
+  if (format == Format::kJson) {
+    nlohmann::json envelope = Envelope(c);
+    envelope["search"] = kSearchNote;
+    return WriteJsonTable(out, std::move(envelope), results::SizeTable(rows));
+  }
+  WriteSizeText(out, c, *rows);
 }
 
 }  // namespace deruvive::output

@@ -4,6 +4,7 @@
 // Writers take what they print and the stream to print it on.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/design.h"
 #include "model/model.h"
 #include "planning/planning.h"
+#include "results/result_table.h"
 
 namespace deruvive::output {
 
@@ -22,6 +24,8 @@ enum class Format { kText, kCsv, kJson };
 struct ConditionNames {
   std::string x = "X";
   std::string y = "Y";
+  const std::string& of(Condition c) const { return c == Condition::kX ? x : y; }
+  bool named() const { return x != "X" || y != "Y"; }
 };
 
 // Everything a result file says about where its numbers come from.
@@ -32,17 +36,21 @@ struct PlanContext {
   model::Model model;
   model::Design design;
   std::vector<std::string> warnings;
-  ConditionNames names;
+  ConditionNames names{};
+  // Whether each condition's FPFs (X, Y) were placed by the equal-shares
+  // rule (model::EqualShareFpfs) rather than given.
+  std::array<bool, 2> fpfsPlaced{};
 };
 
 // The power value as the report prints it, F(5.3), or asterisks when it is
 // not computable: approx values are rounded on their float, exact on their double.
 std::string PowerField(double power, Method method);
 
+// The CSV and JSON rows are those of results::PowerTable and SizeTable.
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
-                       const std::vector<planning::PowerRow>& rows);
+                       const results::SharedRows<planning::PowerRow>& rows);
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& context,
-                      const std::vector<planning::SizeRow>& rows);
+                      const results::SharedRows<planning::SizeRow>& rows);
 
 // How the size search treats the sizes, as the outputs state it.
 extern const char* const kSearchNote;

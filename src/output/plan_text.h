@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,8 +28,12 @@ std::string Wrapped(const std::string& text, std::size_t width);
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
 std::string TestTitle(const Test& test);
-// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
-std::string AlternativeTitle(Alternative alternative);
+// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X",
+// each condition by its name.
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names = {});
+// What the counts NEGATIVE, POSITIVE and TOTAL of the text tables are, in
+// the words of a clinical study, as one sentence.
+std::string CountsLegend(const ConditionNames& names);
 // `text` with its control characters and backslashes written as C escapes
 // (\n, \t, \r, \\, \x01), so that a file name shows on one line as
 // what it is; every other byte as it stands.
@@ -44,12 +47,5 @@ nlohmann::json StudyInputsJson(const PlanContext& context);
 // is: each byte that does not belong to a valid UTF-8 sequence is written as
 // U+FFFD, the replacement character, and the rest of the text kept.
 std::string JsonText(const nlohmann::json& value);
-// `envelope` with a "results" array of `count` rows written as JsonText
-// writes them, each row made by `row(i)` only as it is written, so the rows
-// never stand in memory together: a large request needs no more memory for
-// its JSON than for its CSV, and nothing that nlohmann frees while a failure
-// unwinds can need a large allocation of its own.
-void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
-                       const std::function<nlohmann::json(std::size_t)>& row);
 
 }  // namespace deruvive::output

@@ -84,7 +84,7 @@ void AddFitOptions(CLI::App& app, FitFlags& o) {
                  "standard input)")
       ->required()
       ->check(NonEmpty());
-  AddRatingsOptions(app, o.pilot, "");
+  AddRatingsOptions(app, o.pilot, "", true);
   app.add_option("--tpf-fpf", o.tpfFpfs,
                  "FPFs at which the TPF test compares the fitted curves, each from 0.000001 to "
                  "below 1")
@@ -164,11 +164,10 @@ struct Saved {
 // Writes the input data file of --save whole or not at all: a failed or
 // interrupted save leaves an old file as it was and no new one.
 Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
-  datafile::Lines lines;
-  if (std::string error = StudyFileLines(result, summary, lines); !error.empty())
-    return {false, error};
+  const model::Result<FittedFile> file = FittedStudyFile(result, summary);
+  if (!file.ok()) return {false, file.error().message};
   const files::SaveResult saved = datafile::SaveFile(
-      o.save, lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
+      o.save, file.value().lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
   switch (saved.kind) {
     case files::SaveResult::kSaved:
       return {};
@@ -189,11 +188,13 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   const fit::RatingsTable& table = read.value().table;
   const std::string name = ShownRatingsName(o.pilot.ratings);
   if (file.layout.droppedRows > 0) {
-    err << "deruvive-plan: note: " << name << ": dropped " << fit::DroppedText(file.layout) << "\n";
+    err << "deruvive-plan: note: " << name << ": dropped " << output::DroppedText(file.layout)
+        << "\n";
   }
   // Text and JSON say how the file was read in their heading and inputs.
   if (request.format == output::Format::kCsv) {
-    err << "deruvive-plan: note: " << name << " read as " << fit::ReadingText(file.layout) << "\n";
+    err << "deruvive-plan: note: " << name << " read as " << output::ReadingText(file.layout)
+        << "\n";
   }
   for (const std::string& merge : table.merges) err << "deruvive-plan: warning: " << merge << "\n";
   fit::FitOptions fitOptions;
@@ -206,7 +207,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   for (const std::string& warning : AreaWarnings(summary, o.pilot.reverse)) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }
-  fit::FitContext context;
+  output::FitContext context;
   context.version = DERUVIVE_VERSION;
   context.source = o.pilot.ratings;
   context.scaleX = table.scaleX;
@@ -230,7 +231,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     context.warnings.push_back(*w);
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
-  fit::WriteFitResults(out, request.format, context, result, summary);
+  output::WriteFitResults(out, request.format, context, result, summary);
   Ending written = Finish(out, err);
   if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
   return written;

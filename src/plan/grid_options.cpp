@@ -1,7 +1,9 @@
 #include "plan/grid_options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -32,11 +34,16 @@ bool WholeNumber(std::string_view text, int& value) {
 
 // A number of the one form, read in 64 bits (an exponent, a plus sign, "inf"
 // or "nan" are not of the form).
+// strtod rather than a floating-point std::from_chars, which some standard
+// libraries (the WebAssembly build's) lack: both round correctly, and the
+// form checked first leaves strtod no locale, exponent or hexadecimal to
+// read. A value out of range (ERANGE) is no number, as from_chars says.
 bool RealNumber(const std::string& text, double& value) {
   if (!HasNumberForm(text)) return false;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 // No list needs more sizes than there are different sizes; a longer one
@@ -47,12 +54,12 @@ std::string TooManySizes() {
   return "the list holds more than " + std::to_string(kMostSizes) + " sizes";
 }
 
-bool ValidSize(int n) {
-  return n >= 1 && n <= model::kLargestSearchedSize;
+bool ValidSize(int n, int largest) {
+  return n >= 1 && n <= largest;
 }
 
 // "from:to:step" appended to `sizes`; an error text or "".
-std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
+std::string AppendRange(const std::string& item, int largest, std::vector<int>& sizes) {
   const std::size_t first = item.find(':');
   const std::size_t second = item.find(':', first + 1);
   int from = 0;
@@ -63,8 +70,9 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
       !WholeNumber(item.substr(second + 1), step)) {
     return "'" + item + "' is not a range FROM:TO:STEP of whole numbers";
   }
-  if (!ValidSize(from) || !ValidSize(to) || step < 1 || to < from) {
-    return "'" + item + "' must run upwards from 1 to 1000000 with a step of 1 or more";
+  if (!ValidSize(from, largest) || !ValidSize(to, largest) || step < 1 || to < from) {
+    return "'" + item + "' must run upwards from 1 to " + std::to_string(largest) +
+           " with a step of 1 or more";
   }
   const int count = (to - from) / step + 1;
   if (count > kMostSizes - static_cast<int>(sizes.size())) return TooManySizes();
@@ -77,17 +85,18 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
 
 }  // namespace
 
-Parsed<int> ParseSizes(const std::string& text) {
+Parsed<int> ParseSizes(const std::string& text, int largest, const std::string& what) {
   Parsed<int> parsed;
   for (const std::string& item : Items(text)) {
     if (item.find(':') != std::string::npos) {
-      parsed.error = AppendRange(item, parsed.values);
+      parsed.error = AppendRange(item, largest, parsed.values);
       if (!parsed.error.empty()) return parsed;
       continue;
     }
     int n = 0;
-    if (!WholeNumber(item, n) || !ValidSize(n)) {
-      parsed.error = "'" + item + "' is not a whole number of cases from 1 to 1000000";
+    if (!WholeNumber(item, n) || !ValidSize(n, largest)) {
+      parsed.error = "'" + item + "' is not ";
+      parsed.error += what + " from 1 to " + std::to_string(largest);
       return parsed;
     }
     if (parsed.values.size() >= static_cast<std::size_t>(kMostSizes)) {

@@ -103,17 +103,19 @@ bool Unsaved(const datafile::SavedLine& line) {
 
 }  // namespace
 
-void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope) {
+void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, bool categories) {
   app.add_option("--columns", o.columns,
                  scope +
                      "the header's names of the columns of X and Y, e.g. CT,MRI (default: the two "
                      "columns that are neither the truth nor a case id)")
       ->check(NonEmpty());
-  app.add_option("--categories-x", o.categoriesX,
-                 scope + "number of categories of X, 3 to 10 (default: the largest rating seen)")
-      ->transform(WholeNumberIn(3, 10));
-  app.add_option("--categories-y", o.categoriesY, scope + "the same for Y")
-      ->transform(WholeNumberIn(3, 10));
+  if (categories) {
+    app.add_option("--categories-x", o.categoriesX,
+                   scope + "number of categories of X, 3 to 10 (default: the largest rating seen)")
+        ->transform(WholeNumberIn(3, 10));
+    app.add_option("--categories-y", o.categoriesY, scope + "the same for Y")
+        ->transform(WholeNumberIn(3, 10));
+  }
   app.add_flag(
       "--reverse", o.reverse,
       scope + "the ratings run the other way: rating 1 is the most likely actually positive");
@@ -213,8 +215,7 @@ std::vector<std::string> AreaWarnings(const fit::FitSummary& summary, bool rever
   return warnings;
 }
 
-std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
-                           datafile::Lines& lines) {
+model::Result<FittedFile> FittedStudyFile(const fit::FitResult& f, const fit::FitSummary& s) {
   const exact::ModelParameters& e = f.estimates;
   const datafile::SavedLine curveX =
       datafile::CurveLine(static_cast<float>(e.aX), static_cast<float>(e.bX));
@@ -226,30 +227,38 @@ std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
   const datafile::SavedLine fpfX = datafile::FpfLine(AsFloats(s.fpfX));
   const datafile::SavedLine fpfY = datafile::FpfLine(AsFloats(s.fpfY));
   if (Unsaved(curveX) || Unsaved(curveY)) {
-    return "the fitted A and B cannot be written to the input data file";
+    return model::NoResult("the fitted A and B cannot be written to the input data file");
   }
   if (Unsaved(correlations)) {
-    return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
+    return model::NoResult(
+        "a fitted correlation is too close to 1 for the input data file (below 0.999999)");
   }
   if (Unsaved(ratio)) {
-    return "the ratio of actually positive to actually negative cases cannot be written";
+    return model::NoResult(
+        "the ratio of actually positive to actually negative cases cannot be written");
   }
   if (Unsaved(fpfX) || Unsaved(fpfY)) {
-    return "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
-           "below 1E-9, or two cutoffs too close): merge categories";
+    return model::NoResult(
+        "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
+        "below 1E-9, or two cutoffs too close): merge categories");
   }
   for (const datafile::SavedLine* line : {&curveX, &curveY, &correlations, &ratio, &fpfX, &fpfY}) {
-    if (!line->ok()) return "a line of the input data file exceeds 80 columns";
+    if (!line->ok()) return model::NoResult("a line of the input data file exceeds 80 columns");
   }
-  lines = {curveX.text,
-           curveY.text,
-           correlations.text,
-           ratio.text,
-           datafile::CategoryLine(e.categoriesX),
-           fpfX.text,
-           datafile::CategoryLine(e.categoriesY),
-           fpfY.text};
-  return "";
+  model::ModelValues values;
+  values.x = {curveX.values[0], curveX.values[1]};
+  values.y = {curveY.values[0], curveY.values[1]};
+  values.rNegative = correlations.values[0];
+  values.rPositive = correlations.values[1];
+  values.ratio = ratio.values[0];
+  values.fpfX = fpfX.values;
+  values.fpfY = fpfY.values;
+  model::Result<model::Model> made = model::MakeModel(values);
+  if (!made.ok()) return model::NoResult("the fitted model: " + made.error().message);
+  return FittedFile{{curveX.text, curveY.text, correlations.text, ratio.text,
+                     datafile::CategoryLine(e.categoriesX), fpfX.text,
+                     datafile::CategoryLine(e.categoriesY), fpfY.text},
+                    std::move(made).value()};
 }
 
 bool LooksLikeRatings(const std::string& path) {
@@ -273,10 +282,10 @@ bool LooksLikeRatings(const std::string& path) {
 
 std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
                                           const fit::FitSummary& summary) {
-  datafile::Lines fileLines;
-  if (!StudyFileLines(result, summary, fileLines).empty()) return {};
+  const model::Result<FittedFile> file = FittedStudyFile(result, summary);
+  if (!file.ok()) return {};
   std::vector<std::string> lines;
-  for (const std::string& line : fileLines) {
+  for (const std::string& line : file.value().lines) {
     std::istringstream words(line);
     std::string joined;
     for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
@@ -364,6 +373,21 @@ std::string FitSummaryLine(const std::string& name, const fit::RatingsTable& tab
   return line + areas;
 }
 
+// The number of categories of a pilot's scale given as `text` (3 to 10), or
+// the error of `flag`.
+std::optional<model::PlanError> PilotCategories(const std::optional<std::string>& text,
+                                                const char* flag, int& categories) {
+  if (!text) return std::nullopt;
+  for (int k = 3; k <= 10; ++k) {
+    if (*text == std::to_string(k)) {
+      categories = k;
+      return std::nullopt;
+    }
+  }
+  return model::BadInput(flag,
+                         "'" + output::Escaped(*text) + "' is not a whole number from 3 to 10");
+}
+
 }  // namespace
 
 model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& standardInput) {
@@ -375,9 +399,9 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
   FittedPilot pilot;
   pilot.nameX = file.nameX;
   pilot.nameY = file.nameY;
-  pilot.messages.push_back("note: " + name + " read as " + fit::ReadingText(file.layout));
+  pilot.messages.push_back("note: " + name + " read as " + output::ReadingText(file.layout));
   if (file.layout.droppedRows > 0) {
-    pilot.messages.push_back("note: " + name + ": dropped " + fit::DroppedText(file.layout));
+    pilot.messages.push_back("note: " + name + ": dropped " + output::DroppedText(file.layout));
   }
   for (const std::string& merge : table.merges) pilot.messages.push_back("warning: " + merge);
   const fit::FitResult result = fit::FitCellCounts(table.counts, fit::FitOptions{});
@@ -389,9 +413,9 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
   for (const std::string& w : AreaWarnings(summary, o.reverse)) {
     pilot.messages.push_back("warning: " + w);
   }
-  if (std::string error = StudyFileLines(result, summary, pilot.lines); !error.empty()) {
-    return model::NoResult(name + ": " + error);
-  }
+  const model::Result<FittedFile> fitted = FittedStudyFile(result, summary);
+  if (!fitted.ok()) return model::NoResult(name + ": " + fitted.error().message);
+  pilot.lines = fitted.value().lines;
   if (const auto w = ThinPilotWarning(
           PilotCheckOf(table, result, PilotWords(o), {"--tests", "bivariate,area,tpf"}))) {
     pilot.messages.push_back("warning: " + *w);
@@ -400,8 +424,8 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
 }
 
 std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study,
-                                          output::ConditionNames& names, std::ostream& err,
-                                          std::istream& standardInput) {
+                                          std::optional<output::ConditionNames>& names,
+                                          std::ostream& err, std::istream& standardInput) {
   if (o.ratings.empty()) {
     if (const char* flag = StrayRatingsOption(o)) {
       return model::BadInput(flag, "is an option of the pilot's fit, which needs --pilot RATINGS");
@@ -411,15 +435,22 @@ std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study
   if (!study.file.empty()) {
     return model::BadInput("--pilot", "give either a STUDY file or --pilot RATINGS, not both");
   }
-  model::Result<FittedPilot> fitted = FitPilotStudy(o, standardInput);
+  // With --pilot, --categories-x and -y are the pilot's scales, as for fit,
+  // not the categories of a study whose FPFs are placed.
+  PilotFlags flags = o;
+  if (auto e = PilotCategories(study.categoriesX, "--categories-x", flags.categoriesX)) return e;
+  if (auto e = PilotCategories(study.categoriesY, "--categories-y", flags.categoriesY)) return e;
+  study.categoriesX.reset();
+  study.categoriesY.reset();
+  model::Result<FittedPilot> fitted = FitPilotStudy(flags, standardInput);
   if (!fitted.ok()) return fitted.error();
   for (const std::string& message : fitted.value().messages) {
     err << "deruvive-plan: " << message << "\n";
   }
   study.fitted = fitted.value().lines;
   study.fittedSource = "--pilot " + ShownRatingsName(o.ratings);
-  study.pilotWords = PilotWords(o);
-  names = {fitted.value().nameX, fitted.value().nameY};
+  study.pilotWords = PilotWords(flags);
+  names = output::ConditionNames{fitted.value().nameX, fitted.value().nameY};
   return std::nullopt;
 }
 

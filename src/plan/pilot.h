@@ -13,6 +13,7 @@
 #include "fit/fit.h"
 #include "fit/fit_summary.h"
 #include "fit/ratings.h"
+#include "model/model.h"
 #include "model/plan_error.h"
 #include "output/plan_output.h"
 #include "plan/study_input.h"
@@ -29,9 +30,11 @@ struct PilotFlags {
   int maxIterations = fit::FitOptions{}.maxIterations;
 };
 
-// --columns, --categories-x/-y, --reverse and --merge-x/-y, each help text
-// after `scope` ("" for fit, "with --pilot: " for the planning commands).
-void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope);
+// --columns, --reverse, --merge-x/-y and, when `categories`,
+// --categories-x/-y, each help text after `scope` ("" for fit, "with
+// --pilot: " for the planning commands, whose --categories-x/-y are options
+// of the study that --pilot takes for the pilot's scales).
+void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, bool categories);
 
 // The ratings file as messages show it: its name, or "standard input" for "-".
 std::string ShownRatingsName(const std::string& ratings);
@@ -55,10 +58,20 @@ std::string FitFailure(const PilotFlags& o, const fit::RatingsTable& table,
 // way round.
 std::vector<std::string> AreaWarnings(const fit::FitSummary& summary, bool reverse);
 
-// The eight lines of the input data file of a fit, as the dialog writes them,
-// or the error text of a value that cannot be saved so that it reads back.
-std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
-                           datafile::Lines& lines);
+// The fitted model as the input data file holds it: the eight lines, as the
+// dialog writes them, and the Model that deruvive and deruvive-plan read from
+// them, made by MakeModel (the model's one set of rules) from the values the
+// lines read back as.
+struct FittedFile {
+  datafile::Lines lines;
+  model::Model model;
+};
+
+// The fitted file, or why there is none (kNoResult): first a value that
+// cannot be saved so that it reads back, in the order of the lines, then a
+// line too wide to be read, then a value read back that the model's rules
+// refuse.
+model::Result<FittedFile> FittedStudyFile(const fit::FitResult& f, const fit::FitSummary& s);
 
 // The fitted study as the simulate command takes it: the values the input
 // data file of the fit would hold, as flags (none when it cannot be saved).
@@ -85,10 +98,11 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
 // With --pilot: the pilot fitted, its messages written on `err`, `study`
 // given the fitted model's lines and `names` the conditions' names; an error
 // when the fit gives none, a STUDY file is given too, or an option of the
-// fit is given without --pilot.
+// fit is given without --pilot. With --pilot, the study's --categories-x/-y
+// are taken as the pilot's scales and cleared from `study`.
 std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study,
-                                          output::ConditionNames& names, std::ostream& err,
-                                          std::istream& standardInput);
+                                          std::optional<output::ConditionNames>& names,
+                                          std::ostream& err, std::istream& standardInput);
 
 // Whether the file at `path` reads as a ratings file (and so is no input data
 // file): for the hint that names the command that takes it.

@@ -50,7 +50,7 @@ bool WithExact(const std::vector<Method>& methods) {
 
 Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
   Options o = given;  // with the fitted study of --pilot
-  const model::Result<Prepared> prepared = PrepareRequest(o, true);
+  model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
   if (std::string e = RowsError(design, sizeCommand, o.large); !e.empty()) {
@@ -61,10 +61,16 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   }
   const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
-  output::ConditionNames names;
+  std::optional<output::ConditionNames> names;  // the pilot's
   if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
   if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
+  // Totals are met with the first method's counts: the report's, unless
+  // only the exact method is asked for.
+  if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value(), names);
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
@@ -75,19 +81,18 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
                               SourceOf(o),
                               study.value(),
                               design,
-                              StudyWarnings(powerModel, design.methods),
-                              names};
+                              StudyWarnings(powerModel, design.methods, described.names),
+                              described.names,
+                              described.fpfsPlaced};
   const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
   if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
-  std::vector<planning::SizeRow> sizeRows;
-  std::vector<planning::PowerRow> powerRows;
-  if (sizeCommand) {
-    sizeRows = planning::SizeGrid(powerModel, design);
-  } else {
-    powerRows = planning::PowerGrid(powerModel, design);
-  }
-  if (const auto w = SmallStudyWarning(o, study.value(), design.methods.front(),
-                                       sizeCommand ? FoundSizes(sizeRows) : design.negativeCases)) {
+  const auto sizeRows = results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
+                                                   : std::vector<planning::SizeRow>{});
+  const auto powerRows = results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
+                                                    : planning::PowerGrid(powerModel, design));
+  if (const auto w =
+          SmallStudyWarning(o, study.value(), design.methods.front(),
+                            sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
   if (prepared.value().format != output::Format::kJson) {
@@ -97,12 +102,12 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
     if (!o.plot.empty()) {
-      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, sizeRows);
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
     }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
     if (!o.plot.empty()) {
-      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, powerRows);
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, *powerRows);
     }
   }
   Ending written = Finish(out, err);
@@ -138,6 +143,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
                    "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                    "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*powerCommand, power);
   powerCommand
       ->add_option("--power", power.targets,
                    "target powers, dashed in the plot with the smallest size that "

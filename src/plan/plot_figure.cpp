@@ -427,7 +427,7 @@ plot::Figure SizePlotFigure(const PlotRequest& request, const planning::PowerMod
 
 plot::Figure SimulationPlotFigure(const PlotRequest& request, const planning::PowerModel& model,
                                   const output::PlanContext& context,
-                                  const std::vector<simulation::SimulatedRow>& rows, bool partial) {
+                                  const std::vector<results::SimulatedRow>& rows, bool partial) {
   const auto& r = context.design;
   if (rows.empty()) return {};
   int low = rows.front().negativeCases;
@@ -448,7 +448,7 @@ plot::Figure SimulationPlotFigure(const PlotRequest& request, const planning::Po
             row.alpha != r.alphas[a]) {
           continue;
         }
-        const simulation::Proportion p = simulation::Estimate(row.rejections, row.studies);
+        const results::Proportion p = results::Estimate(row.rejections, row.studies);
         const double total = static_cast<double>(row.negativeCases) + row.positiveCases;
         points.x.push_back(
             request.axis == SizeAxis::kNegative ? static_cast<double>(row.negativeCases) : total);
@@ -473,7 +473,7 @@ std::string WriteSizePlot(const PlotRequest& request, const planning::PowerModel
 
 std::string WriteSimulationPlot(const PlotRequest& request, const planning::PowerModel& model,
                                 const output::PlanContext& context,
-                                const std::vector<simulation::SimulatedRow>& rows, bool partial) {
+                                const std::vector<results::SimulatedRow>& rows, bool partial) {
   if (rows.empty()) return "no simulated study to plot";
   return Written(SimulationPlotFigure(request, model, context, rows, partial), request.path);
 }

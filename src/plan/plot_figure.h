@@ -84,7 +84,7 @@ plot::Figure SizePlotFigure(const PlotRequest& request, const planning::PowerMod
                             const std::vector<planning::SizeRow>& rows);
 plot::Figure SimulationPlotFigure(const PlotRequest& request, const planning::PowerModel& model,
                                   const output::PlanContext& context,
-                                  const std::vector<simulation::SimulatedRow>& rows, bool partial);
+                                  const std::vector<results::SimulatedRow>& rows, bool partial);
 
 // Each returns an error text, or "" when the file was written.
 std::string WritePowerPlot(const PlotRequest& request, const planning::PowerModel& model,
@@ -99,6 +99,6 @@ std::string WriteSizePlot(const PlotRequest& request, const planning::PowerModel
 // puts the word in the title.
 std::string WriteSimulationPlot(const PlotRequest& request, const planning::PowerModel& model,
                                 const output::PlanContext& context,
-                                const std::vector<simulation::SimulatedRow>& rows, bool partial);
+                                const std::vector<results::SimulatedRow>& rows, bool partial);
 
 }  // namespace deruvive::plan

@@ -37,6 +37,8 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
+      --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
   deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
 
 Each size draws its studies from the assumed model (each table of cell counts
@@ -48,9 +50,12 @@ from a seed.
 Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
-the pilot first and simulates from the fitted model. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point
+lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
+and --total-sizes work as for power (see deruvive-plan power --help), totals
+met with the exact method's counts, which the simulated studies have.
+--pilot RATINGS in place of STUDY fits the pilot first and simulates from
+the fitted model.
+Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
 signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
@@ -239,10 +244,13 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   }
   const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
-  output::ConditionNames names;
+  std::optional<output::ConditionNames> names;  // the pilot's
   if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
   if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
+  // The studies are drawn with the exact method's counts, so totals are met with them.
+  if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value(), names);
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -250,13 +258,14 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, SourceOf(o.grid), study,
-                                       design, StudyWarnings(powerModel, design.methods), names},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, SourceOf(o.grid), study, design,
+                                   StudyWarnings(powerModel, design.methods, described.names),
+                                   described.names, described.fpfsPlaced},
+                                  seed,
+                                  o.replicates,
+                                  o.identicalCurves,
+                                  {},
+                                  {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
     return Failed(err, *e);
   }
@@ -268,12 +277,13 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   report.sizes = request.sizes;
   report.seeding = request.seeding;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
-  const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
-  simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
+  const auto rows =
+      results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
+  output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
     const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
-                                                  rows, !report.result.complete);
+                                                  *rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;
@@ -303,6 +313,7 @@ Subcommand AddSimulateCommand(CLI::App& command) {
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                   "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*app, options->grid);
   app->add_option("--replicates", options->replicates,
                   "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
       ->transform(WholeNumberIn(1, kMostReplicates))

@@ -24,10 +24,23 @@ struct StudyFlags {
   std::optional<datafile::Lines> fitted;
   std::string fittedSource;
   std::vector<std::string> pilotWords;
+  // The same items in the terms of a plan: the area under each curve with
+  // its 'B' (1 unless given), in place of --x and --y; the prevalence, in
+  // place of the ratio; a number of categories whose FPFs are placed by
+  // model::EqualShareFpfs, unless --fpf-x or --fpf-y gives them.
+  std::optional<std::string> areaX, areaY, bX, bY, prevalence, categoriesX, categoriesY;
 };
 
 // The complete model, or the one kBadInput error that names the flag or the
 // file line at fault and the rule it breaks.
 model::Result<model::Model> ReadStudy(const StudyFlags& flags);
+
+// Whether the FPFs of condition `c` were placed by the equal-shares rule
+// (its number of categories given without its FPFs).
+bool FpfsPlaced(const StudyFlags& flags, Condition c);
+
+// A note for each condition whose FPFs were placed, naming the FPFs chosen
+// as they can be typed back with --fpf-x or --fpf-y.
+std::vector<std::string> PlacementNotes(const StudyFlags& flags, const model::Model& model);
 
 }  // namespace deruvive::plan

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "fit/empty_categories.h"
+#include "simulation/worker_pool.h"
 
 namespace deruvive::simulation {
 namespace {
@@ -187,14 +187,8 @@ SimulationResult Simulate(const SimulationRequest& request, const Execution& exe
   const std::int64_t workers =
       std::clamp<std::int64_t>(execution.threads, 1, std::max<std::int64_t>(dispatch.total, 1));
   std::vector<SimulationResult> tallies(static_cast<std::size_t>(workers), result);
-  {
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<std::size_t>(workers - 1));
-    for (std::size_t w = 1; w < tallies.size(); ++w) {
-      pool.emplace_back([&dispatch, &tally = tallies[w]] { dispatch.Work(tally, false); });
-    }
-    dispatch.Work(tallies.front(), true);
-  }  // every worker has finished the study it took
+  RunWorkers(tallies.size(),
+             [&dispatch, &tallies](std::size_t w) { dispatch.Work(tallies[w], w == 0); });
   for (const SimulationResult& tally : tallies) MergeInto(result, tally);
   result.complete = result.studiesDone == result.studiesRequested;
   if (execution.progress) execution.progress(result.studiesDone, result.studiesRequested);

@@ -1,10 +1,11 @@
 #include "vocabulary/vocabulary.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
+
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive {
 namespace {
@@ -38,10 +39,7 @@ constexpr std::array<std::pair<Method, const char*>, 2> kMethods{
 }  // namespace
 
 double TypedValue(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-  *end = '\0';
-  return std::strtod(text, nullptr);
+  return std::strtod(ShortestText(value).c_str(), nullptr);
 }
 
 Alternative AlternativeOf(const Test& test, Alternative requested) {

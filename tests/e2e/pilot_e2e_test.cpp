@@ -188,6 +188,19 @@ TEST(PilotFiles, TheSummaryLineHoldsTheFitsEstimates) {
   }
 }
 
+TEST(PilotFiles, ThePilotsColumnsNameTheConditionsUnlessNamesSaysOtherwise) {
+  Workspace w;
+  w.Write("pilot.csv", PilotCsv(kSemicolons));
+  const std::string plan = "power --pilot pilot.csv --sizes 100 --tests area --alpha 0.05";
+  const PlanOutcome named = RunPlan(w, plan);
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("\nCT (X):  AX="), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("\nMRI (Y): AY="), std::string::npos) << named.out;
+  const nlohmann::json renamed =
+      nlohmann::json::parse(RunPlan(w, plan + " --names PET,SPECT --format json").out);
+  EXPECT_EQ(renamed["inputs"]["names"], (nlohmann::json{{"x", "PET"}, {"y", "SPECT"}}));
+}
+
 TEST(PilotFiles, ARatingsFileWhereAStudyBelongsGetsTheCommandThatTakesIt) {
   Workspace w;
   w.Write("pilot.csv", PilotCsv(kSemicolons));
