@@ -71,6 +71,9 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
     return Failed(err, *e);
   }
   const StudyDescription described = DescribeStudy(o, prepared.value(), study.value(), names);
+  if (std::string e = PlotModuleError(o.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));

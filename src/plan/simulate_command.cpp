@@ -251,6 +251,9 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   // The studies are drawn with the exact method's counts, so totals are met with them.
   if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
   const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value(), names);
+  if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
+    return Failed(err, model::NoResult(std::move(error)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
