@@ -43,7 +43,7 @@ Planned Plan(const Options& o, const std::string& source) {
   EXPECT_TRUE(study.ok());
   model::Result<planning::PowerModel> made = planning::PowerModel::Make(study.value(), true);
   EXPECT_TRUE(made.ok());
-  return {made.value(), {"power", "test", source, study.value(), prepared.value().design, {}}};
+  return {made.value(), {"power", "test", source, study.value(), prepared.value().design, {}, {}}};
 }
 
 PlotRequest Request(const std::string& path, const PlotFlags& flags) {
