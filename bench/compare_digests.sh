@@ -32,7 +32,7 @@ digest() {
     if [[ -f $build/src/$library/lib$library.a ]]; then libraries+=("$build/src/$library/lib$library.a"); fi
   done
   "$compiler" -std=c++20 -O2 -ffp-contract=off -DBOOST_MATH_PROMOTE_DOUBLE_POLICY=false \
-    -I "$source/src" "$tool_source" "${libraries[@]}" -o "$work/$2"
+    -I "$source/src" -I "$source/include" "$tool_source" "${libraries[@]}" -o "$work/$2"
   "$work/$2" "$sets" >"$work/$2.txt"
 }
 

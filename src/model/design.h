@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "deruvive/export.h"
 #include "vocabulary/vocabulary.h"
 
 namespace deruvive::model {
@@ -46,11 +47,11 @@ inline constexpr FractionLimits kTargetPowers{std::numeric_limits<double>::denor
 
 // The report's six TPF-test FPFs, twelve numbers of negative cases and
 // three alpha levels.
-std::vector<float> ReportFpfs();
-std::vector<int> ReportNegativeCases();
-std::vector<double> ReportAlphas();
+DERUVIVE_API std::vector<float> ReportFpfs();
+DERUVIVE_API std::vector<int> ReportNegativeCases();
+DERUVIVE_API std::vector<double> ReportAlphas();
 // Bivariate, area and the TPF test at the report's six FPFs.
-std::vector<Test> ReportTests();
+DERUVIVE_API std::vector<Test> ReportTests();
 
 struct Design {
   std::vector<Test> tests = ReportTests();
@@ -63,7 +64,8 @@ struct Design {
 };
 
 // The tests of `kinds` in order, the TPF test at each of `fpfs` in order.
-std::vector<Test> TestsAt(const std::vector<TestKind>& kinds, const std::vector<float>& fpfs);
+DERUVIVE_API std::vector<Test> TestsAt(const std::vector<TestKind>& kinds,
+                                       const std::vector<float>& fpfs);
 
 // The values of a design as a caller parsed them, each within its limits.
 struct DesignValues {
@@ -86,8 +88,8 @@ struct DesignNames {
 // order named; then each list without its repeated values, in the order
 // FPFs, tests, alphas, sizes, targets, each repeat noted once in `notes`
 // ("--alpha names 0.05 more than once; it is used once").
-Design MakeDesign(const DesignValues& values, const DesignNames& names,
-                  std::vector<std::string>& notes);
+DERUVIVE_API Design MakeDesign(const DesignValues& values, const DesignNames& names,
+                               std::vector<std::string>& notes);
 
 // Keeps the first of the values with equal keys, in the order given, and for
 // each value given more than once a note naming `list` and the value (`name`

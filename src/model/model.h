@@ -18,26 +18,11 @@
 #include "evaluation/evaluation.h"
 #include "evaluation/validation.h"
 #include "exact/model.h"
+#include "model/model_values.h"
 #include "model/plan_error.h"
 #include "vocabulary/vocabulary.h"
 
 namespace deruvive::model {
-
-// The binormal 'A' and 'B' of one condition's curve.
-struct Curve {
-  float a = 0.0f;
-  float b = 1.0f;
-};
-
-// The values of a model as given, unchecked.
-struct ModelValues {
-  Curve x, y;
-  float rNegative = 0.0f;  // over the actually negative cases
-  float rPositive = 0.0f;  // over the actually positive cases
-  float ratio = 1.0f;      // actually positive per actually negative case
-  // The K - 1 FPFs of each condition, strictly increasing.
-  std::vector<float> fpfX, fpfY;
-};
 
 // Where each value came from, for messages, by the line of the input data
 // file that holds it ([ParameterField], e.g. "--x" or "STUDY.DAT line 1";

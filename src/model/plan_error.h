@@ -21,6 +21,8 @@
 #include <string>
 #include <utility>
 
+#include "deruvive/export.h"
+
 namespace deruvive::model {
 
 struct PlanError {
@@ -30,11 +32,11 @@ struct PlanError {
   std::string message;  // what is wrong, in one line
 };
 
-PlanError BadInput(std::string field, std::string message);
-PlanError NoResult(std::string message);
+DERUVIVE_API PlanError BadInput(std::string field, std::string message);
+DERUVIVE_API PlanError NoResult(std::string message);
 
 // "FIELD: MESSAGE", or the message alone when no field is named.
-std::string Describe(const PlanError& error);
+DERUVIVE_API std::string Describe(const PlanError& error);
 
 // A value of T, or the PlanError that says why there is none. (Not
 // std::expected, which the C++ libraries of some targets lack.)

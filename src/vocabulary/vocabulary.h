@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "deruvive/export.h"
+
 namespace deruvive {
 
 // --- the rating model's limits ---------------------------------------------
@@ -29,7 +31,7 @@ enum class CaseKind { kNegative, kPositive };
 // The decimal a 32-bit value was typed as: the shortest decimal that reads
 // back as the same float, as a double (0.3f gives 0.3, not
 // 0.30000001192092896). The exact method computes with it.
-double TypedValue(float value);
+DERUVIVE_API double TypedValue(float value);
 
 // --- the questions ----------------------------------------------------------
 
@@ -56,7 +58,7 @@ struct Test {
 enum class Alternative { kTwoSided, kYGreater, kYLess, kNonInferior, kEquivalent };
 
 // Whether `alternative` is tested against a margin.
-bool HasMargin(Alternative alternative);
+DERUVIVE_API bool HasMargin(Alternative alternative);
 
 // kApprox: the report's 32-bit arithmetic and published approximations;
 // kExact: the same model in double precision with accurate functions.
@@ -64,19 +66,19 @@ enum class Method { kApprox, kExact };
 
 // The alternative `test` is evaluated with: `requested`, but two-sided for
 // the bivariate test.
-Alternative AlternativeOf(const Test& test, Alternative requested);
+DERUVIVE_API Alternative AlternativeOf(const Test& test, Alternative requested);
 
 // "bivariate", "area", "tpf"; "two-sided", "y-greater", "y-less",
 // "non-inferior", "equivalent"; "approx",
 // "exact"; "X", "Y".
-const char* Name(TestKind kind);
-const char* Name(Alternative alternative);
-const char* Name(Method method);
-const char* Name(Condition condition);
+DERUVIVE_API const char* Name(TestKind kind);
+DERUVIVE_API const char* Name(Alternative alternative);
+DERUVIVE_API const char* Name(Method method);
+DERUVIVE_API const char* Name(Condition condition);
 
 // The value of a name above, or nothing when `name` is none of them.
-std::optional<TestKind> TestKindNamed(std::string_view name);
-std::optional<Alternative> AlternativeNamed(std::string_view name);
-std::optional<Method> MethodNamed(std::string_view name);
+DERUVIVE_API std::optional<TestKind> TestKindNamed(std::string_view name);
+DERUVIVE_API std::optional<Alternative> AlternativeNamed(std::string_view name);
+DERUVIVE_API std::optional<Method> MethodNamed(std::string_view name);
 
 }  // namespace deruvive
