@@ -1,7 +1,9 @@
 #include "plan/grid_options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -31,12 +33,16 @@ bool WholeNumber(std::string_view text, int& value) {
 }
 
 // A number of the one form, read in 64 bits (an exponent, a plus sign, "inf"
-// or "nan" are not of the form).
+// or "nan" are not of the form). strtod, not the floating-point from_chars
+// that the WebAssembly build's C++ library lacks: on a word of this form
+// (digits, a minus sign, one point; the programs keep the "C" locale) both
+// give the nearest double, correctly rounded.
 bool RealNumber(const std::string& text, double& value) {
   if (!HasNumberForm(text)) return false;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 // No list needs more sizes than there are different sizes; a longer one

@@ -1,105 +1,202 @@
-// The page's module: the planner's power, fit and simulation as C functions
-// for JavaScript (ccall), over files that the page writes into the module's
-// file system (FS.writeFile: a saved input data file, a ratings CSV), with
-// the results as the planning command writes them on standard output.
+// The page's module: the planning command itself, `deruvive-plan COMMAND
+// FLAGS...`, as C functions for JavaScript (ccall), over files that the page
+// writes into the module's file system (FS.writeFile: a saved input data
+// file, a ratings CSV).
 //
-// Each call returns the command's exit status (0 results, 1 no result, 2 bad
-// input) and keeps the results' text, or the error's one line, until the
-// next call: deruvive_output() and deruvive_message(). This file is the
-// module's only state; it is a program of its own, as deruvive-plan is, and
-// the one place where an error becomes a status.
+//   deruvive_run(command, flagsJson)  runs the command with the flags of a JSON
+//       object, {"auc-x": "0.85", "method": "both", "large": true, "file":
+//       "/pilot.csv"} ("file" is the command's STUDY or RATINGS argument; a
+//       string is the flag's value as typed, true a flag without one), and
+//       returns the command's exit status: 0 results, 1 no result, 2 bad input;
+//   deruvive_output()       the bytes the command wrote on standard output (the
+//       results as --format asks: text, CSV or JSON);
+//   deruvive_diagnostics()  what it wrote on standard error, as JSON:
+//       {"status": 2, "error": {"flag": "--alpha", "message": "..."},
+//        "warnings": [...], "notes": [...]}, the command's own sentences;
+//   deruvive_power_text(power, exact)  a power as the command's text table
+//       prints it (".812"), for the page's tables.
 //
-// The command's warnings and notes (on its standard error) are made by the
-// command's own layer and are not here yet; nor is the command's grid: each
-// call plans the command's default grid (the report's tests, alpha levels and
-// sizes), the methods asked for.
+// Running the command's own parser, checks and writers is what makes the
+// page's downloads the command's bytes and its messages the command's
+// words. Each call's results stay until the next call; they are this
+// module's only state, as a program's are.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "fit/fit.h"
-#include "fit/fit_summary.h"
-#include "fit/ratings.h"
-#include "model/design.h"
-#include "output/fit_output.h"
 #include "output/plan_output.h"
-#include "output/simulation_output.h"
-#include "plan/study_input.h"
-#include "planning/planning.h"
-#include "simulation/simulation.h"
-
-namespace {
-
-namespace model = deruvive::model;
-namespace output = deruvive::output;
-namespace planning = deruvive::planning;
-namespace fit = deruvive::fit;
-namespace simulation = deruvive::simulation;
-using deruvive::Method;
-
-std::string lastOutput;
-std::string lastMessage;
-
-constexpr int kResults = 0;
-constexpr int kNoResult = 1;
-constexpr int kBadInput = 2;
-
-int Failed(const model::PlanError& error) {
-  lastMessage = "deruvive-plan: " + model::Describe(error);
-  return error.kind == model::PlanError::Kind::kBadInput ? kBadInput : kNoResult;
-}
-
-int Done(const std::ostringstream& out) {
-  lastOutput = out.str();
-  return kResults;
-}
-
-// 1 approx, 2 exact, 3 both; anything else is approx.
-std::vector<Method> MethodsOf(int methods) {
-  if (methods == 2) return {Method::kExact};
-  if (methods == 3) return {Method::kApprox, Method::kExact};
-  return {Method::kApprox};
-}
-
-// 0 text, 1 CSV, 2 JSON.
-output::Format FormatOf(int format) {
-  if (format == 1) return output::Format::kCsv;
-  if (format == 2) return output::Format::kJson;
-  return output::Format::kText;
-}
-
-model::Design DefaultDesign(std::vector<Method> methods) {
-  model::DesignValues values;
-  values.tpfFpfs = {0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
-  values.methods = std::move(methods);
-  std::vector<std::string> notes;
-  return model::MakeDesign(values, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"},
-                           notes);
-}
-
-bool WithExact(const std::vector<Method>& methods) {
-  for (const Method m : methods) {
-    if (m == Method::kExact) return true;
-  }
-  return false;
-}
-
-model::Result<model::Model> StudyAt(const char* path) {
-  deruvive::plan::StudyFlags flags;
-  flags.file = path;
-  return deruvive::plan::ReadStudy(flags);
-}
-
-}  // namespace
+#include "plan/plan_command.h"
 
 // The page's progress bar: Module.onProgress(done, total), when the page set it.
 EM_JS(void, deruvive_report_progress, (double done, double total), {
   if (Module["onProgress"]) Module["onProgress"](done, total);
 });
+
+namespace {
+
+using nlohmann::json;
+
+std::string lastOutput;
+std::string lastDiagnostics;
+std::string lastPowerText;
+
+constexpr std::string_view kPrefix = "deruvive-plan: ";
+constexpr std::string_view kWarning = "warning: ";
+constexpr std::string_view kNote = "note: ";
+constexpr std::string_view kProgress = "simulating [";
+
+// The progress of "\rsimulating [###...] 40 of 200 studies, 0:03 left ",
+// which the simulation draws when standard error is a terminal, as it is
+// in the module: to Module.onProgress, and out of the diagnostics.
+void ReportProgress(std::string_view segment) {
+  const std::size_t bar = segment.find("] ");
+  if (bar == std::string_view::npos) return;
+  std::istringstream in(std::string(segment.substr(bar + 2)));
+  double done = 0;
+  double total = 0;
+  std::string of;
+  if (in >> done >> of >> total && of == "of") deruvive_report_progress(done, total);
+}
+
+// Standard error of the command: its lines kept, each progress line passed
+// on as it is drawn (the bar flushes after each drawing).
+class ErrorBuffer : public std::stringbuf {
+ public:
+  std::vector<std::string> Lines() {
+    Take();
+    if (!partial_.empty()) lines_.push_back(partial_);
+    return lines_;
+  }
+
+ protected:
+  int sync() override {
+    Take();
+    return 0;
+  }
+
+ private:
+  // Splits what was written into lines; of each line, its last piece after a
+  // carriage return is what a terminal would show.
+  void Take() {
+    const std::string text = str();
+    str("");
+    for (const char c : text) {
+      if (c == '\n') {
+        lines_.push_back(partial_);
+        partial_.clear();
+      } else if (c == '\r') {
+        EndPiece();
+      } else {
+        partial_ += c;
+      }
+    }
+    if (partial_.rfind(kProgress, 0) == 0) EndPiece();
+  }
+  void EndPiece() {
+    if (partial_.rfind(kProgress, 0) == 0) ReportProgress(partial_);
+    partial_.clear();
+  }
+
+  std::vector<std::string> lines_;
+  std::string partial_;
+};
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// {"flag": "--alpha", "message": "..."} of "--alpha: 'x' is not a number";
+// an error of no flag (a file line, the model) has the flag "".
+json ErrorOf(std::string_view line) {
+  std::string_view flag;
+  std::string_view message = line;
+  if (StartsWith(line, "--")) {
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string_view::npos) {
+      flag = line.substr(0, colon);
+      message = line.substr(colon + 2);
+    }
+  }
+  return {{"flag", std::string(flag)}, {"message", std::string(message)}};
+}
+
+// What the command wrote on standard error, sorted. JSON results carry their
+// warnings in the results instead, and they are taken from there.
+std::string Diagnostics(int status, const std::vector<std::string>& lines,
+                        const std::string& output) {
+  json diagnostics = {{"status", status},
+                      {"error", nullptr},
+                      {"warnings", json::array()},
+                      {"notes", json::array()}};
+  std::vector<std::string_view> messages;
+  for (const std::string& line : lines) {
+    std::string_view text = line;
+    if (text.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (StartsWith(text, kPrefix)) text.remove_prefix(kPrefix.size());
+    messages.push_back(text);
+  }
+  if (status != 0 && !messages.empty()) {
+    diagnostics["error"] = ErrorOf(messages.back());
+    messages.pop_back();
+  }
+  for (std::string_view text : messages) {
+    if (StartsWith(text, kWarning)) {
+      diagnostics["warnings"].push_back(std::string(text.substr(kWarning.size())));
+    } else if (StartsWith(text, kNote)) {
+      diagnostics["notes"].push_back(std::string(text.substr(kNote.size())));
+    } else {
+      diagnostics["notes"].push_back(std::string(text));
+    }
+  }
+  if (!output.empty() && output.front() == '{') {
+    const json results = json::parse(output, nullptr, false);
+    if (!results.is_discarded() && results.contains("warnings") &&
+        results["warnings"].is_array()) {
+      for (const json& w : results["warnings"]) {
+        if (w.is_string()) diagnostics["warnings"].push_back(w);
+      }
+    }
+  }
+  return diagnostics.dump();
+}
+
+// The command line of `command` and `flags`: "file" first, as the command's
+// argument, then each flag as --name=value (so that a value such as
+// "-0.2,0.3" is never taken for a flag), or --name alone for true.
+bool Arguments(const char* command, const json& flags, std::vector<std::string>& args,
+               std::string& error) {
+  args = {"deruvive-plan", command};
+  if (flags.contains("file")) {
+    if (!flags["file"].is_string()) {
+      error = "file: must be the path of a file";
+      return false;
+    }
+    args.push_back(flags["file"].get<std::string>());
+  }
+  for (const auto& [name, value] : flags.items()) {
+    if (name == "file") continue;
+    if (value.is_string()) {
+      args.push_back("--" + name + "=" + value.get<std::string>());
+    } else if (value.is_boolean()) {
+      if (value.get<bool>()) args.push_back("--" + name);
+    } else if (value.is_number()) {
+      args.push_back("--" + name + "=" + value.dump());
+    } else if (!value.is_null()) {
+      error = "--" + name + ": must be given as text";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -107,92 +204,43 @@ EMSCRIPTEN_KEEPALIVE const char* deruvive_output() {
   return lastOutput.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* deruvive_message() {
-  return lastMessage.c_str();
+EMSCRIPTEN_KEEPALIVE const char* deruvive_diagnostics() {
+  return lastDiagnostics.c_str();
 }
 
-// `deruvive-plan power STUDY --method M --format F`.
-EMSCRIPTEN_KEEPALIVE int deruvive_power(const char* studyPath, int methods, int format) {
+EMSCRIPTEN_KEEPALIVE int deruvive_run(const char* command, const char* flagsJson) {
+  constexpr int kBadInput = 2;
   lastOutput.clear();
-  lastMessage.clear();
-  const model::Design design = DefaultDesign(MethodsOf(methods));
-  const model::Result<model::Model> study = StudyAt(studyPath);
-  if (!study.ok()) return Failed(study.error());
-  const model::Result<planning::PowerModel> made =
-      planning::PowerModel::Make(study.value(), WithExact(design.methods));
-  if (!made.ok()) return Failed(made.error());
-  const output::PlanContext context{"power",       DERUVIVE_VERSION, studyPath,
-                                    study.value(), design,           {}};
-  std::ostringstream out;
-  output::WritePowerResults(out, FormatOf(format), context,
-                            planning::PowerGrid(made.value(), design));
-  return Done(out);
-}
-
-// `deruvive-plan fit RATINGS --format F`.
-EMSCRIPTEN_KEEPALIVE int deruvive_fit(const char* ratingsPath, int format) {
-  lastOutput.clear();
-  lastMessage.clear();
-  std::ifstream in(ratingsPath, std::ios::binary);
-  if (!in) return Failed(model::BadInput("", std::string("cannot open ") + ratingsPath));
-  const model::Result<fit::RatingsFile> file = fit::ReadRatings(in);
-  if (!file.ok()) return Failed(file.error());
-  const model::Result<fit::RatingsTable> tabulated =
-      fit::TabulateRatings(file.value().cases, fit::TableOptions{});
-  if (!tabulated.ok()) return Failed(tabulated.error());
-  const fit::RatingsTable& table = tabulated.value();
-  const fit::FitResult result = fit::FitCellCounts(table.counts);
-  if (result.outcome != fit::FitOutcome::kConverged) {
-    return Failed(
-        model::NoResult(std::string("the fit did not converge: ") + fit::Describe(result.outcome)));
+  const json flags = json::parse(flagsJson, nullptr, false);
+  std::vector<std::string> args;
+  std::string error;
+  if (flags.is_discarded() || !flags.is_object()) {
+    error = "the flags must be a JSON object of flag names and values";
+  } else {
+    Arguments(command, flags, args, error);
   }
-  const std::vector<double> tpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
-  const fit::FitSummary summary = fit::Summarise(result, table.counts, tpfFpfs);
-  const fit::FitContext context{DERUVIVE_VERSION,    ratingsPath, table.scaleX,
-                                table.scaleY,        false,       table.negativeCases,
-                                table.positiveCases, "",          {}};
+  if (!error.empty()) {
+    lastDiagnostics = Diagnostics(kBadInput, {std::string(kPrefix) + error}, "");
+    return kBadInput;
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   std::ostringstream out;
-  fit::WriteFitResults(out, FormatOf(format), context, result, summary);
-  return Done(out);
+  ErrorBuffer errors;
+  std::ostream err(&errors);
+  const int status =
+      deruvive::plan::RunPlanCommand(static_cast<int>(args.size()), argv.data(), out, err);
+  lastOutput = out.str();
+  lastDiagnostics = Diagnostics(status, errors.Lines(), lastOutput);
+  return status;
 }
 
-// `deruvive-plan simulate STUDY --replicates R --seed S --format F`, on the
-// calling thread (the page's Web Worker), its progress to Module.onProgress.
-EMSCRIPTEN_KEEPALIVE int deruvive_simulate(const char* studyPath, int replicates, double seed,
-                                           int format) {
-  lastOutput.clear();
-  lastMessage.clear();
-  model::Design design = DefaultDesign({Method::kApprox, Method::kExact});
-  const model::Result<model::Model> study = StudyAt(studyPath);
-  if (!study.ok()) return Failed(study.error());
-  const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study.value(), true);
-  if (!made.ok()) return Failed(made.error());
-  simulation::SimulationRequest request;
-  request.model = model::ToExact(study.value());
-  for (const int n : design.negativeCases) {
-    request.sizes.push_back({n, model::StudyOf(study.value(), Method::kExact, n).positiveCases});
-  }
-  request.tests = design.tests;
-  request.alphas = design.alphas;
-  request.alternative = design.alternative;
-  request.replicates = replicates;
-  request.seed = static_cast<std::uint64_t>(seed);
-  simulation::Execution execution;
-  execution.progress = [](std::int64_t done, std::int64_t total) {
-    deruvive_report_progress(static_cast<double>(done), static_cast<double>(total));
-  };
-  simulation::SimulationReport report{
-      {"simulate", DERUVIVE_VERSION, studyPath, study.value(), design, {}},
-      request.seed,
-      replicates,
-      false,
-      request.sizes,
-      simulation::Simulate(request, execution),
-      request.seeding};
-  const auto rows = simulation::SimulatedRows(made.value(), design, replicates, report.result);
-  std::ostringstream out;
-  simulation::WriteSimulationResults(out, FormatOf(format), report, rows);
-  return Done(out);
+EMSCRIPTEN_KEEPALIVE const char* deruvive_power_text(double power, int exact) {
+  const deruvive::Method method = exact != 0 ? deruvive::Method::kExact : deruvive::Method::kApprox;
+  lastPowerText = deruvive::output::PowerField(power, method);
+  lastPowerText.erase(0, lastPowerText.find_first_not_of(' '));
+  return lastPowerText.c_str();
 }
 
 }  // extern "C"
