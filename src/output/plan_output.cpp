@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "model/clinical_inputs.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 #include "vocabulary/shortest_decimal.h"
@@ -24,16 +26,27 @@ const char* const kSearchNote =
 
 namespace {
 
-std::string StudyLine(const PlanContext& c) {
-  const model::Model& m = c.model;
-  std::string line = "AX=" + FormatFNarrowest(m.x().a, 3) + " BX=" + FormatFNarrowest(m.x().b, 3) +
-                     " (" + std::to_string(m.categoriesX()) +
-                     " categories)  AY=" + FormatFNarrowest(m.y().a, 3) +
-                     " BY=" + FormatFNarrowest(m.y().b, 3) + " (" +
-                     std::to_string(m.categoriesY()) + " categories)";
-  line += "\nR(NEGATIVE CASES)=" + FormatFNarrowest(m.rNegative(), 3) +
-          "  R(POSITIVE CASES)=" + FormatFNarrowest(m.rPositive(), 3) +
-          "  RATIO=" + FormatFNarrowest(m.ratio(), 4);
+// "X:" or "CT (X):", as wide as `width`.
+std::string ConditionLabel(const ConditionNames& names, Condition condition, std::size_t width) {
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string label =
+      names.named() ? names.of(condition) + " (" + letter + "):" : std::string(letter) + ":";
+  if (label.size() < width) label.resize(width, ' ');
+  return label;
+}
+
+// "X: AX=1.500 BX=.800 AREA=.8930 (4 categories)  FPFS 0.1 0.3 0.6".
+std::string ConditionLine(const PlanContext& c, Condition condition, std::size_t width) {
+  const model::Curve& curve = c.model.curve(condition);
+  const char* letter = condition == Condition::kX ? "X" : "Y";
+  std::string line = ConditionLabel(c.names, condition, width) + " A" + letter + "=" +
+                     FormatFNarrowest(curve.a, 3) + " B" + letter + "=" +
+                     FormatFNarrowest(curve.b, 3) +
+                     " AREA=" + FormatFNarrowest(static_cast<float>(model::AreaOf(curve)), 4) +
+                     " (" + std::to_string(c.model.categories(condition)) + " categories)  FPFS";
+  for (const double f : StudyFpfs(c.model.fpf(condition)))
+    line += " " + Shortest(f, Method::kExact);
+  if (c.fpfsPlaced[condition == Condition::kX ? 0 : 1]) line += " (placed)";
   return line;
 }
 
@@ -89,16 +102,22 @@ std::string TestTitle(const Test& test) {
   return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
 }
 
-std::string AlternativeTitle(Alternative alternative) {
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names) {
   switch (alternative) {
     case Alternative::kTwoSided:
       return "two-sided";
     case Alternative::kYGreater:
-      return "one-sided: Y greater than X";
+      return "one-sided: " + names.y + " greater than " + names.x;
     case Alternative::kYLess:
-      return "one-sided: Y less than X";
+      return "one-sided: " + names.y + " less than " + names.x;
   }
   return "";
+}
+
+std::string CountsLegend(const ConditionNames& names) {
+  return "CASES: NEGATIVE = cases without the condition (actually negative); POSITIVE = cases "
+         "with the condition (actually positive); TOTAL = all cases, each read under both " +
+         names.x + " and " + names.y + ".";
 }
 
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs) {
@@ -124,6 +143,13 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"fpfX", StudyFpfs(m.fpfX())},
       {"fpfY", StudyFpfs(m.fpfY())},
       {"alternative", Name(c.design.alternative)},
+      // The areas and the prevalence of the 32-bit model, as typed decimals.
+      {"areaX", TypedValue(static_cast<float>(model::AreaOf(m.x())))},
+      {"areaY", TypedValue(static_cast<float>(model::AreaOf(m.y())))},
+      {"prevalence", TypedValue(static_cast<float>(model::PrevalenceOf(m.ratio())))},
+      {"names", {{"x", c.names.x}, {"y", c.names.y}}},
+      {"fpfXPlaced", c.fpfsPlaced[0]},
+      {"fpfYPlaced", c.fpfsPlaced[1]},
   };
   return inputs;
 }
@@ -190,13 +216,24 @@ std::string Escaped(std::string_view text) {
 }
 
 void WriteStudyHeading(std::ostream& out, const PlanContext& c) {
+  const model::Model& m = c.model;
+  const std::size_t width = std::max(ConditionLabel(c.names, Condition::kX, 0).size(),
+                                     ConditionLabel(c.names, Condition::kY, 0).size());
   out << "STUDY" << (c.source.empty() ? "" : " (" + Escaped(c.source) + ")") << "\n"
-      << StudyLine(c) << "\n";
-  out << "FPFS X:";
-  for (const double f : StudyFpfs(c.model.fpfX())) out << ' ' << f;
-  out << "   FPFS Y:";
-  for (const double f : StudyFpfs(c.model.fpfY())) out << ' ' << f;
-  out << "\n";
+      << ConditionLine(c, Condition::kX, width) << "\n"
+      << ConditionLine(c, Condition::kY, width) << "\n"
+      << "R(NEGATIVE CASES)=" << FormatFNarrowest(m.rNegative(), 3)
+      << "  R(POSITIVE CASES)=" << FormatFNarrowest(m.rPositive(), 3)
+      << "  RATIO=" << FormatFNarrowest(m.ratio(), 4)
+      << "  PREVALENCE=" << FormatFNarrowest(static_cast<float>(model::PrevalenceOf(m.ratio())), 4)
+      << "\n";
+  if (c.fpfsPlaced[0] || c.fpfsPlaced[1]) {
+    out << Wrapped(
+        "FPFS (placed): cutoffs placed so that each category holds an equal share of "
+        "all cases under the model.",
+        79);
+  }
+  out << Wrapped(CountsLegend(c.names), 79);
 }
 
 namespace {
@@ -251,18 +288,30 @@ bool CountKnown(const PowerRow& r) {
   return r.fault != planning::StudyFault::kTooManyCases;
 }
 
+// The cases of a study in all: actually negative and actually positive.
+std::int64_t TotalCases(int negativeCases, int positiveCases) {
+  return static_cast<std::int64_t>(negativeCases) + positiveCases;
+}
+
+std::string TotalField(const PowerRow& r, const char* unknown) {
+  return CountKnown(r) ? std::to_string(TotalCases(r.negativeCases, r.positiveCases)) : unknown;
+}
+
 std::string CsvFpf(const Test& test) {
   return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
                                      : "NA";
 }
 
 void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power\r\n";
+  // total_cases comes last, so that a script that reads the columns by
+  // their place still finds the others where they were.
+  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power,"
+         "total_cases\r\n";
   for (const PowerRow& r : rows) {
     out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
         << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
         << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
-        << ',' << CsvPower(r.power, r.method) << "\r\n";
+        << ',' << CsvPower(r.power, r.method) << ',' << TotalField(r, "NA") << "\r\n";
   }
 }
 
@@ -282,7 +331,7 @@ const char* OutcomeName(SizeResult::Outcome outcome) {
 
 void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
   out << "test,fpf,alternative,method,alpha,target_power,outcome,negative_cases,positive_cases,"
-         "power\r\n";
+         "power,total_cases\r\n";
   for (const SizeRow& r : rows) {
     const bool found = r.result.outcome == SizeResult::Outcome::kFound;
     out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
@@ -290,7 +339,10 @@ void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
         << OutcomeName(r.result.outcome) << ','
         << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
         << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
-        << CsvPower(r.result.power, r.method) << "\r\n";
+        << CsvPower(r.result.power, r.method) << ','
+        << (found ? std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases))
+                  : "NA")
+        << "\r\n";
   }
 }
 
@@ -353,21 +405,24 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const auto& methods = c.design.methods;
   const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
-  out << "\nPOWER OF THE " << TestTitle(head.test) << " (" << AlternativeTitle(head.alternative)
-      << ")\n";
-  out << "  # ACTUALLY";
-  for (std::size_t k = 0; k < countColumns; ++k) out << "  # ACTUALLY";
-  out << "    ALPHA LEVEL\n   NEGATIVE";
+  out << "\nPOWER OF THE " << TestTitle(head.test) << " ("
+      << AlternativeTitle(head.alternative, c.names) << ")\n";
+  std::string cases = "   NUMBER OF CASES";
+  cases.resize(11 + 24 * countColumns, ' ');
+  out << cases << "    ALPHA LEVEL\n   NEGATIVE";
   for (std::size_t k = 0; k < countColumns; ++k) out << "    POSITIVE";
+  for (std::size_t k = 0; k < countColumns; ++k) out << "       TOTAL";
   for (const double alpha : c.design.alphas) {
     for (std::size_t m = 0; m < methods.size(); ++m) out << Column(Decimal(alpha), 9);
   }
-  out << "\n      CASES";
-  for (std::size_t k = 0; k < countColumns; ++k) {
-    out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
-                        : Padded("CASES", 12));
-  }
   if (methods.size() > 1) {
+    out << "\n           ";
+    for (std::size_t column = 0; column < 2; ++column) {
+      for (std::size_t k = 0; k < countColumns; ++k) {
+        out << (countsApart ? Padded("(" + std::string(Name(methods[k])) + ")", 12)
+                            : std::string(12, ' '));
+      }
+    }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (const Method m : methods) out << Padded(Name(m), 9);
     }
@@ -377,6 +432,9 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
     out << Padded(std::to_string(rows[first + s].negativeCases), 11);
     for (std::size_t k = 0; k < countColumns; ++k) {
       out << Padded(CountField(RowAt(c, rows, first, k, 0, s)), 12);
+    }
+    for (std::size_t k = 0; k < countColumns; ++k) {
+      out << Padded(TotalField(RowAt(c, rows, first, k, 0, s), "*****"), 12);
     }
     for (std::size_t a = 0; a < alphas; ++a) {
       for (std::size_t m = 0; m < methods.size(); ++m) {
@@ -446,6 +504,9 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
            {"negativeCases", r.negativeCases},
            {"positiveCases",
             CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
+           {"totalCases", CountKnown(r)
+                              ? nlohmann::json(TotalCases(r.negativeCases, r.positiveCases))
+                              : nlohmann::json(nullptr)},
            {"outcome", PowerOutcomeName(r)},
            {"power", PowerJson(r.power, r.method)}});
     });
@@ -509,13 +570,18 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
            {"outcome", OutcomeName(r.result.outcome)},
            {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
            {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
+           {"totalCases",
+            found ? nlohmann::json(TotalCases(r.result.negativeCases, r.result.positiveCases))
+                  : nullptr},
            {"power", PowerJson(r.result.power, r.method)}});
     });
     return;
   }
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
-  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE  POWER\n";
+  out << "                                                     NUMBER OF CASES\n"
+         "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE      "
+         "TOTAL  POWER\n";
   for (const SizeRow& r : rows) {
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
@@ -527,9 +593,11 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
     line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8);
     switch (r.result.outcome) {
       case SizeResult::Outcome::kFound:
-        line += Padded(std::to_string(r.result.negativeCases), 11) +
-                Padded(std::to_string(r.result.positiveCases), 11) +
-                Padded(PowerField(r.result.power, r.method), 7);
+        line +=
+            Padded(std::to_string(r.result.negativeCases), 11) +
+            Padded(std::to_string(r.result.positiveCases), 11) +
+            Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)), 11) +
+            Padded(PowerField(r.result.power, r.method), 7);
         break;
       case SizeResult::Outcome::kNoEffect:
         line += "   no effect: power " + PowerField(r.result.power, r.method) +

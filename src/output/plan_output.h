@@ -4,6 +4,7 @@
 // Writers take what they print and the stream to print it on.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ namespace deruvive::output {
 
 enum class Format { kText, kCsv, kJson };
 
+// What the two conditions are called in every text, header and legend: "X"
+// and "Y" unless the user names them ("CT", "MRI"). CSV and JSON keys keep
+// X and Y (`aX`, `areaY`), so that scripts read any result alike.
+struct ConditionNames {
+  std::string x = "X";
+  std::string y = "Y";
+  const std::string& of(Condition c) const { return c == Condition::kX ? x : y; }
+  bool named() const { return x != "X" || y != "Y"; }
+};
+
 // Everything a result file says about where its numbers come from.
 struct PlanContext {
   std::string command;  // "power" or "size"
@@ -24,6 +35,10 @@ struct PlanContext {
   model::Model model;
   model::Design design;
   std::vector<std::string> warnings;
+  ConditionNames names{};
+  // Whether each condition's FPFs (X, Y) were placed by the equal-shares
+  // rule (model::EqualShareFpfs) rather than given.
+  std::array<bool, 2> fpfsPlaced{};
 };
 
 // The power value as the report prints it, F(5.3), or asterisks when it is

@@ -29,8 +29,12 @@ std::string Wrapped(const std::string& text, std::size_t width);
 std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
 std::string TestTitle(const Test& test);
-// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X".
-std::string AlternativeTitle(Alternative alternative);
+// "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X",
+// each condition by its name.
+std::string AlternativeTitle(Alternative alternative, const ConditionNames& names = {});
+// What the counts NEGATIVE, POSITIVE and TOTAL of the text tables are, in
+// the words of a clinical study, as one sentence.
+std::string CountsLegend(const ConditionNames& names);
 // `text` with its control characters and backslashes written as C escapes
 // (\n, \t, \r, \\, \x01), so that a file name shows on one line as
 // what it is; every other byte as it stands.

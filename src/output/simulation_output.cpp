@@ -5,6 +5,7 @@
 #include <boost/math/distributions/beta.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -64,6 +65,11 @@ std::string PartialNote(const SimulationReport& r) {
          "reached are left out.";
 }
 
+// The simulated studies' cases in all, negative and positive.
+std::int64_t TotalCases(const SimulatedRow& row) {
+  return static_cast<std::int64_t>(row.negativeCases) + row.positiveCases;
+}
+
 // --- text ------------------------------------------------------------------------
 
 void WriteTextHeading(std::ostream& out, const SimulationReport& r) {
@@ -92,19 +98,23 @@ std::string OutcomeList(const SizeTally& size) {
 // converged.
 void WriteFitTable(std::ostream& out, const SimulationReport& r) {
   out << "\nFITS OF THE SIMULATED STUDIES\n"
-         " NEGATIVE  POSITIVE   STUDIES    MERGED    FITTED  NOT FITTED  MEAN STEPS  WHY NOT "
-         "FITTED\n";
+         " NEGATIVE  POSITIVE     TOTAL   STUDIES    MERGED    FITTED  NOT FITTED  MEAN STEPS  WHY "
+         "NOT FITTED\n";
   for (std::size_t s = 0; s < r.sizes.size(); ++s) {
     const SizeTally& size = r.result.sizes[s];
     if (size.studies == 0) continue;
     const double steps = MeanIterations(size);
-    std::string line = output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
-                       output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
-                       output::Padded(std::to_string(size.studies), 10) +
-                       output::Padded(std::to_string(size.merged), 10) +
-                       output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
-                       output::Padded(std::to_string(NotFitted(size)), 12) +
-                       output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
+    std::string line =
+        output::Padded(std::to_string(r.sizes[s].negativeCases), 9) +
+        output::Padded(std::to_string(r.sizes[s].positiveCases), 10) +
+        output::Padded(std::to_string(static_cast<std::int64_t>(r.sizes[s].negativeCases) +
+                                      r.sizes[s].positiveCases),
+                       10) +
+        output::Padded(std::to_string(size.studies), 10) +
+        output::Padded(std::to_string(size.merged), 10) +
+        output::Padded(std::to_string(size.studies - NotFitted(size)), 10) +
+        output::Padded(std::to_string(NotFitted(size)), 12) +
+        output::Padded(std::isnan(steps) ? "-" : ProportionField(steps, 1), 12);
     const std::string why = OutcomeList(size);
     if (!why.empty()) line += "  " + why;
     if (size.studies < r.replicates) line += "  partial";
@@ -113,7 +123,7 @@ void WriteFitTable(std::ostream& out, const SimulationReport& r) {
 }
 
 // The columns of a test's table, their widths and the groups over them.
-constexpr std::array<std::size_t, 12> kColumnWidths{9, 10, 7, 8, 7, 8, 7, 13, 10, 7, 7, 13};
+constexpr std::array<std::size_t, 13> kColumnWidths{9, 10, 8, 7, 8, 7, 8, 7, 13, 10, 7, 7, 13};
 
 std::string Centred(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text;
@@ -127,14 +137,14 @@ std::string TableHeader() {
     for (std::size_t c = first; c < end; ++c) width += kColumnWidths[c];
     return width;
   };
-  std::string header = std::string(span(0, 3) + 1, ' ') + Centred("PREDICTED", span(3, 5) - 1) +
-                       Centred("SIMULATED: ALL STUDIES", span(5, 9)) +
-                       Centred("TESTED ONLY", span(9, 12));
+  std::string header = std::string(span(0, 4) + 1, ' ') + Centred("PREDICTED", span(4, 6) - 1) +
+                       Centred("SIMULATED: ALL STUDIES", span(6, 10)) +
+                       Centred("TESTED ONLY", span(10, 13));
   while (!header.empty() && header.back() == ' ') header.pop_back();
   header += "\n";
-  const std::array<const char*, 12> names{"NEGATIVE", "POSITIVE", "ALPHA", "APPROX",
-                                          "EXACT",    "POWER",    "S.E.",  "95% C.I.",
-                                          "UNTESTED", "POWER",    "S.E.",  "95% C.I."};
+  const std::array<const char*, 13> names{"NEGATIVE", "POSITIVE", "TOTAL",   "ALPHA",    "APPROX",
+                                          "EXACT",    "POWER",    "S.E.",    "95% C.I.", "UNTESTED",
+                                          "POWER",    "S.E.",     "95% C.I."};
   for (std::size_t c = 0; c < names.size(); ++c)
     header += output::Padded(names[c], kColumnWidths[c]);
   return header + "\n";
@@ -149,8 +159,9 @@ std::string IntervalField(const Proportion& p) {
 void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
   const Proportion all = Estimate(row.rejections, row.studies);
   const Proportion tested = Estimate(row.rejections, row.tested);
-  const std::array<std::string, 12> fields{std::to_string(row.negativeCases),
+  const std::array<std::string, 13> fields{std::to_string(row.negativeCases),
                                            std::to_string(row.positiveCases),
+                                           std::to_string(TotalCases(row)),
                                            output::Shortest(row.alpha, Method::kExact),
                                            output::PowerField(row.approxPower, Method::kApprox),
                                            output::PowerField(row.exactPower, Method::kExact),
@@ -174,7 +185,7 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   const SimulatedRow& head = rows[first];
   out << "\n"
       << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
-      << " (" << output::AlternativeTitle(head.alternative) << ")\n"
+      << " (" << output::AlternativeTitle(head.alternative, r.context.names) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -254,10 +265,11 @@ std::string CsvProportion(const Proportion& p) {
 }
 
 void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
+  // total_cases comes last, so that the other columns keep their places.
   out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
          "approx_power,exact_power,studies,not_fitted,not_tested,simulated_power,simulated_se,"
          "simulated_ci_lower,simulated_ci_upper,tested_power,tested_se,tested_ci_lower,"
-         "tested_ci_upper,complete\r\n";
+         "tested_ci_upper,complete,total_cases\r\n";
   for (const SimulatedRow& row : rows) {
     const Proportion all = Estimate(row.rejections, row.studies);
     const Proportion tested = Estimate(row.rejections, row.tested);
@@ -270,7 +282,8 @@ void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
         << CsvPower(row.approxPower, Method::kApprox) << ','
         << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
         << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
-        << CsvProportion(tested) << ',' << (row.complete ? "true" : "false") << "\r\n";
+        << CsvProportion(tested) << ',' << (row.complete ? "true" : "false") << ','
+        << TotalCases(row) << "\r\n";
   }
 }
 
@@ -287,6 +300,8 @@ nlohmann::json FitsJson(const SimulationReport& r) {
     }
     fits.push_back({{"negativeCases", r.sizes[s].negativeCases},
                     {"positiveCases", r.sizes[s].positiveCases},
+                    {"totalCases", static_cast<std::int64_t>(r.sizes[s].negativeCases) +
+                                       r.sizes[s].positiveCases},
                     {"studies", size.studies},
                     {"complete", size.studies == r.replicates},
                     {"merged", size.merged},
@@ -313,6 +328,7 @@ nlohmann::json RowJson(const SimulatedRow& row) {
           {"alpha", row.alpha},
           {"negativeCases", row.negativeCases},
           {"positiveCases", row.positiveCases},
+          {"totalCases", TotalCases(row)},
           {"predicted",
            {{"approx", JsonPower(row.approxPower, Method::kApprox)},
             {"approxPositiveCases", row.approxPositiveCases},

@@ -7,8 +7,10 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <utility>
 
+#include "model/clinical_inputs.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
@@ -16,6 +18,10 @@
 
 namespace deruvive::plan {
 namespace {
+
+// The largest total of --total-sizes: its negative cases are checked against
+// the largest size once the ratio is known.
+constexpr int kLargestTotal = 1000000000;
 
 // The values of a parsed list, or its error named by `flag`.
 template <class T>
@@ -39,15 +45,26 @@ Examples:
   deruvive-plan size STUDY.DAT --power 0.8,0.9 --tests bivariate,area
   deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
       --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
+  deruvive-plan power --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
+      --categories-x 5 --categories-y 5 --total-sizes 100:400:50 --names "CT,MRI"
+  deruvive-plan size --auc-x 0.85 --b-x 0.9 --auc-y 0.80 --r 0.4,0.4 \
+      --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Every number of every option is written
-as the dialog reads numbers: digits, an optional leading minus sign and at
-most one decimal point (no plus sign, no exponent); counts are digits only.
-Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target powers
-above 0 and at most 0.999999; a value repeated in a list is used once.
+lines); each flag overrides its line. An AUC gives 'A' = sqrt(1 + B^2) x
+Phi^-1(AUC), formed in double precision and held, as every value of the
+model, in 32 bits; the exact method reads that value's decimal, whose area
+differs from the AUC by less than 3E-8. --prevalence P gives the ratio
+P / (1 - P). Without --fpf-x, --categories-x K places the K - 1 cutoffs of X
+so that each category holds an equal share of all cases (negative and
+positive, at the study's prevalence) under the model, each FPF rounded to 4
+significant digits, and a note prints them. Every number of every option is
+written as the dialog reads numbers: digits, an optional leading minus sign
+and at most one decimal point (no plus sign, no exponent); counts are digits
+only. Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target
+powers above 0 and at most 0.999999; a value repeated in a list is used once.
 Exit status: 0 results, 1 the model gives none, 2 bad input; a simulation
 stopped by a signal, 128 + its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP);
 a pipe whose reader has gone (| head) ends the program by SIGPIPE, status 141,
@@ -69,6 +86,39 @@ void AddStudyOptions(CLI::App& app, Options& o) {
                  "the 2 to 9 increasing FPFs of condition X (3 to 10 categories), e.g. 0.1,0.3,0.6")
       ->check(NonEmpty());
   app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
+      ->check(NonEmpty());
+  app.add_option("--auc-x", o.study.areaX,
+                 "in place of --x: the area under the ROC curve of condition X, above 0 and below "
+                 "1, with 'A' = sqrt(1 + B^2) Phi^-1(AUC), e.g. 0.85")
+      ->check(NonEmpty());
+  app.add_option("--b-x", o.study.bX, "'B' of condition X with --auc-x (default 1), e.g. 0.9")
+      ->check(NonEmpty());
+  app.add_option("--auc-y", o.study.areaY, "in place of --y: the area under Y's curve, e.g. 0.80")
+      ->check(NonEmpty());
+  app.add_option("--b-y", o.study.bY, "'B' of condition Y with --auc-y (default 1), e.g. 1.1")
+      ->check(NonEmpty());
+  app.add_option("--prevalence", o.study.prevalence,
+                 "in place of --ratio: the fraction of all cases that are actually positive, "
+                 "from 0.000001 to 0.999999 (ratio = P / (1 - P)), e.g. 0.3")
+      ->check(NonEmpty());
+  app.add_option("--categories-x", o.study.categoriesX,
+                 "without --fpf-x: the number of categories of X, 3 to 10, its FPFs placed so "
+                 "that each category holds an equal share of all cases, e.g. 5")
+      ->check(NonEmpty());
+  app.add_option("--categories-y", o.study.categoriesY, "the same for condition Y, e.g. 4")
+      ->check(NonEmpty());
+  app.add_option("--names", o.names,
+                 "names of conditions X and Y in the text outputs and plots (JSON: \"names\"), "
+                 "e.g. \"CT,MRI\"")
+      ->check(NonEmpty());
+}
+
+void AddTotalSizesOption(CLI::App& app, Options& o) {
+  app.add_option("--total-sizes", o.totalSizes,
+                 "in place of --sizes: total numbers of cases, 100,200 or 100:400:50; the "
+                 "negative cases are the number whose positive cases (negative cases x ratio, "
+                 "rounded half up) make the total, or, where none does, the nearest total (the "
+                 "larger of two), noted")
       ->check(NonEmpty());
 }
 
@@ -152,12 +202,21 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
   model::DesignValues v;
   std::optional<model::PlanError> error;
   std::vector<Alternative> alternative;
+  std::vector<int> totals;
+  if (!o.sizes.empty() && !o.totalSizes.empty()) {
+    return model::BadInput("--total-sizes",
+                           "give either --sizes (actually negative cases) or --total-sizes (all "
+                           "cases), not both");
+  }
   if (!Take(ParseFractions(o.tpfFpfs, "an FPF", kTestLevels), v.tpfFpfs, error, "--tpf-fpf") ||
       !Take(ParseTestKinds(o.tests), v.testKinds, error, "--tests") ||
       !Take(ParseFractions(o.alphas, "an alpha level", kTestLevels), v.alphas, error, "--alpha") ||
       !Take(ParseMethods(o.method), v.methods, error, "--method") ||
       !Take(ParseAlternative(o.alternative), alternative, error, "--alternative") ||
       (!o.sizes.empty() && !Take(ParseSizes(o.sizes), v.negativeCases, error, "--sizes")) ||
+      (!o.totalSizes.empty() &&
+       !Take(ParseSizes(o.totalSizes, kLargestTotal, "a whole number of cases in all"), totals,
+             error, "--total-sizes")) ||
       (withTargets && !Take(ParseFractions(o.targets, "a target power", kTargetPowers), v.targets,
                             error, "--power"))) {
     return *error;
@@ -169,7 +228,137 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
   model::Result<output::Format> format = ParseFormat(o.format);
   if (!format.ok()) return format.error();
   p.format = format.value();
+  if (!totals.empty()) p.design.negativeCases = totals;  // counted as sizes until ApplyTotals
+  p.totals = std::move(totals);
+  if (o.names) {
+    model::Result<output::ConditionNames> names = ParseNames(*o.names);
+    if (!names.ok()) return names.error();
+    p.names = names.value();
+  }
   return p;
+}
+
+namespace {
+
+// A name without its blanks at either end.
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+constexpr std::size_t kLongestName = 40;
+
+// What is wrong with one name, or "".
+std::string NameFault(const std::string& name) {
+  if (name.empty()) return "a name is empty";
+  if (name.size() > kLongestName) {
+    return "'" + output::Escaped(name) + "' is longer than " + std::to_string(kLongestName) +
+           " characters";
+  }
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      return "'" + output::Escaped(name) + "' holds a control character";
+    }
+  }
+  return "";
+}
+
+// The first few of a list of items, and how many it holds in all.
+struct Examples {
+  static constexpr std::size_t kShown = 5;
+  std::vector<std::string> shown;
+  std::size_t count = 0;
+
+  void Add(std::string item) {
+    if (count++ < kShown) shown.push_back(std::move(item));
+  }
+  // "a, b, c and 3 more".
+  std::string Text() const {
+    std::string list;
+    for (std::size_t i = 0; i < shown.size(); ++i) list += (i == 0 ? "" : ", ") + shown[i];
+    if (count > shown.size()) list += " and " + std::to_string(count - shown.size()) + " more";
+    return list;
+  }
+};
+
+}  // namespace
+
+model::Result<output::ConditionNames> ParseNames(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
+    return model::BadInput("--names", "'" + output::Escaped(text) +
+                                          "' is not two names separated by one comma, as in "
+                                          "\"CT,MRI\"");
+  }
+  return CheckedNames(text.substr(0, comma), text.substr(comma + 1), "--names");
+}
+
+model::Result<output::ConditionNames> CheckedNames(const std::string& x, const std::string& y,
+                                                   const std::string& field) {
+  output::ConditionNames names{Trimmed(x), Trimmed(y)};
+  for (const std::string* name : {&names.x, &names.y}) {
+    if (std::string fault = NameFault(*name); !fault.empty()) {
+      return model::BadInput(field, std::move(fault));
+    }
+  }
+  if (names.x == names.y) {
+    return model::BadInput(field, "the two conditions need different names, not '" +
+                                      output::Escaped(names.x) + "' twice");
+  }
+  return names;
+}
+
+std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Model& model,
+                                            Method counting) {
+  if (prepared.totals.empty()) return std::nullopt;
+  std::vector<int> negatives;
+  std::set<int> seen;  // so that a million totals take no longer than sorting them
+  Examples replaced;
+  Examples repeated;
+  for (const int total : prepared.totals) {
+    const model::StudySize s = model::StudyOfTotal(model, counting, total);
+    if (s.negativeCases == 0) {
+      return model::BadInput(
+          "--total-sizes",
+          std::to_string(total) + " cases in all need more than " +
+              std::to_string(model::kLargestSearchedSize) +
+              " actually negative cases at the ratio " +
+              output::Shortest(static_cast<double>(model.ratio()), Method::kApprox));
+    }
+    const std::int64_t met = static_cast<std::int64_t>(s.negativeCases) + s.positiveCases;
+    if (met != total) replaced.Add(std::to_string(total) + " by " + std::to_string(met));
+    if (!seen.insert(s.negativeCases).second) {
+      repeated.Add(std::to_string(met));
+      continue;
+    }
+    negatives.push_back(s.negativeCases);
+  }
+  if (replaced.count > 0) {
+    prepared.notes.push_back(
+        "--total-sizes: no study at the ratio " +
+        output::Shortest(static_cast<double>(model.ratio()), Method::kApprox) + " has exactly " +
+        (replaced.count == 1 ? "this total" : "these totals") +
+        " (its positive cases are the negative cases x the ratio, rounded half up); the nearest "
+        "total used, the larger of two equally near: " +
+        replaced.Text());
+  }
+  if (repeated.count > 0) {
+    prepared.notes.push_back("--total-sizes: totals that give the same study are used once: " +
+                             repeated.Text());
+  }
+  prepared.design.negativeCases = std::move(negatives);
+  return std::nullopt;
+}
+
+StudyDescription DescribeStudy(const Options& o, Prepared& prepared, const model::Model& model,
+                               const std::optional<output::ConditionNames>& ratingsNames) {
+  for (std::string& note : PlacementNotes(o.study, model))
+    prepared.notes.push_back(std::move(note));
+  const output::ConditionNames names =
+      prepared.names ? *prepared.names : ratingsNames.value_or(output::ConditionNames{});
+  return {names, {FpfsPlaced(o.study, Condition::kX), FpfsPlaced(o.study, Condition::kY)}};
 }
 
 void WriteNotes(const Prepared& prepared, std::ostream& err) {
@@ -232,8 +421,8 @@ std::string Typed(float value) {
   return output::Shortest(static_cast<double>(value), Method::kApprox);
 }
 
-std::string AreaWarning(const char* condition, float area, float a) {
-  return std::string("the area under the ROC curve of condition ") + condition + " is " +
+std::string AreaWarning(const std::string& condition, float area, float a) {
+  return "the area under the ROC curve of condition " + condition + " is " +
          FormatFNarrowest(area, 4) + ", below .5 ('A' is " + Typed(a) +
          "): the condition would rate actually negative cases as more likely positive than "
          "actually positive ones; check the sign of 'A'";
@@ -248,7 +437,8 @@ std::string CorrelationWarning(const char* cases, float r) {
 
 }  // namespace
 
-std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel) {
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel,
+                                           const output::ConditionNames& names) {
   const model::Model& m = powerModel.model();
   const PowerAccumulators& results = powerModel.evaluation().powerAccumulators;
   std::vector<std::string> warnings;
@@ -263,8 +453,8 @@ std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerMode
                        "above 10: the study would have more than ten times as many actually "
                        "positive cases as actually negative ones");
   }
-  if (results.areaX < 0.5f) warnings.push_back(AreaWarning("X", results.areaX, m.x().a));
-  if (results.areaY < 0.5f) warnings.push_back(AreaWarning("Y", results.areaY, m.y().a));
+  if (results.areaX < 0.5f) warnings.push_back(AreaWarning(names.x, results.areaX, m.x().a));
+  if (results.areaY < 0.5f) warnings.push_back(AreaWarning(names.y, results.areaY, m.y().a));
   if (std::fabs(m.rNegative()) > kLargestPlausibleCorrelation) {
     warnings.push_back(CorrelationWarning("negative", m.rNegative()));
   }
@@ -275,8 +465,9 @@ std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerMode
 }
 
 std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
-                                       const std::vector<Method>& methods) {
-  std::vector<std::string> warnings = ImplausibleInputs(powerModel);
+                                       const std::vector<Method>& methods,
+                                       const output::ConditionNames& names) {
+  std::vector<std::string> warnings = ImplausibleInputs(powerModel, names);
   for (std::string& w : Warnings(powerModel, methods)) warnings.push_back(std::move(w));
   return warnings;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -43,7 +44,9 @@ struct Options {
   std::string tests = "all";
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
   std::string alphas = "0.01,0.05,0.10";
-  std::string sizes;  // default: the report's twelve
+  std::string sizes;                 // default: the report's twelve
+  std::string totalSizes;            // in place of sizes: totals of cases
+  std::optional<std::string> names;  // "CT,MRI"
   std::string targets = "0.8";
   std::string method = "approx";
   std::string alternative = "two-sided";
@@ -77,13 +80,52 @@ extern const char* const kFooter;
 
 void AddStudyOptions(CLI::App& app, Options& o);
 void AddGridOptions(CLI::App& app, Options& o);
+// --total-sizes, for the commands that take --sizes.
+void AddTotalSizesOption(CLI::App& app, Options& o);
 
 struct Prepared {
   model::Design design;
   output::Format format = output::Format::kText;
   // Repeated values dropped from the lists, for standard error.
   std::vector<std::string> notes;
+  // The totals of --total-sizes, to become numbers of negative cases once
+  // the model's ratio is known (ApplyTotals), and until then the design's
+  // sizes, so that a request is counted alike; empty with --sizes.
+  std::vector<int> totals;
+  std::optional<output::ConditionNames> names;  // of --names
 };
+
+// "CT,MRI" as the names of the two conditions, or the error of --names.
+model::Result<output::ConditionNames> ParseNames(const std::string& text);
+
+// `x` and `y`, without blanks at either end, as the names of the two
+// conditions: each 1 to 40 characters with no control character, the two
+// different; or the kBadInput error named by `field` (a flag, or the line of
+// a ratings file whose header gave them).
+model::Result<output::ConditionNames> CheckedNames(const std::string& x, const std::string& y,
+                                                   const std::string& field);
+
+// The design's sizes from `prepared.totals`, when given: for each total the
+// study of model::StudyOfTotal, its positive cases counted by `counting`;
+// a note for the totals no study meets (and the nearest total used), and
+// for totals that give the same study (used once). A total that needs more
+// than the largest size is the kBadInput error of --total-sizes.
+std::optional<model::PlanError> ApplyTotals(Prepared& prepared, const model::Model& model,
+                                            Method counting);
+
+// What a result says of its study besides the model.
+struct StudyDescription {
+  output::ConditionNames names;
+  std::array<bool, 2> fpfsPlaced{};  // X, Y: placed by the equal-shares rule
+};
+
+// The names and the placed FPFs of the study; a note of each placement is
+// added to the prepared notes. The names are those of --names, else
+// `ratingsNames` (the columns of a pilot's ratings file, checked by
+// CheckedNames), else X and Y.
+StudyDescription DescribeStudy(
+    const Options& o, Prepared& prepared, const model::Model& model,
+    const std::optional<output::ConditionNames>& ratingsNames = std::nullopt);
 
 // The design of the options, or the kBadInput error that names the flag at fault.
 model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);
@@ -104,11 +146,14 @@ std::vector<std::string> Warnings(const planning::PowerModel& powerModel,
 // Assumed values that are valid but seldom what a study means, one sentence
 // each with the value: a ratio below 0.1 or above 10, an area under a curve
 // below .5, a correlation above 0.95 in magnitude.
-std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel);
+// Each condition is named as `names` name it.
+std::vector<std::string> ImplausibleInputs(const planning::PowerModel& powerModel,
+                                           const output::ConditionNames& names = {});
 
 // ImplausibleInputs, then Warnings: everything a result should carry.
 std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
-                                       const std::vector<Method>& methods);
+                                       const std::vector<Method>& methods,
+                                       const output::ConditionNames& names = {});
 
 // Flushes `out`: the results' ending, or the kNoResult error (written on
 // `err`) that they could not be written.

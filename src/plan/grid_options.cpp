@@ -53,12 +53,12 @@ std::string TooManySizes() {
   return "the list holds more than " + std::to_string(kMostSizes) + " sizes";
 }
 
-bool ValidSize(int n) {
-  return n >= 1 && n <= model::kLargestSearchedSize;
+bool ValidSize(int n, int largest) {
+  return n >= 1 && n <= largest;
 }
 
 // "from:to:step" appended to `sizes`; an error text or "".
-std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
+std::string AppendRange(const std::string& item, int largest, std::vector<int>& sizes) {
   const std::size_t first = item.find(':');
   const std::size_t second = item.find(':', first + 1);
   int from = 0;
@@ -69,8 +69,9 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
       !WholeNumber(item.substr(second + 1), step)) {
     return "'" + item + "' is not a range FROM:TO:STEP of whole numbers";
   }
-  if (!ValidSize(from) || !ValidSize(to) || step < 1 || to < from) {
-    return "'" + item + "' must run upwards from 1 to 1000000 with a step of 1 or more";
+  if (!ValidSize(from, largest) || !ValidSize(to, largest) || step < 1 || to < from) {
+    return "'" + item + "' must run upwards from 1 to " + std::to_string(largest) +
+           " with a step of 1 or more";
   }
   const int count = (to - from) / step + 1;
   if (count > kMostSizes - static_cast<int>(sizes.size())) return TooManySizes();
@@ -83,17 +84,18 @@ std::string AppendRange(const std::string& item, std::vector<int>& sizes) {
 
 }  // namespace
 
-Parsed<int> ParseSizes(const std::string& text) {
+Parsed<int> ParseSizes(const std::string& text, int largest, const std::string& what) {
   Parsed<int> parsed;
   for (const std::string& item : Items(text)) {
     if (item.find(':') != std::string::npos) {
-      parsed.error = AppendRange(item, parsed.values);
+      parsed.error = AppendRange(item, largest, parsed.values);
       if (!parsed.error.empty()) return parsed;
       continue;
     }
     int n = 0;
-    if (!WholeNumber(item, n) || !ValidSize(n)) {
-      parsed.error = "'" + item + "' is not a whole number of cases from 1 to 1000000";
+    if (!WholeNumber(item, n) || !ValidSize(n, largest)) {
+      parsed.error = "'" + item + "' is not ";
+      parsed.error += what + " from 1 to " + std::to_string(largest);
       return parsed;
     }
     if (parsed.values.size() >= static_cast<std::size_t>(kMostSizes)) {

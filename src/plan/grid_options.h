@@ -23,8 +23,10 @@ using model::kFractions;
 using model::kTargetPowers;
 using model::kTestLevels;
 
-// Whole numbers of actually negative cases, 1 to 1000000, digits only.
-Parsed<int> ParseSizes(const std::string& text);
+// Whole numbers of actually negative cases, 1 to `largest` (1000000),
+// digits only; `what` names a number in messages ("a whole number of cases").
+Parsed<int> ParseSizes(const std::string& text, int largest = model::kLargestSearchedSize,
+                       const std::string& what = "a whole number of cases");
 // Numbers within `limits` (`what` names them in messages), each written in
 // the one form of every number the programs read: digits, an optional
 // leading minus sign, at most one decimal point.

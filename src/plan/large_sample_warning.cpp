@@ -129,11 +129,18 @@ std::vector<std::string> StudyWords(const StudyFlags& s) {
   add("--ratio", s.ratio);
   add("--fpf-x", s.fpfX);
   add("--fpf-y", s.fpfY);
+  add("--auc-x", s.areaX);
+  add("--b-x", s.bX);
+  add("--auc-y", s.areaY);
+  add("--b-y", s.bY);
+  add("--prevalence", s.prevalence);
+  add("--categories-x", s.categoriesX);
+  add("--categories-y", s.categoriesY);
   return words;
 }
 
 // The tests, and the FPFs, alphas and alternative where they are not the
-// defaults the simulation would take anyway.
+// defaults the simulation would take anyway; the names, when given.
 std::vector<std::string> TestWords(const Options& o) {
   const Options defaults;
   std::vector<std::string> words{"--tests", o.tests};
@@ -141,6 +148,7 @@ std::vector<std::string> TestWords(const Options& o) {
       o.tests.find("tpf") != std::string::npos || o.tests.find("all") != std::string::npos;
   if (withTpf && o.tpfFpfs != defaults.tpfFpfs) words.insert(words.end(), {"--tpf-fpf", o.tpfFpfs});
   if (o.alphas != defaults.alphas) words.insert(words.end(), {"--alpha", o.alphas});
+  if (o.names) words.insert(words.end(), {"--names", *o.names});
   if (o.alternative != defaults.alternative) {
     words.insert(words.end(), {"--alternative", o.alternative});
   }

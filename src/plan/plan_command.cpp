@@ -48,7 +48,7 @@ bool WithExact(const std::vector<Method>& methods) {
 }
 
 Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
-  const model::Result<Prepared> prepared = PrepareRequest(o, true);
+  model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
   if (std::string e = RowsError(design, sizeCommand, o.large); !e.empty()) {
@@ -61,6 +61,12 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> study = ReadStudy(o.study);
   if (!study.ok()) return Failed(err, study.error());
+  // Totals are met with the first method's counts: the report's, unless
+  // only the exact method is asked for.
+  if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
@@ -71,7 +77,9 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               o.study.file,
                               study.value(),
                               design,
-                              StudyWarnings(powerModel, design.methods)};
+                              StudyWarnings(powerModel, design.methods, described.names),
+                              described.names,
+                              described.fpfsPlaced};
   const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
   if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
   std::vector<planning::SizeRow> sizeRows;
@@ -133,6 +141,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
                    "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                    "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*powerCommand, power);
   powerCommand
       ->add_option("--power", power.targets,
                    "target powers, dashed in the plot with the smallest size that "

@@ -36,6 +36,8 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
+      --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
 
 Each size draws its studies from the assumed model (each table of cell counts
 a multinomial of the model's cell probabilities), fits each by maximum
@@ -46,8 +48,10 @@ from a seed.
 Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
 partial.
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Numbers are written as the dialog reads
-them: digits, an optional leading minus sign, at most one decimal point
+lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
+and --total-sizes work as for power (see deruvive-plan power --help), totals
+met with the exact method's counts, which the simulated studies have.
+Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
 signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
@@ -237,6 +241,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
   if (!read.ok()) return Failed(err, read.error());
+  // The studies are drawn with the exact method's counts, so totals are met with them.
+  if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -244,13 +251,15 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study,
-                                       design, StudyWarnings(powerModel, design.methods)},
-                                      seed,
-                                      o.replicates,
-                                      o.identicalCurves,
-                                      {},
-                                      {}};
+  simulation::SimulationReport report{
+      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+       StudyWarnings(powerModel, design.methods, described.names), described.names,
+       described.fpfsPlaced},
+      seed,
+      o.replicates,
+      o.identicalCurves,
+      {},
+      {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
     return Failed(err, *e);
   }
@@ -297,6 +306,7 @@ Subcommand AddSimulateCommand(CLI::App& command) {
                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
                   "(default: the report's twelve, 25 to 500)")
       ->check(NonEmpty());
+  AddTotalSizesOption(*app, options->grid);
   app->add_option("--replicates", options->replicates,
                   "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
       ->transform(WholeNumberIn(1, kMostReplicates))

@@ -1,6 +1,10 @@
 #include "plan/study_input.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,7 +12,9 @@
 #include "datafile/file_reader.h"
 #include "evaluation/validation.h"
 #include "input/number_word.h"
+#include "model/clinical_inputs.h"
 #include "output/plan_text.h"
+#include "plan/grid_options.h"
 
 namespace deruvive::plan {
 namespace {
@@ -66,6 +72,19 @@ void TakeFlag(const std::optional<std::string>& text, const char* flag, ItemText
 // The flags that stand for each line, for messages about a missing item.
 constexpr std::array<const char*, kDataFileLines + 1> kFlagOfLine{
     "", "--x", "--y", "--r", "--ratio", "--fpf-x", "--fpf-x", "--fpf-y", "--fpf-y"};
+// What gives each line when it is missing.
+constexpr std::array<const char*, kDataFileLines + 1> kFlagsOfLine{"",
+                                                                   "--x or --auc-x",
+                                                                   "--y or --auc-y",
+                                                                   "--r",
+                                                                   "--ratio or --prevalence",
+                                                                   "--fpf-x or --categories-x",
+                                                                   "--fpf-x or --categories-x",
+                                                                   "--fpf-y or --categories-y",
+                                                                   "--fpf-y or --categories-y"};
+// The flags that give a number of categories alone, by their file line.
+constexpr std::array<const char*, kDataFileLines + 1> kFlagOfCategories{
+    "", "", "", "", "", "--categories-x", "", "--categories-y", ""};
 
 // What is wrong with a study, or nothing: a kBadInput error that names the
 // flag or the file line of the item at fault.
@@ -188,27 +207,206 @@ Problem CheckCategoryLine(const ItemText& item, ParameterField field, std::size_
   return ValueFault(item, field, ParameterRule::kCategoryCount, item.words[0]);
 }
 
-Problem Assemble(const Items& items, model::ModelValues& m) {
+// --- the items in the terms of a plan -------------------------------------------
+
+// The values that flags give in other terms than the file's: a curve from
+// its area, the ratio from the prevalence, a number of categories whose
+// FPFs are placed once the curve and the ratio are known.
+struct Derived {
+  std::optional<model::Curve> x, y;
+  std::optional<float> ratio;
+  std::optional<int> categoriesX, categoriesY;
+};
+
+// A prevalence the ratio's 32 bits hold with room: from 1 in a million to
+// all but 1 in a million cases.
+constexpr FractionLimits kPrevalences{0.000001, 0.999999, "from 0.000001 to 0.999999"};
+
+// The one number of `text`, within `limits`.
+Problem OneFraction(const std::string& text, const char* flag, const char* what,
+                    const FractionLimits& limits, double& value) {
+  const Parsed<double> parsed = ParseFractions(text, what, limits);
+  if (!parsed.error.empty()) return model::BadInput(flag, parsed.error);
+  if (parsed.values.size() != 1) {
+    return model::BadInput(
+        flag, std::string("give one number, not ") + std::to_string(parsed.values.size()));
+  }
+  value = parsed.values.front();
+  return std::nullopt;
+}
+
+// The curve whose area is `areaText`, with 'B' `bText` (1 unless given).
+Problem CurveFromArea(const std::optional<std::string>& areaText,
+                      const std::optional<std::string>& bText, const char* areaFlag,
+                      const char* bFlag, const char* curveFlag,
+                      const std::optional<std::string>& curve, std::optional<model::Curve>& into) {
+  if (!areaText) {
+    if (bText) {
+      return model::BadInput(bFlag, std::string("goes with ") + areaFlag + "; with " + curveFlag +
+                                        " give 'B' as its second number");
+    }
+    return std::nullopt;
+  }
+  if (curve) {
+    return model::BadInput(areaFlag, std::string("give either ") + curveFlag + " ('A','B') or " +
+                                         areaFlag + " (with " + bFlag + "), not both");
+  }
+  double area = 0.0;
+  if (Problem e =
+          OneFraction(*areaText, areaFlag, "an area under the ROC curve", kFractions, area)) {
+    return e;
+  }
+  float b = 1.0f;
+  if (bText) {
+    const NumberWord word = ParseNumberWord(*bText);
+    if (!word.valid) {
+      return model::BadInput(bFlag, "'" + output::Escaped(*bText) +
+                                        "' is not a number written with digits, an optional "
+                                        "leading minus sign and at most one decimal point");
+    }
+    if (!IsValidCurveB(word.value)) {
+      return model::BadInput(bFlag, "'B' must be greater than 0, not " + output::Escaped(*bText) +
+                                        ": 'B' is a ratio of standard deviations");
+    }
+    b = word.value;
+  }
+  // A in double from the area and B's typed decimal, then held in 32 bits.
+  into = model::Curve{static_cast<float>(model::BinormalAOfArea(area, TypedValue(b))), b};
+  return std::nullopt;
+}
+
+Problem Categories(const std::optional<std::string>& text, const char* flag,
+                   std::optional<int>& into) {
+  if (!text) return std::nullopt;
+  int k = 0;
+  for (int candidate = kMinCategories; candidate <= kMaxCategories; ++candidate) {
+    if (*text == std::to_string(candidate)) k = candidate;
+  }
+  if (k == 0) {
+    return model::BadInput(
+        flag, "'" + output::Escaped(*text) + "' is not a number of categories from 3 to 10");
+  }
+  into = k;
+  return std::nullopt;
+}
+
+Problem ReadDerived(const StudyFlags& f, Derived& d) {
+  if (Problem e = CurveFromArea(f.areaX, f.bX, "--auc-x", "--b-x", "--x", f.curveX, d.x)) return e;
+  if (Problem e = CurveFromArea(f.areaY, f.bY, "--auc-y", "--b-y", "--y", f.curveY, d.y)) return e;
+  if (f.prevalence) {
+    if (f.ratio) {
+      return model::BadInput("--prevalence", "give either --ratio or --prevalence, not both");
+    }
+    double p = 0.0;
+    if (Problem e = OneFraction(*f.prevalence, "--prevalence", "a prevalence", kPrevalences, p)) {
+      return e;
+    }
+    d.ratio = static_cast<float>(model::RatioOfPrevalence(p));
+  }
+  if (Problem e = Categories(f.categoriesX, "--categories-x", d.categoriesX)) return e;
+  return Categories(f.categoriesY, "--categories-y", d.categoriesY);
+}
+
+// The shortest decimal that reads back as `value`, without an exponent, so
+// that it can be typed.
+std::string TypableDecimal(float value) {
+  char text[64];
+  return std::string(text,
+                     std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
+// `fpf` to 4 significant digits, as a decimal that can be typed.
+std::string FourDigits(double fpf) {
+  const int decimals = std::max(0, 3 - static_cast<int>(std::floor(std::log10(fpf))));
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, fpf);
+  std::string s = text;
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// The FPFs of `k` categories of `curve` placed by equal shares of all cases,
+// each rounded to 4 significant digits and read as a typed FPF is, so that
+// the FPFs printed are exactly those used and can be typed back with
+// --fpf-x; an error when they are not increasing fractions (a curve and a
+// prevalence that put nearly every case at one end).
+Problem PlaceFpfs(const model::Curve& curve, float ratio, int k, const char* flag,
+                  std::vector<float>& fpfs) {
+  const std::vector<double> placed = model::EqualShareFpfs(TypedValue(curve.a), TypedValue(curve.b),
+                                                           model::PrevalenceOf(ratio), k);
+  fpfs.clear();
+  for (const double f : placed) {
+    const NumberWord word = f > 0.0 && f < 1.0 ? ParseNumberWord(FourDigits(f)) : NumberWord{};
+    if (!word.valid || !IsValidFpf(word.value) || (!fpfs.empty() && !(word.value > fpfs.back()))) {
+      return model::BadInput(flag, "the FPFs that give each of the " + std::to_string(k) +
+                                       " categories an equal share of all cases are not "
+                                       "distinct fractions between 0 and 1 in 4 digits (the "
+                                       "curve and the prevalence put nearly every case at one "
+                                       "end); give the FPFs instead");
+    }
+    fpfs.push_back(word.value);
+  }
+  return std::nullopt;
+}
+
+// A number of categories given with the FPFs: they must agree.
+Problem CheckCategoriesGiven(const std::optional<int>& k, const char* flag, const char* fpfFlag,
+                             std::size_t fpfCount) {
+  if (!k || static_cast<std::size_t>(*k - 1) == fpfCount) return std::nullopt;
+  return model::BadInput(flag, std::to_string(*k) + " categories need " + std::to_string(*k - 1) +
+                                   " FPFs, but " + fpfFlag + " gives " + std::to_string(fpfCount));
+}
+
+// Lines 5 and 6 (or 7 and 8): the FPFs given, checked against a number of
+// categories, or placed for the number of categories given alone.
+Problem SetCategories(const std::array<ItemText, kDataFileLines + 1>& it,
+                      const std::optional<int>& k, std::size_t line, ParameterField categoriesField,
+                      const model::Curve& curve, float ratio, std::vector<float>& fpfs) {
+  const ItemText& count = it[line];
+  const ItemText& list = it[line + 1];
+  const auto fpfField = static_cast<ParameterField>(line + 1);
+  if (count.source == kFlagOfCategories[line]) {
+    return PlaceFpfs(curve, ratio, *k, kFlagOfCategories[line], fpfs);
+  }
+  if (list.source == kFlagOfLine[line + 1]) {
+    if (Problem e = CheckCategoriesGiven(k, kFlagOfCategories[line], kFlagOfLine[line + 1],
+                                         list.words.size())) {
+      return e;
+    }
+  } else if (Problem e = CheckCategoryLine(count, categoriesField, list.words.size())) {
+    return e;
+  }
+  return SetScale(list, fpfField, fpfs);
+}
+
+Problem Assemble(const Items& items, const Derived& d, model::ModelValues& m) {
   for (std::size_t line = 1; line <= kDataFileLines; ++line) {
     if (!items.item[line].given) {
       return model::BadInput("", std::string("missing ") +
                                      Describe(static_cast<ParameterField>(line)) + ": give " +
-                                     kFlagOfLine[line] + " or an input data file");
+                                     kFlagsOfLine[line] + ", or an input data file");
     }
   }
   const auto& it = items.item;
-  Problem e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
-  if (!e) e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
+  Problem e;
+  if (d.x) {
+    m.x = *d.x;
+  } else {
+    e = SetCurve(it[1], ParameterField::kCurveX, m.x.a, m.x.b);
+  }
+  if (d.y) {
+    m.y = *d.y;
+  } else if (!e) {
+    e = SetCurve(it[2], ParameterField::kCurveY, m.y.a, m.y.b);
+  }
+  if (d.ratio) m.ratio = *d.ratio;
   if (!e) e = SetCorrelations(it[3], m);
-  if (!e) e = SetRatioItem(it[4], m);
-  if (!e && it[5].source != kFlagOfLine[5]) {
-    e = CheckCategoryLine(it[5], ParameterField::kCategoriesX, it[6].words.size());
-  }
-  if (!e) e = SetScale(it[6], ParameterField::kFpfX, m.fpfX);
-  if (!e && it[7].source != kFlagOfLine[7]) {
-    e = CheckCategoryLine(it[7], ParameterField::kCategoriesY, it[8].words.size());
-  }
-  if (!e) e = SetScale(it[8], ParameterField::kFpfY, m.fpfY);
+  if (!e && !d.ratio) e = SetRatioItem(it[4], m);
+  if (!e)
+    e = SetCategories(it, d.categoriesX, 5, ParameterField::kCategoriesX, m.x, m.ratio, m.fpfX);
+  if (!e)
+    e = SetCategories(it, d.categoriesY, 7, ParameterField::kCategoriesY, m.y, m.ratio, m.fpfY);
   return e;
 }
 
@@ -230,21 +428,54 @@ model::Result<model::Model> ReadStudy(const StudyFlags& flags) {
       return model::BadInput("", std::move(error));
     }
   }
+  Derived derived;
+  if (Problem problem = ReadDerived(flags, derived)) return *std::move(problem);
   TakeFlag(flags.curveX, "--x", items.item[1]);
   TakeFlag(flags.curveY, "--y", items.item[2]);
   TakeFlag(flags.correlations, "--r", items.item[3]);
   TakeFlag(flags.ratio, "--ratio", items.item[4]);
+  if (derived.x) items.item[1] = {"--auc-x", {}, true};
+  if (derived.y) items.item[2] = {"--auc-y", {}, true};
+  if (derived.ratio) items.item[4] = {"--prevalence", {}, true};
   if (flags.fpfX) {
     TakeFlag(flags.fpfX, "--fpf-x", items.item[6]);
     items.item[5] = {"--fpf-x", {}, true};
+  } else if (derived.categoriesX) {
+    items.item[5] = items.item[6] = {"--categories-x", {}, true};
   }
   if (flags.fpfY) {
     TakeFlag(flags.fpfY, "--fpf-y", items.item[8]);
     items.item[7] = {"--fpf-y", {}, true};
+  } else if (derived.categoriesY) {
+    items.item[7] = items.item[8] = {"--categories-y", {}, true};
   }
   model::ModelValues values;
-  if (Problem problem = Assemble(items, values)) return *std::move(problem);
+  if (Problem problem = Assemble(items, derived, values)) return *std::move(problem);
   return Validate(items, values);
+}
+
+bool FpfsPlaced(const StudyFlags& flags, Condition c) {
+  return c == Condition::kX ? flags.categoriesX && !flags.fpfX : flags.categoriesY && !flags.fpfY;
+}
+
+std::vector<std::string> PlacementNotes(const StudyFlags& flags, const model::Model& model) {
+  std::vector<std::string> notes;
+  for (const Condition c : {Condition::kX, Condition::kY}) {
+    if (!FpfsPlaced(flags, c)) continue;
+    const bool x = c == Condition::kX;
+    std::string note = std::string(x ? "--categories-x " : "--categories-y ") +
+                       std::to_string(model.categories(c)) + ": the FPFs of condition " +
+                       (x ? "X" : "Y") +
+                       " placed so that each category holds an equal share of all cases under "
+                       "the model: " +
+                       (x ? "--fpf-x " : "--fpf-y ");
+    const std::vector<float>& fpfs = model.fpf(c);
+    for (std::size_t i = 0; i < fpfs.size(); ++i) {
+      note += (i == 0 ? "" : ",") + TypableDecimal(fpfs[i]);
+    }
+    notes.push_back(std::move(note));
+  }
+  return notes;
 }
 
 }  // namespace deruvive::plan

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "model/plan_error.h"
@@ -15,10 +16,23 @@ namespace deruvive::plan {
 struct StudyFlags {
   std::string file;  // a saved input data file, or empty
   std::optional<std::string> curveX, curveY, correlations, ratio, fpfX, fpfY;
+  // The same items in the terms of a plan: the area under each curve with
+  // its 'B' (1 unless given), in place of --x and --y; the prevalence, in
+  // place of the ratio; a number of categories whose FPFs are placed by
+  // model::EqualShareFpfs, unless --fpf-x or --fpf-y gives them.
+  std::optional<std::string> areaX, areaY, bX, bY, prevalence, categoriesX, categoriesY;
 };
 
 // The complete model, or the one kBadInput error that names the flag or the
 // file line at fault and the rule it breaks.
 model::Result<model::Model> ReadStudy(const StudyFlags& flags);
+
+// Whether the FPFs of condition `c` were placed by the equal-shares rule
+// (its number of categories given without its FPFs).
+bool FpfsPlaced(const StudyFlags& flags, Condition c);
+
+// A note for each condition whose FPFs were placed, naming the FPFs chosen
+// as they can be typed back with --fpf-x or --fpf-y.
+std::vector<std::string> PlacementNotes(const StudyFlags& flags, const model::Model& model);
 
 }  // namespace deruvive::plan

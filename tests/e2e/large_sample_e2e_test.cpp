@@ -98,7 +98,8 @@ TEST(LargeSampleWarning, ASizeTooSmallIsFlaggedWithASimulateCommandThatShowsTheS
   w.Write("THIN.DAT", kThinPilot);
   const PlanOutcome size = RunPlan(w, "size THIN.DAT --tests bivariate --alpha 0.05");
   ASSERT_EQ(size.status, 0) << size.err;
-  EXPECT_NE(size.out.find("        35         35   .808"), std::string::npos) << size.out;
+  EXPECT_NE(size.out.find("        35         35         70   .808"), std::string::npos)
+      << size.out;
   EXPECT_EQ(size.out.find("warning"), std::string::npos) << "a warning is not a result";
   // The pilot's positive cases correlate at 0.965, which is warned of first.
   const std::string correlation =

@@ -210,7 +210,8 @@ TEST(PlanEndToEnd, StudiesWithoutBothKindsOfCaseGetNoPower) {
     EXPECT_EQ(rows[r].at("power") == "NA", expected[r].outcome != std::string("computed"));
   }
   const PlanOutcome text = RunPlan(workspace, power);
-  EXPECT_NE(text.out.find("         25           0           0        -        -\n"),
+  EXPECT_NE(text.out.find(
+                "         25           0           0          25          25        -        -\n"),
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("- : no power, for a study smaller than the model can describe"),

@@ -345,7 +345,7 @@ TEST(PlanInput, WideValuesNeverRunColumnsTogether) {
   std::istringstream fields(size.out.substr(row, size.out.find('\n', row) - row));
   std::vector<std::string> words;
   for (std::string w; fields >> w;) words.push_back(w);
-  ASSERT_EQ(words.size(), 11u) << size.out;
+  ASSERT_EQ(words.size(), 12u) << size.out;
   EXPECT_EQ(words[3], "1.2345678e-06");  // the FPF whole
   EXPECT_EQ(words[4], "two-sided");
   EXPECT_EQ(words[6], "1e-06");
@@ -357,7 +357,7 @@ TEST(PlanInput, FileNamesShowEscapedOnOneLine) {
   workspace.Write("two\nlines\t.DAT", kStudy);
   const PlanOutcome power = RunPlan(workspace, "power 'two\nlines\t.DAT' --sizes 25");
   ASSERT_EQ(power.status, 0) << power.err;
-  EXPECT_EQ(power.out.rfind("STUDY (two\\nlines\\t.DAT)\nAX=1.500", 0), 0u) << power.out;
+  EXPECT_EQ(power.out.rfind("STUDY (two\\nlines\\t.DAT)\nX: AX=1.500", 0), 0u) << power.out;
   const PlanOutcome missing = RunPlan(workspace, "power 'no\nsuch' --sizes 25");
   EXPECT_EQ(missing.err,
             "deruvive-plan: cannot open the input data file no\\nsuch: No such file "

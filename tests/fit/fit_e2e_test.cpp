@@ -122,7 +122,7 @@ TEST(FitEndToEnd, TheSavedStudyHasThePowerOfTheFittedParameters) {
               "power STUDY.DAT --method exact --format csv --sizes 40,100,200 "
               "--alpha 0.05 --tpf-fpf 0.1");
   ASSERT_EQ(power.status, 0) << power.err;
-  // test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power
+  // test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power,total_cases
   std::map<std::pair<std::string, int>, double> printed;
   std::istringstream lines(power.out);
   std::string line;
@@ -131,7 +131,7 @@ TEST(FitEndToEnd, TheSavedStudyHasThePowerOfTheFittedParameters) {
     std::vector<std::string> fields;
     std::stringstream record(line);
     for (std::string field; std::getline(record, field, ',');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 9u) << line;
+    ASSERT_EQ(fields.size(), 10u) << line;
     printed[{fields[0], std::stoi(fields[5])}] = std::stod(fields[8]);
   }
   ASSERT_EQ(printed.size(), expected.rows.size());

@@ -179,8 +179,10 @@ TEST(WriteSimulationResults, CsvRowCountsTheUntestedStudiesBothWays) {
     EXPECT_EQ(header[c + 3], kNames[4 * part + 3]);
     EXPECT_NEAR(TailTo(9, studies, std::stod(row[c + 3])), 0.025, 1e-10);
   }
-  EXPECT_EQ(header.back(), "complete");
-  EXPECT_EQ(row.back(), "false");
+  EXPECT_EQ(header[header.size() - 2], "complete");
+  EXPECT_EQ(row[row.size() - 2], "false");
+  EXPECT_EQ(header.back(), "total_cases");
+  EXPECT_EQ(row.back(), "100");
 }
 
 TEST(WriteSimulationResults, TextOfAPartialRunIsMarkedAtBothEndsAndOnEveryRow) {
@@ -190,15 +192,15 @@ TEST(WriteSimulationResults, TextOfAPartialRunIsMarkedAtBothEndsAndOnEveryRow) {
   const std::string note = "PARTIAL RESULTS: the run was interrupted after 40 of its 100 studies";
   EXPECT_EQ(text.rfind(note, 0), 0U) << text;
   EXPECT_NE(text.find("\n" + note), std::string::npos) << text;
-  EXPECT_NE(text.find("       50        50        40         0        36           4         5.0  "
-                      "4 empty category  partial\n"),
+  EXPECT_NE(text.find("       50        50       100        40         0        36           4  "
+                      "       5.0  4 empty category  partial\n"),
             std::string::npos)
       << text;
   // The intervals of 9 of 40 and of 9 of 35, by bisection on the binomial
   // tails: .10840 to .38451, .12489 to .43256.
   EXPECT_NE(
-      text.find("       50        50   0.05    .250   .313    .225  .0660    .108-.385         "
-                "5   .257  .0739    .125-.433  partial\n"),
+      text.find("       50        50     100   0.05    .250   .313    .225  .0660    .108-.385    "
+                "     5   .257  .0739    .125-.433  partial\n"),
       std::string::npos)
       << text;
   // The size not reached is left out.

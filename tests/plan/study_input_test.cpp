@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace deruvive::plan {
 namespace {
@@ -45,8 +49,8 @@ TEST(ReadStudy, AnErrorNamesTheFlagAtFaultAsItsField) {
       {&StudyFlags::fpfY, "0.5,0.2", "--fpf-y",
        "the false positive fractions of condition Y must be in strictly increasing order"},
       {&StudyFlags::ratio, std::nullopt, "",
-       "missing the ratio of actually positive to actually negative cases: give --ratio or an "
-       "input data file"},
+       "missing the ratio of actually positive to actually negative cases: give --ratio or "
+       "--prevalence, or an input data file"},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -58,6 +62,47 @@ TEST(ReadStudy, AnErrorNamesTheFlagAtFaultAsItsField) {
     EXPECT_EQ(study.error().field, row.field);
     EXPECT_EQ(study.error().message, row.message);
   }
+}
+
+// 'A' of the binormal area, by bisection on the C library's erfc.
+float AOfArea(double area, double b) {
+  double low = -40.0;
+  double high = 40.0;
+  for (int i = 0; i < 200; ++i) {
+    const double middle = 0.5 * (low + high);
+    (0.5 * std::erfc(-middle / std::sqrt(2.0)) < area ? low : high) = middle;
+  }
+  return static_cast<float>(std::sqrt(1.0 + b * b) * 0.5 * (low + high));
+}
+
+TEST(ReadStudy, PlanTermsOverrideTheFileLinesTheyStandFor) {
+  const std::string path = testing::TempDir() + "/plan_terms_study.dat";
+  {
+    std::ofstream file(path);
+    file << "   1.50000    .80000\n   1.20000   1.10000\n    .30000    .50000\n   1.00000\n"
+            "   4\n .10000   .30000   .60000\n   3\n .20000   .50000\n";
+  }
+  StudyFlags flags;
+  flags.file = path;
+  flags.areaX = "0.85";
+  flags.bX = "0.9";
+  flags.prevalence = "0.3";
+  flags.categoriesY = "5";
+  const model::Result<model::Model> study = ReadStudy(flags);
+  ASSERT_TRUE(study.ok()) << model::Describe(study.error());
+  const model::Model& m = study.value();
+  EXPECT_EQ(m.x().a, AOfArea(0.85, 0.9));
+  EXPECT_EQ(m.x().b, 0.9f);
+  EXPECT_EQ(m.y().a, 1.2f);  // line 2 as in the file
+  EXPECT_EQ(m.ratio(), static_cast<float>(0.3 / 0.7));
+  EXPECT_EQ(m.fpfX(), (std::vector<float>{0.1f, 0.3f, 0.6f}));
+  EXPECT_EQ(m.categoriesY(), 5);
+  EXPECT_FALSE(FpfsPlaced(flags, Condition::kX));
+  EXPECT_TRUE(FpfsPlaced(flags, Condition::kY));
+  const std::vector<std::string> notes = PlacementNotes(flags, m);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("--categories-y 5: the FPFs of condition Y placed", 0), 0u) << notes[0];
+  std::remove(path.c_str());
 }
 
 }  // namespace

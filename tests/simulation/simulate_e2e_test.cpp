@@ -95,13 +95,13 @@ TEST(SimulateCommand, SeedingOneGivesThePerCaseStudiesAndTwoIsTheDefault) {
   const PlanOutcome perTable = RunPlan(workspace, example);
   ASSERT_EQ(perCase.status, 0) << perCase.err;
   ASSERT_EQ(perTable.status, 0) << perTable.err;
-  EXPECT_NE(
-      perCase.out.find("      100       100   0.05    .583   .589    .568  .0248    .517-.617"),
-      std::string::npos)
+  EXPECT_NE(perCase.out.find(
+                "      100       100     200   0.05    .583   .589    .568  .0248    .517-.617"),
+            std::string::npos)
       << perCase.out;
-  EXPECT_NE(
-      perCase.out.find("      200       200   0.05    .900   .886    .915  .0139    .883-.940"),
-      std::string::npos)
+  EXPECT_NE(perCase.out.find(
+                "      200       200     400   0.05    .900   .886    .915  .0139    .883-.940"),
+            std::string::npos)
       << perCase.out;
   EXPECT_NE(perCase.out.find("SIMULATION: 400 STUDIES PER SIZE, SEED 1, SEEDING 1\n"),
             std::string::npos);
