@@ -275,11 +275,11 @@ function chartSpec(cmd, results) {
       data: { values }, width: 260, height: 200,
       mark: { type: 'line', point: true },
       encoding: {
-        x: { field: 'size', type: 'quantitative', title: 'actually negative cases' },
+        x: { field: 'size', type: 'quantitative', title: 'actually negative cases', axis: { labelOverlap: true, tickCount: 5 } },
         y: { field: 'power', type: 'quantitative', title: 'power', scale: { domain: [0, 1] } },
         color: { field: 'alpha', type: 'nominal', title: 'alpha' },
         strokeDash: { field: 'method', type: 'nominal', title: 'method' },
-        facet: { field: 'test', type: 'nominal', columns: 2, title: null },
+        facet: { field: 'test', type: 'nominal', columns: 2, title: null, sort: [...new Set(values.map((v) => v.test))] },
       },
     };
   }
@@ -290,7 +290,7 @@ function chartSpec(cmd, results) {
     }));
     return {
       data: { values }, width: 260, height: 200,
-      facet: { field: 'test', type: 'nominal', columns: 2, title: null },
+      facet: { field: 'test', type: 'nominal', columns: 2, title: null, sort: [...new Set(values.map((v) => v.test))] },
       spec: {
         layer: [
           { mark: 'line', encoding: { x: { field: 'size', type: 'quantitative', title: 'actually negative cases' }, y: { field: 'predicted', type: 'quantitative', title: 'power', scale: { domain: [0, 1] } } } },
