@@ -157,8 +157,7 @@ std::string Diagnostics(int status, const std::vector<std::string>& lines,
   }
   if (!output.empty() && output.front() == '{') {
     const json results = json::parse(output, nullptr, false);
-    if (!results.is_discarded() && results.contains("warnings") &&
-        results["warnings"].is_array()) {
+    if (!results.is_discarded() && results.contains("warnings") && results["warnings"].is_array()) {
       for (const json& w : results["warnings"]) {
         if (w.is_string()) diagnostics["warnings"].push_back(w);
       }
