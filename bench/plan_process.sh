@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Wall time of whole planning processes on a 10-by-10 study: the power of
 # every test at 100 sizes (5 to 500) and three alphas, and the size search for
-# every test at three alphas, each method. Builds nothing.
+# every test at three alphas, each method; then a large grid (10000 sizes,
+# 240000 rows) written as CSV and as JSON, with the peak memory of each, for
+# the JSON's cost beside the CSV's. Builds nothing.
 #
 #   bench/plan_process.sh build/bench/src/plan/deruvive-plan [runs]
 set -euo pipefail
@@ -37,3 +39,12 @@ for command in "${commands[@]}"; do
   fi
 done
 hyperfine -N --warmup 5 --runs "$runs" "${commands[@]}"
+
+large=()
+for format in csv json; do
+  large+=("'$binary' power STUDY10.DAT --sizes 1:10000:1 --format $format")
+done
+hyperfine -N --warmup 1 --runs $(((runs + 9) / 10)) --output=null "${large[@]}"
+for command in "${large[@]}"; do
+  /usr/bin/time -f "peak memory %M KB: $command" bash -c "$command >/dev/null 2>&1"
+done

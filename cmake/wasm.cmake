@@ -26,7 +26,7 @@ set_target_properties(fmt::fmt-header-only PROPERTIES INTERFACE_COMPILE_DEFINITI
 # Bottom-up, as natively; src/files (saving files whole) and the plots of
 # src/output are the programs' I/O.
 foreach(folder vocabulary records console numeric input tables information power
-               evaluation exact model datafile planning report fit simulation)
+               evaluation exact model datafile planning report fit simulation results)
   add_subdirectory(src/${folder})
 endforeach()
 add_subdirectory(src/output)

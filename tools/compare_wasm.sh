@@ -79,20 +79,24 @@ if ! cmp -s "$work/native.err" "$work/wasm.err"; then
 fi
 
 # Line by line (the two files interleaved): equal lines pass; otherwise only
-# an exact row whose fields but the power are equal may differ, by at most
-# the tolerance of the larger power.
+# an exact row whose fields but the power (the column the header names
+# "power") are equal may differ, by at most the tolerance of the larger power.
 paste -d '\n' "$work/native.txt" "$work/wasm.txt" | awk -F, -v tolerance="$tolerance" '
   BEGIN { tolerance += 0 }
   function abs(v) { v += 0; return v < 0 ? -v : v }
   NR % 2 == 1 { native = $0; next }
   {
     if (native ~ /^===/) set = native
+    if (native ~ /^test,/) {  # the header names the power column
+      k = split(native, names, ",")
+      for (i = 1; i <= k; i++) if (names[i] == "power") p = i
+    }
     if ($0 == native) next
     n = split(native, x, ","); m = split($0, y, ",")
-    same = n == m && x[4] == "exact"
-    for (i = 1; same && i < n; i++) same = x[i] == y[i]
+    same = n == m && x[4] == "exact" && p > 0
+    for (i = 1; same && i <= n; i++) if (i != p) same = x[i] == y[i]
     if (same) {
-      d = abs(x[n] - y[n]); scale = abs(x[n]) > abs(y[n]) ? abs(x[n]) : abs(y[n])
+      d = abs(x[p] - y[p]); scale = abs(x[p]) > abs(y[p]) ? abs(x[p]) : abs(y[p])
       r = scale > 0 ? d / scale : 0
       if (r > largest) largest = r
       if (r > 1e-12) beyond++

@@ -19,12 +19,14 @@
 #include "output/plan_output.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
+#include "results/result_table.h"
 
 namespace {
 
 using deruvive::Method;
 namespace model = deruvive::model;
 namespace planning = deruvive::planning;
+namespace results = deruvive::results;
 
 // The command's defaults (the report's tests, alphas and sizes), both methods.
 model::Design CommandDesign() {
@@ -51,7 +53,7 @@ int PlanFile(const std::string& file, const model::Design& design, std::ostream&
   if (!made.ok()) return Failed(made.error());
   const deruvive::output::PlanContext context{"power", "", file, study.value(), design, {}};
   deruvive::output::WritePowerResults(out, deruvive::output::Format::kCsv, context,
-                                      planning::PowerGrid(made.value(), design));
+                                      results::Share(planning::PowerGrid(made.value(), design)));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "evaluation/validation.h"
@@ -29,24 +30,26 @@ std::string PadTo(const std::string& text, int width) {
 }
 
 // A line whose values were all saved: refused only when it is too wide.
-SavedLine Checked(std::string text) {
+SavedLine Checked(std::string text, std::vector<float> values) {
   const bool fits = text.size() <= static_cast<std::size_t>(kLineColumns);
-  return {std::move(text), fits ? SavedLine::kNone : SavedLine::kPastLastColumn};
+  return {std::move(text), fits ? SavedLine::kNone : SavedLine::kPastLastColumn, std::move(values)};
 }
 
 SavedLine Unsaved() {
-  return {"", SavedLine::kUnsavedValue};
+  return {"", SavedLine::kUnsavedValue, {}};
 }
 
 // Two blanks before each value: the layout of lines 1 to 4.
 SavedLine IndentedLine(std::initializer_list<std::pair<float, ValueRange>> values) {
   std::string text;
+  std::vector<float> readBack;
   for (const auto& [value, range] : values) {
     const std::optional<SavedValue> saved = SavedField(value, kPairField, range);
     if (!saved) return Unsaved();
     text += kSeparator + saved->text;
+    readBack.push_back(saved->readBack);
   }
-  return Checked(std::move(text));
+  return Checked(std::move(text), std::move(readBack));
 }
 
 }  // namespace
@@ -101,6 +104,7 @@ std::string CategoryLine(int categories) {
 
 SavedLine FpfLine(std::span<const float> fpfs) {
   std::string text;
+  std::vector<float> readBack;
   float above = 0.0f;
   for (std::size_t i = 0; i < fpfs.size(); ++i) {
     const std::optional<SavedValue> saved =
@@ -109,8 +113,9 @@ SavedLine FpfLine(std::span<const float> fpfs) {
     if (i > 0) text += kSeparator;
     text += saved->text;
     above = saved->readBack;
+    readBack.push_back(above);
   }
-  return Checked(std::move(text));
+  return Checked(std::move(text), std::move(readBack));
 }
 
 std::string FileText(const Lines& lines) {

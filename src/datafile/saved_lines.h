@@ -28,6 +28,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace deruvive::datafile {
 
@@ -68,6 +69,9 @@ struct SavedLine {
   };
   std::string text;  // the line, when fault is kNone or kPastLastColumn
   Fault fault = kNone;
+  // The values a later run reads back from the line, in their order (as
+  // SavedValue::readBack), when fault is kNone or kPastLastColumn.
+  std::vector<float> values;
   bool ok() const { return fault == kNone; }
 };
 

@@ -8,8 +8,18 @@
 
 #include "output/plan_text.h"
 #include "vocabulary/shortest_decimal.h"
+#include "output/table_writers.h"
+#include "results/fit_table.h"
 
-namespace deruvive::fit {
+namespace deruvive::output {
+
+using fit::FitResult;
+using fit::FitSummary;
+using fit::GoodnessOfFit;
+using fit::PilotTest;
+using fit::ReportedEstimate;
+using fit::Scale;
+
 namespace {
 
 // The shortest text that reads back as the value; NA when not finite.
@@ -35,7 +45,7 @@ std::string PValueText(double p) {
   return Fixed(p, 4);
 }
 
-std::string Padded(const std::string& text, std::size_t width, bool left = false) {
+std::string Aligned(const std::string& text, std::size_t width, bool left = false) {
   if (text.size() >= width) return text;
   const std::string pad(width - text.size(), ' ');
   return left ? text + pad : pad + text;
@@ -67,7 +77,7 @@ std::string ScaleText(const Scale& s) {
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << output::Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
+  out << "RATINGS (" << Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
       << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
       << " actually positive\n";
   out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
@@ -81,7 +91,7 @@ void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) 
 void WriteEstimates(std::ostream& out, const FitSummary& s) {
   out << "  PARAMETER             ESTIMATE  STD. ERROR   95% CONFIDENCE INTERVAL\n";
   for (const ReportedEstimate& e : s.estimates) {
-    out << "  " << Padded(TextName(e.name), 18, true) << Fixed(e.estimate, 4, 11)
+    out << "  " << Aligned(TextName(e.name), 18, true) << Fixed(e.estimate, 4, 11)
         << Fixed(e.standardError, 4, 12);
     if (e.hasInterval) out << Fixed(e.lower, 4, 13) << " to" << Fixed(e.upper, 4, 8);
     out << "\n";
@@ -107,13 +117,13 @@ void WriteTests(std::ostream& out, const FitSummary& s) {
   out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y)\n";
   out << "  TEST                        STATISTIC   P-VALUE\n";
   for (const PilotTest& t : s.tests) {
-    out << "  " << Padded(TestLabel(t), 18, true);
+    out << "  " << Aligned(TestLabel(t), 18, true);
     if (t.status != exact::Status::kOk) {
       out << "    not computable (" << exact::Describe(t.status) << ")\n";
       continue;
     }
     out << (t.test == TestKind::kBivariate ? "chi2 = " : "   z = ") << Fixed(t.statistic, 4, 9)
-        << Padded(PValueText(t.pValue), 10) << "\n";
+        << Aligned(PValueText(t.pValue), 10) << "\n";
   }
 }
 
@@ -124,8 +134,8 @@ void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSumma
   for (const double f : s.fpfY) out << ' ' << Fixed(f, 5);
   out << "\n  RATIO OF ACTUALLY POSITIVE TO ACTUALLY NEGATIVE CASES: " << Fixed(s.ratio, 5) << "\n";
   if (!c.saved.empty()) {
-    out << "\nSaved as the input data file " << output::Escaped(c.saved) << ": deruvive-plan size "
-        << output::Escaped(c.saved) << " gives the study size.\n";
+    out << "\nSaved as the input data file " << Escaped(c.saved) << ": deruvive-plan size "
+        << Escaped(c.saved) << " gives the study size.\n";
   }
 }
 
@@ -135,44 +145,6 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteGoodness(out, s.goodness);
   WriteTests(out, s);
   WriteOperatingPoints(out, c, s);
-}
-
-// --- CSV ----------------------------------------------------------------------
-
-void CsvRow(std::ostream& out, const std::string& section, const std::string& name, double fpf,
-            double value, double se, double lower, double upper, int df, double p) {
-  out << section << ',' << name << ',' << Shortest(fpf) << ',' << Shortest(value) << ','
-      << Shortest(se) << ',' << Shortest(lower) << ',' << Shortest(upper) << ','
-      << (df > 0 ? std::to_string(df) : "NA") << ',' << Shortest(p) << "\r\n";
-}
-
-void WriteCsv(std::ostream& out, const FitResult& fit, const FitSummary& s) {
-  const double na = std::nan("");
-  out << "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value\r\n";
-  for (const ReportedEstimate& e : s.estimates) {
-    CsvRow(out, "estimate", e.name, na, e.estimate, e.standardError, e.hasInterval ? e.lower : na,
-           e.hasInterval ? e.upper : na, 0, na);
-  }
-  CsvRow(out, "fit", "log_likelihood", na, fit.logLikelihood, na, na, na, 0, na);
-  CsvRow(out, "fit", "iterations", na, fit.iterations, na, na, na, 0, na);
-  const GoodnessOfFit& g = s.goodness;
-  CsvRow(out, "fit", "pearson_chi_square", na, g.pearson, na, na, na, g.degreesOfFreedom,
-         g.pearsonPValue);
-  CsvRow(out, "fit", "deviance", na, g.deviance, na, na, na, g.degreesOfFreedom, g.deviancePValue);
-  CsvRow(out, "fit", "sparse_cells", na, g.sparseCells, na, na, na, 0, na);
-  for (const PilotTest& t : s.tests) {
-    CsvRow(out, "test", Name(t.test), t.fpf, t.statistic, na, na, na,
-           t.test == TestKind::kBivariate ? 2 : 0, t.pValue);
-  }
-  for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
-    CsvRow(out, "operating_point", "fpfX" + std::to_string(i + 1), na, s.fpfX[i], na, na, na, 0,
-           na);
-  }
-  for (std::size_t i = 0; i < s.fpfY.size(); ++i) {
-    CsvRow(out, "operating_point", "fpfY" + std::to_string(i + 1), na, s.fpfY[i], na, na, na, 0,
-           na);
-  }
-  CsvRow(out, "operating_point", "ratio", na, s.ratio, na, na, na, 0, na);
 }
 
 // --- JSON ---------------------------------------------------------------------
@@ -225,7 +197,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
         {"x", ScaleJson(c.scaleX)},
         {"y", ScaleJson(c.scaleY)}}},
       {"fit",
-       {{"outcome", Describe(fit.outcome)},
+       {{"outcome", fit::Describe(fit.outcome)},
         {"iterations", fit.iterations},
         {"logLikelihood", JsonNumber(fit.logLikelihood)}}},
       {"estimates", EstimatesJson(s)},
@@ -242,22 +214,22 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
-  out << output::JsonText(j);
+  out << JsonText(j);
 }
 
 }  // namespace
 
-void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
+void WriteFitResults(std::ostream& out, Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary) {
   switch (format) {
-    case output::Format::kCsv:
-      return WriteCsv(out, fit, summary);
-    case output::Format::kJson:
+    case Format::kCsv:
+      return WriteCsvTable(out, results::FitTable(fit, summary));
+    case Format::kJson:
       return WriteJson(out, context, fit, summary);
-    case output::Format::kText:
+    case Format::kText:
       break;
   }
   WriteText(out, context, fit, summary);
 }
 
-}  // namespace deruvive::fit
+}  // namespace deruvive::output

@@ -13,20 +13,21 @@
 #include "fit/ratings.h"
 #include "output/plan_output.h"
 
-namespace deruvive::fit {
+namespace deruvive::output {
 
 // Where the fitted numbers come from, as every format states it.
 struct FitContext {
   std::string version;
   std::string source;  // the ratings file
-  Scale scaleX, scaleY;
+  fit::Scale scaleX, scaleY;
   bool reverse = false;
   int negativeCases = 0, positiveCases = 0;
   std::string saved;  // the study file written, or ""
   std::vector<std::string> warnings;
 };
 
-void WriteFitResults(std::ostream& out, output::Format format, const FitContext& context,
-                     const FitResult& fit, const FitSummary& summary);
+// The CSV rows are those of results::FitTable.
+void WriteFitResults(std::ostream& out, Format format, const FitContext& context,
+                     const fit::FitResult& fit, const fit::FitSummary& summary);
 
-}  // namespace deruvive::fit
+}  // namespace deruvive::output

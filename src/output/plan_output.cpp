@@ -14,6 +14,8 @@
 #include "model/clinical_inputs.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
+#include "output/table_writers.h"
+#include "results/plan_tables.h"
 #include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
@@ -158,32 +160,6 @@ std::string JsonText(const nlohmann::json& value) {
   return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
-                       const std::function<nlohmann::json(std::size_t)>& row) {
-  envelope["results"] = nlohmann::json::array();
-  const std::string text = JsonText(envelope);
-  if (count == 0) {
-    out << text;
-    return;
-  }
-  // The envelope's members are in the order of their keys, so "results"
-  // stands among them; a string holding the same characters is escaped, and
-  // a newline within one is written as \n, so this is the member itself.
-  const std::string member = "\n  \"results\": [";
-  const std::size_t at = text.find(member + "]");
-  out << text.substr(0, at + member.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string element = row(i).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    // Each row two levels in: four more blanks at the start of every line.
-    for (std::size_t n = element.find('\n'); n != std::string::npos;
-         n = element.find('\n', n + 1)) {
-      element.insert(n + 1, "    ");
-    }
-    out << "\n    " << element << (i + 1 < count ? "," : "");
-  }
-  out << "\n  " << text.substr(at + member.size());
-}
-
 std::string Escaped(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
@@ -249,101 +225,11 @@ std::string TestLabel(const Test& test) {
 
 // --- the study, as every format echoes it -----------------------------------
 
-nlohmann::json PowerJson(double power, Method method) {
-  if (std::isnan(power)) return nullptr;
-  return std::stod(Shortest(power, method));
-}
-
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
   for (const Method m : c.design.methods) methods.push_back(Name(m));
   return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
-}
-
-// --- CSV ----------------------------------------------------------------------
-
-std::string CsvPower(double power, Method method) {
-  return std::isnan(power) ? "NA" : Shortest(power, method);
-}
-
-// The outcome of a power row: "computed", "too-few-cases" (a study the model
-// cannot describe), "too-many-cases" (more positive cases than an int
-// holds) or "not_computable".
-const char* PowerOutcomeName(const PowerRow& r) {
-  switch (r.fault) {
-    case planning::StudyFault::kNone:
-      break;
-    case planning::StudyFault::kTooManyCases:
-      return "too-many-cases";
-    case planning::StudyFault::kNoNegativeCase:
-    case planning::StudyFault::kNoPositiveCase:
-    case planning::StudyFault::kFewerCasesThanParameters:
-      return "too-few-cases";
-  }
-  return std::isnan(r.power) ? "not_computable" : "computed";
-}
-
-bool CountKnown(const PowerRow& r) {
-  return r.fault != planning::StudyFault::kTooManyCases;
-}
-
-// The cases of a study in all: actually negative and actually positive.
-std::int64_t TotalCases(int negativeCases, int positiveCases) {
-  return static_cast<std::int64_t>(negativeCases) + positiveCases;
-}
-
-std::string TotalField(const PowerRow& r, const char* unknown) {
-  return CountKnown(r) ? std::to_string(TotalCases(r.negativeCases, r.positiveCases)) : unknown;
-}
-
-std::string CsvFpf(const Test& test) {
-  return test.kind == TestKind::kTpf ? Shortest(static_cast<double>(test.fpf), Method::kApprox)
-                                     : "NA";
-}
-
-void WritePowerCsv(std::ostream& out, const std::vector<PowerRow>& rows) {
-  // total_cases comes last, so that a script that reads the columns by
-  // their place still finds the others where they were.
-  out << "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power,"
-         "total_cases\r\n";
-  for (const PowerRow& r : rows) {
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << r.negativeCases << ','
-        << (CountKnown(r) ? std::to_string(r.positiveCases) : "NA") << ',' << PowerOutcomeName(r)
-        << ',' << CsvPower(r.power, r.method) << ',' << TotalField(r, "NA") << "\r\n";
-  }
-}
-
-const char* OutcomeName(SizeResult::Outcome outcome) {
-  switch (outcome) {
-    case SizeResult::Outcome::kFound:
-      return "found";
-    case SizeResult::Outcome::kNoEffect:
-      return "no-effect";
-    case SizeResult::Outcome::kBeyondLimit:
-      return "beyond-limit";
-    case SizeResult::Outcome::kNotComputable:
-      return "not_computable";
-  }
-  return "";
-}
-
-void WriteSizeCsv(std::ostream& out, const std::vector<SizeRow>& rows) {
-  out << "test,fpf,alternative,method,alpha,target_power,outcome,negative_cases,positive_cases,"
-         "power,total_cases\r\n";
-  for (const SizeRow& r : rows) {
-    const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-    out << Name(r.test.kind) << ',' << CsvFpf(r.test) << ',' << Name(r.alternative) << ','
-        << Name(r.method) << ',' << Decimal(r.alpha) << ',' << Decimal(r.target) << ','
-        << OutcomeName(r.result.outcome) << ','
-        << (found ? std::to_string(r.result.negativeCases) : "NA") << ','
-        << (found ? std::to_string(r.result.positiveCases) : "NA") << ','
-        << CsvPower(r.result.power, r.method) << ','
-        << (found ? std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases))
-                  : "NA")
-        << "\r\n";
-  }
 }
 
 // --- text -----------------------------------------------------------------------
@@ -387,8 +273,19 @@ std::string CountsNote(const PlanContext& c, const std::vector<PowerRow>& rows) 
          example + ".";
 }
 
+// The cases of a study in all: actually negative and actually positive.
+std::int64_t TotalCases(int negativeCases, int positiveCases) {
+  return static_cast<std::int64_t>(negativeCases) + positiveCases;
+}
+
+std::string TotalField(const PowerRow& r, const char* unknown) {
+  return results::PositiveCasesCounted(r)
+             ? std::to_string(TotalCases(r.negativeCases, r.positiveCases))
+             : unknown;
+}
+
 std::string CountField(const PowerRow& r) {
-  return CountKnown(r) ? std::to_string(r.positiveCases) : "*****";
+  return results::PositiveCasesCounted(r) ? std::to_string(r.positiveCases) : "*****";
 }
 
 // The power as the table prints it: "-" for a study the model cannot
@@ -453,8 +350,9 @@ void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<
   bool uncounted = false;
   for (const PowerRow& r : rows) {
     uncomputed = uncomputed || (r.fault == planning::StudyFault::kNone && std::isnan(r.power));
-    undescribed = undescribed || (r.fault != planning::StudyFault::kNone && CountKnown(r));
-    uncounted = uncounted || !CountKnown(r);
+    undescribed =
+        undescribed || (r.fault != planning::StudyFault::kNone && results::PositiveCasesCounted(r));
+    uncounted = uncounted || !results::PositiveCasesCounted(r);
   }
   if (uncomputed) out << "\n***** : a power that cannot be computed for these parameters\n";
   if (undescribed || uncounted) out << "\n";
@@ -488,30 +386,10 @@ std::string PowerField(double power, Method method) {
   return Padded(s, 5);
 }
 
-void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
-                       const std::vector<PowerRow>& rows) {
-  if (format == Format::kCsv) return WritePowerCsv(out, rows);
-  if (format == Format::kJson) {
-    WriteJsonWithRows(out, Envelope(c), rows.size(), [&rows](std::size_t i) {
-      const PowerRow& r = rows[i];
-      return nlohmann::json(
-          {{"test", Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
-                                                 : nlohmann::json(nullptr)},
-           {"alternative", Name(r.alternative)},
-           {"method", Name(r.method)},
-           {"alpha", r.alpha},
-           {"negativeCases", r.negativeCases},
-           {"positiveCases",
-            CountKnown(r) ? nlohmann::json(r.positiveCases) : nlohmann::json(nullptr)},
-           {"totalCases", CountKnown(r)
-                              ? nlohmann::json(TotalCases(r.negativeCases, r.positiveCases))
-                              : nlohmann::json(nullptr)},
-           {"outcome", PowerOutcomeName(r)},
-           {"power", PowerJson(r.power, r.method)}});
-    });
-    return;
-  }
+namespace {
+
+// One table per test, and the notes on its marks.
+void WritePowerText(std::ostream& out, const PlanContext& c, const std::vector<PowerRow>& rows) {
   WriteStudyHeading(out, c);
   const std::size_t perTest =
       c.design.negativeCases.size() * c.design.alphas.size() * c.design.methods.size();
@@ -520,6 +398,15 @@ void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
     WritePowerTable(out, c, rows, first, countsApart);
   }
   WritePowerNotes(out, c, rows, countsApart);
+}
+
+}  // namespace
+
+void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
+                       const results::SharedRows<PowerRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(rows));
+  if (format == Format::kJson) return WriteJsonTable(out, Envelope(c), results::PowerTable(rows));
+  WritePowerText(out, c, *rows);
 }
 
 namespace {
@@ -548,35 +435,8 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
   }
 }
 
-}  // namespace
-
-void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
-                      const std::vector<SizeRow>& rows) {
-  if (format == Format::kCsv) return WriteSizeCsv(out, rows);
-  if (format == Format::kJson) {
-    nlohmann::json j = Envelope(c);
-    j["search"] = kSearchNote;
-    WriteJsonWithRows(out, std::move(j), rows.size(), [&rows](std::size_t i) {
-      const SizeRow& r = rows[i];
-      const bool found = r.result.outcome == SizeResult::Outcome::kFound;
-      return nlohmann::json(
-          {{"test", Name(r.test.kind)},
-           {"fpf", r.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(r.test.fpf))
-                                                 : nlohmann::json(nullptr)},
-           {"alternative", Name(r.alternative)},
-           {"method", Name(r.method)},
-           {"alpha", r.alpha},
-           {"targetPower", r.target},
-           {"outcome", OutcomeName(r.result.outcome)},
-           {"negativeCases", found ? nlohmann::json(r.result.negativeCases) : nullptr},
-           {"positiveCases", found ? nlohmann::json(r.result.positiveCases) : nullptr},
-           {"totalCases",
-            found ? nlohmann::json(TotalCases(r.result.negativeCases, r.result.positiveCases))
-                  : nullptr},
-           {"power", PowerJson(r.result.power, r.method)}});
-    });
-    return;
-  }
+// Each test x method x alpha x target on one line, and the notes.
+void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<SizeRow>& rows) {
   WriteStudyHeading(out, c);
   out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
   out << "                                                     NUMBER OF CASES\n"
@@ -615,6 +475,19 @@ void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
   }
   WriteSizeNotes(out, rows);
   out << "\n" << Wrapped(std::string("Search: ") + kSearchNote + ".", 79);
+}
+
+}  // namespace
+
+void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
+                      const results::SharedRows<SizeRow>& rows) {
+  if (format == Format::kCsv) return WriteCsvTable(out, results::SizeTable(rows));
+  if (format == Format::kJson) {
+    nlohmann::json envelope = Envelope(c);
+    envelope["search"] = kSearchNote;
+    return WriteJsonTable(out, std::move(envelope), results::SizeTable(rows));
+  }
+  WriteSizeText(out, c, *rows);
 }
 
 }  // namespace deruvive::output

@@ -12,6 +12,7 @@
 #include "model/design.h"
 #include "model/model.h"
 #include "planning/planning.h"
+#include "results/result_table.h"
 
 namespace deruvive::output {
 
@@ -45,10 +46,11 @@ struct PlanContext {
 // not computable: approx values are rounded on their float, exact on their double.
 std::string PowerField(double power, Method method);
 
+// The CSV and JSON rows are those of results::PowerTable and SizeTable.
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
-                       const std::vector<planning::PowerRow>& rows);
+                       const results::SharedRows<planning::PowerRow>& rows);
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& context,
-                      const std::vector<planning::SizeRow>& rows);
+                      const results::SharedRows<planning::SizeRow>& rows);
 
 // How the size search treats the sizes, as the outputs state it.
 extern const char* const kSearchNote;

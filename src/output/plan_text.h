@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,12 +47,5 @@ nlohmann::json StudyInputsJson(const PlanContext& context);
 // is: each byte that does not belong to a valid UTF-8 sequence is written as
 // U+FFFD, the replacement character, and the rest of the text kept.
 std::string JsonText(const nlohmann::json& value);
-// `envelope` with a "results" array of `count` rows written as JsonText
-// writes them, each row made by `row(i)` only as it is written, so the rows
-// never stand in memory together: a large request needs no more memory for
-// its JSON than for its CSV, and nothing that nlohmann frees while a failure
-// unwinds can need a large allocation of its own.
-void WriteJsonWithRows(std::ostream& out, nlohmann::json envelope, std::size_t count,
-                       const std::function<nlohmann::json(std::size_t)>& row);
 
 }  // namespace deruvive::output

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/math/distributions/beta.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,16 +12,20 @@
 #include <string>
 #include <utility>
 
-#include "exact/math_policy.h"
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
+#include "output/table_writers.h"
 
-namespace deruvive::simulation {
+namespace deruvive::output {
+
+using results::Proportion;
+using results::SimulatedRow;
+using simulation::kFitOutcomeCount;
+using simulation::SizeTally;
+
 namespace {
 
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
-// Of the 95 % interval: the probability left out on each side.
-constexpr double kTail = 0.025;
 
 // --- numbers -------------------------------------------------------------------
 
@@ -40,11 +43,6 @@ std::string ProportionField(double value, int decimals) {
 nlohmann::json JsonNumber(double value) {
   if (std::isnan(value)) return nullptr;
   return value;
-}
-
-nlohmann::json JsonPower(double power, Method method) {
-  if (std::isnan(power)) return nullptr;
-  return std::stod(output::Shortest(power, method));
 }
 
 // --- labels ------------------------------------------------------------------------
@@ -74,7 +72,7 @@ std::int64_t TotalCases(const SimulatedRow& row) {
 
 void WriteTextHeading(std::ostream& out, const SimulationReport& r) {
   if (!r.result.complete) out << PartialNote(r) << "\n\n";
-  output::WriteStudyHeading(out, r.context);
+  WriteStudyHeading(out, r.context);
   out << "SIMULATION: " << r.replicates << " STUDIES PER SIZE, SEED " << r.seed << ", SEEDING "
       << static_cast<int>(r.seeding) << "\n";
   if (r.identicalCurves) {
@@ -157,8 +155,8 @@ std::string IntervalField(const Proportion& p) {
 }
 
 void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
-  const Proportion all = Estimate(row.rejections, row.studies);
-  const Proportion tested = Estimate(row.rejections, row.tested);
+  const Proportion all = results::Estimate(row.rejections, row.studies);
+  const Proportion tested = results::Estimate(row.rejections, row.tested);
   const std::array<std::string, 13> fields{std::to_string(row.negativeCases),
                                            std::to_string(row.positiveCases),
                                            std::to_string(TotalCases(row)),
@@ -173,8 +171,7 @@ void WriteRowLine(std::ostream& out, const SimulatedRow& row) {
                                            ProportionField(tested.standardError, 4),
                                            IntervalField(tested)};
   std::string line;
-  for (std::size_t c = 0; c < fields.size(); ++c)
-    line += output::Column(fields[c], kColumnWidths[c]);
+  for (std::size_t c = 0; c < fields.size(); ++c) line += Column(fields[c], kColumnWidths[c]);
   if (!row.complete) line += "  partial";
   out << line << "\n";
 }
@@ -210,7 +207,7 @@ void WriteApproxCountNote(std::ostream& out, const std::vector<SimulatedRow>& ro
   }
   if (sizes.empty()) return;
   out << "\n"
-      << output::Wrapped(
+      << Wrapped(
              "APPROX is the report's arithmetic, whose count of positive cases comes "
              "from the ratio held as a 32-bit float, just below the ratio typed: it "
              "predicts the power of a study with " +
@@ -248,45 +245,6 @@ void WriteText(std::ostream& out, const SimulationReport& r,
   if (!r.result.complete) out << "\n" << PartialNote(r) << "\n";
 }
 
-// --- CSV ------------------------------------------------------------------------
-
-std::string CsvNumber(double value) {
-  return std::isnan(value) ? "NA" : output::Shortest(value, Method::kExact);
-}
-
-std::string CsvPower(double power, Method method) {
-  return std::isnan(power) ? "NA" : output::Shortest(power, method);
-}
-
-// power,se,ci_lower,ci_upper
-std::string CsvProportion(const Proportion& p) {
-  return CsvNumber(p.value) + ',' + CsvNumber(p.standardError) + ',' + CsvNumber(p.lower) + ',' +
-         CsvNumber(p.upper);
-}
-
-void WriteCsv(std::ostream& out, const std::vector<SimulatedRow>& rows) {
-  // total_cases comes last, so that the other columns keep their places.
-  out << "test,fpf,alternative,alpha,negative_cases,positive_cases,approx_positive_cases,"
-         "approx_power,exact_power,studies,not_fitted,not_tested,simulated_power,simulated_se,"
-         "simulated_ci_lower,simulated_ci_upper,tested_power,tested_se,tested_ci_lower,"
-         "tested_ci_upper,complete,total_cases\r\n";
-  for (const SimulatedRow& row : rows) {
-    const Proportion all = Estimate(row.rejections, row.studies);
-    const Proportion tested = Estimate(row.rejections, row.tested);
-    out << Name(row.test.kind) << ','
-        << (row.test.kind == TestKind::kTpf
-                ? output::Shortest(static_cast<double>(row.test.fpf), Method::kApprox)
-                : "NA")
-        << ',' << Name(row.alternative) << ',' << output::Shortest(row.alpha, Method::kExact) << ','
-        << row.negativeCases << ',' << row.positiveCases << ',' << row.approxPositiveCases << ','
-        << CsvPower(row.approxPower, Method::kApprox) << ','
-        << CsvPower(row.exactPower, Method::kExact) << ',' << row.studies << ',' << row.notFitted
-        << ',' << row.studies - row.tested << ',' << CsvProportion(all) << ','
-        << CsvProportion(tested) << ',' << (row.complete ? "true" : "false") << ','
-        << TotalCases(row) << "\r\n";
-  }
-}
-
 // --- JSON ------------------------------------------------------------------------
 
 nlohmann::json FitsJson(const SimulationReport& r) {
@@ -296,7 +254,7 @@ nlohmann::json FitsJson(const SimulationReport& r) {
     if (size.studies == 0) continue;
     nlohmann::json outcomes = nlohmann::json::object();
     for (int k = 0; k < kFitOutcomeCount; ++k) {
-      outcomes[Name(static_cast<fit::FitOutcome>(k))] = size.outcomes[k];
+      outcomes[OutcomeKey(static_cast<fit::FitOutcome>(k))] = size.outcomes[k];
     }
     fits.push_back({{"negativeCases", r.sizes[s].negativeCases},
                     {"positiveCases", r.sizes[s].positiveCases},
@@ -312,46 +270,12 @@ nlohmann::json FitsJson(const SimulationReport& r) {
   return fits;
 }
 
-// [lower, upper], as the fit writes its intervals; null of no study.
-nlohmann::json JsonInterval(const Proportion& p) {
-  if (std::isnan(p.lower)) return nullptr;
-  return {p.lower, p.upper};
-}
-
-nlohmann::json RowJson(const SimulatedRow& row) {
-  const Proportion all = Estimate(row.rejections, row.studies);
-  const Proportion tested = Estimate(row.rejections, row.tested);
-  return {{"test", Name(row.test.kind)},
-          {"fpf", row.test.kind == TestKind::kTpf ? nlohmann::json(TypedValue(row.test.fpf))
-                                                  : nlohmann::json(nullptr)},
-          {"alternative", Name(row.alternative)},
-          {"alpha", row.alpha},
-          {"negativeCases", row.negativeCases},
-          {"positiveCases", row.positiveCases},
-          {"totalCases", TotalCases(row)},
-          {"predicted",
-           {{"approx", JsonPower(row.approxPower, Method::kApprox)},
-            {"approxPositiveCases", row.approxPositiveCases},
-            {"exact", JsonPower(row.exactPower, Method::kExact)}}},
-          {"studies", row.studies},
-          {"notFitted", row.notFitted},
-          {"notTested", row.studies - row.tested},
-          {"rejections", row.rejections},
-          {"simulatedPower", JsonNumber(all.value)},
-          {"simulatedSe", JsonNumber(all.standardError)},
-          {"simulatedCi95", JsonInterval(all)},
-          {"testedPower", JsonNumber(tested.value)},
-          {"testedSe", JsonNumber(tested.standardError)},
-          {"testedCi95", JsonInterval(tested)},
-          {"complete", row.complete}};
-}
-
 void WriteJson(std::ostream& out, const SimulationReport& r,
-               const std::vector<SimulatedRow>& rows) {
+               const results::SharedRows<SimulatedRow>& rows) {
   nlohmann::json j = {{"program", "deruvive-plan"},
                       {"version", r.context.version},
                       {"command", r.context.command},
-                      {"inputs", output::StudyInputsJson(r.context)},
+                      {"inputs", StudyInputsJson(r.context)},
                       {"warnings", r.context.warnings}};
   j["simulation"] = {{"seed", r.seed},
                      {"seeding", static_cast<int>(r.seeding)},
@@ -361,62 +285,12 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                      {"studiesDone", r.result.studiesDone},
                      {"studiesRequested", r.result.studiesRequested}};
   j["fits"] = FitsJson(r);
-  output::WriteJsonWithRows(out, std::move(j), rows.size(),
-                            [&rows](std::size_t i) { return RowJson(rows[i]); });
+  WriteJsonTable(out, std::move(j), results::SimulationTable(rows));
 }
 
 }  // namespace
 
-Proportion Estimate(int count, int studies) {
-  if (studies <= 0) return {kNotComputable, kNotComputable, kNotComputable, kNotComputable};
-  const double p = static_cast<double>(count) / studies;
-  using Beta = boost::math::beta_distribution<double, exact::MathPolicy>;
-  const double x = count;
-  const double n = studies;
-  const double lower = count == 0 ? 0.0 : boost::math::quantile(Beta(x, n - x + 1.0), kTail);
-  const double upper =
-      count == studies ? 1.0 : boost::math::quantile(Beta(x + 1.0, n - x), 1.0 - kTail);
-  return {p, std::sqrt(p * (1.0 - p) / studies), lower, upper};
-}
-
-std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
-                                        const model::Design& design, int replicates,
-                                        const SimulationResult& result) {
-  std::vector<SimulatedRow> rows;
-  for (std::size_t t = 0; t < design.tests.size(); ++t) {
-    const Test& test = design.tests[t];
-    const Alternative alternative = AlternativeOf(test, design.alternative);
-    for (std::size_t a = 0; a < design.alphas.size(); ++a) {
-      for (std::size_t s = 0; s < design.negativeCases.size(); ++s) {
-        const SizeTally& size = result.sizes[s];
-        if (size.studies == 0) continue;
-        SimulatedRow row;
-        row.test = test;
-        row.alternative = alternative;
-        row.alpha = design.alphas[a];
-        row.negativeCases = design.negativeCases[s];
-        row.positiveCases =
-            model::StudyOf(powerModel.model(), Method::kExact, row.negativeCases).positiveCases;
-        row.approxPositiveCases =
-            model::StudyOf(powerModel.model(), Method::kApprox, row.negativeCases).positiveCases;
-        row.approxPower =
-            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
-        row.exactPower =
-            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
-        row.studies = size.studies;
-        row.notFitted = NotFitted(size);
-        row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));
-        row.rejections =
-            result.Rejections(static_cast<int>(s), static_cast<int>(t), static_cast<int>(a));
-        row.complete = size.studies == replicates;
-        rows.push_back(row);
-      }
-    }
-  }
-  return rows;
-}
-
-const char* Name(fit::FitOutcome outcome) {
+const char* OutcomeKey(fit::FitOutcome outcome) {
   switch (outcome) {
     case fit::FitOutcome::kConverged:
       return "converged";
@@ -438,17 +312,17 @@ const char* Name(fit::FitOutcome outcome) {
   return "unknown";
 }
 
-void WriteSimulationResults(std::ostream& out, output::Format format,
-                            const SimulationReport& report, const std::vector<SimulatedRow>& rows) {
+void WriteSimulationResults(std::ostream& out, Format format, const SimulationReport& report,
+                            const results::SharedRows<SimulatedRow>& rows) {
   switch (format) {
-    case output::Format::kCsv:
-      return WriteCsv(out, rows);
-    case output::Format::kJson:
+    case Format::kCsv:
+      return WriteCsvTable(out, results::SimulationTable(rows));
+    case Format::kJson:
       return WriteJson(out, report, rows);
-    case output::Format::kText:
+    case Format::kText:
       break;
   }
-  WriteText(out, report, rows);
+  WriteText(out, report, *rows);
 }
 
-}  // namespace deruvive::simulation
+}  // namespace deruvive::output

@@ -199,11 +199,20 @@ bool Unsaved(const datafile::SavedLine& line) {
   return line.fault == datafile::SavedLine::kUnsavedValue;
 }
 
-// The eight lines, as the dialog writes them, or an error text: first a value
-// that cannot be saved so that it reads back, in the order of the lines, then
-// a line too wide to be read.
-std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
-                           datafile::Lines& lines) {
+// The fitted model as the input data file holds it: the eight lines, as the
+// dialog writes them, and the Model that deruvive and deruvive-plan read from
+// them, made by MakeModel (the model's one set of rules) from the values the
+// lines read back as.
+struct FittedFile {
+  datafile::Lines lines;
+  model::Model model;
+};
+
+// The fitted file, or why there is none (kNoResult): first a value that
+// cannot be saved so that it reads back, in the order of the lines, then a
+// line too wide to be read, then a value read back that the model's rules
+// refuse.
+model::Result<FittedFile> FittedStudyFile(const fit::FitResult& f, const fit::FitSummary& s) {
   const exact::ModelParameters& e = f.estimates;
   const datafile::SavedLine curveX =
       datafile::CurveLine(static_cast<float>(e.aX), static_cast<float>(e.bX));
@@ -215,30 +224,38 @@ std::string StudyFileLines(const fit::FitResult& f, const fit::FitSummary& s,
   const datafile::SavedLine fpfX = datafile::FpfLine(AsFloats(s.fpfX));
   const datafile::SavedLine fpfY = datafile::FpfLine(AsFloats(s.fpfY));
   if (Unsaved(curveX) || Unsaved(curveY)) {
-    return "the fitted A and B cannot be written to the input data file";
+    return model::NoResult("the fitted A and B cannot be written to the input data file");
   }
   if (Unsaved(correlations)) {
-    return "a fitted correlation is too close to 1 for the input data file (below 0.999999)";
+    return model::NoResult(
+        "a fitted correlation is too close to 1 for the input data file (below 0.999999)");
   }
   if (Unsaved(ratio)) {
-    return "the ratio of actually positive to actually negative cases cannot be written";
+    return model::NoResult(
+        "the ratio of actually positive to actually negative cases cannot be written");
   }
   if (Unsaved(fpfX) || Unsaved(fpfY)) {
-    return "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
-           "below 1E-9, or two cutoffs too close): merge categories";
+    return model::NoResult(
+        "the FPFs of the fitted cutoffs cannot be written with increasing values (an FPF "
+        "below 1E-9, or two cutoffs too close): merge categories");
   }
   for (const datafile::SavedLine* line : {&curveX, &curveY, &correlations, &ratio, &fpfX, &fpfY}) {
-    if (!line->ok()) return "a line of the input data file exceeds 80 columns";
+    if (!line->ok()) return model::NoResult("a line of the input data file exceeds 80 columns");
   }
-  lines = {curveX.text,
-           curveY.text,
-           correlations.text,
-           ratio.text,
-           datafile::CategoryLine(e.categoriesX),
-           fpfX.text,
-           datafile::CategoryLine(e.categoriesY),
-           fpfY.text};
-  return "";
+  model::ModelValues values;
+  values.x = {curveX.values[0], curveX.values[1]};
+  values.y = {curveY.values[0], curveY.values[1]};
+  values.rNegative = correlations.values[0];
+  values.rPositive = correlations.values[1];
+  values.ratio = ratio.values[0];
+  values.fpfX = fpfX.values;
+  values.fpfY = fpfY.values;
+  model::Result<model::Model> made = model::MakeModel(values);
+  if (!made.ok()) return model::NoResult("the fitted model: " + made.error().message);
+  return FittedFile{{curveX.text, curveY.text, correlations.text, ratio.text,
+                     datafile::CategoryLine(e.categoriesX), fpfX.text,
+                     datafile::CategoryLine(e.categoriesY), fpfY.text},
+                    std::move(made).value()};
 }
 
 // --- the run ------------------------------------------------------------------
@@ -311,11 +328,10 @@ struct Saved {
 // Writes the input data file of --save whole or not at all: a failed or
 // interrupted save leaves an old file as it was and no new one.
 Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
-  datafile::Lines lines;
-  if (std::string error = StudyFileLines(result, summary, lines); !error.empty())
-    return {false, error};
+  const model::Result<FittedFile> file = FittedStudyFile(result, summary);
+  if (!file.ok()) return {false, file.error().message};
   const files::SaveResult saved = datafile::SaveFile(
-      o.save, lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
+      o.save, file.value().lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
   switch (saved.kind) {
     case files::SaveResult::kSaved:
       return {};
@@ -333,10 +349,10 @@ std::vector<std::string> FittedStudyWords(const fit::FitResult& result,
                                           const fit::FitSummary& summary,
                                           const std::string& saved) {
   if (!saved.empty()) return {saved};
-  datafile::Lines fileLines;
-  if (!StudyFileLines(result, summary, fileLines).empty()) return {};
+  const model::Result<FittedFile> file = FittedStudyFile(result, summary);
+  if (!file.ok()) return {};
   std::vector<std::string> lines;
-  for (const std::string& line : fileLines) {
+  for (const std::string& line : file.value().lines) {
     std::istringstream words(line);
     std::string joined;
     for (std::string word; words >> word;) joined += (joined.empty() ? "" : ",") + word;
@@ -402,9 +418,9 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }
-  fit::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
-                          table.scaleY,        o.reverse, table.negativeCases,
-                          table.positiveCases, "",        {}};
+  output::FitContext context{DERUVIVE_VERSION,    o.ratings, table.scaleX,
+                             table.scaleY,        o.reverse, table.negativeCases,
+                             table.positiveCases, "",        {}};
   const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
   // Another run took the name since it was checked: refused as that check refuses it.
   if (saved.taken) return BadFitInput(err, "--save: " + ExistsMessage(o.save));
@@ -414,7 +430,7 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
     context.warnings.push_back(*w);
     if (request.format != output::Format::kJson) err << "deruvive-plan: warning: " << *w << "\n";
   }
-  fit::WriteFitResults(out, request.format, context, result, summary);
+  output::WriteFitResults(out, request.format, context, result, summary);
   Ending written = Finish(out, err);
   if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
   return written;

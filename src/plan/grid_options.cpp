@@ -33,14 +33,15 @@ bool WholeNumber(std::string_view text, int& value) {
 }
 
 // A number of the one form, read in 64 bits (an exponent, a plus sign, "inf"
-// or "nan" are not of the form). strtod, not the floating-point from_chars
-// that the WebAssembly build's C++ library lacks: on a word of this form
-// (digits, a minus sign, one point; the programs keep the "C" locale) both
-// give the nearest double, correctly rounded.
+// or "nan" are not of the form).
+// strtod rather than a floating-point std::from_chars, which some standard
+// libraries (the WebAssembly build's) lack: both round correctly, and the
+// form checked first leaves strtod no locale, exponent or hexadecimal to
+// read. A value out of range (ERANGE) is no number, as from_chars says.
 bool RealNumber(const std::string& text, double& value) {
   if (!HasNumberForm(text)) return false;
-  char* end = nullptr;
   errno = 0;
+  char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
   return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }

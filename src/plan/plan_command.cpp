@@ -67,6 +67,9 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
     return Failed(err, *e);
   }
   const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  if (std::string e = PlotModuleError(o.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));
@@ -82,15 +85,13 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                               described.fpfsPlaced};
   const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
   if (auto e = PlotPageError(plotRequest.value(), context, plotKind)) return Failed(err, *e);
-  std::vector<planning::SizeRow> sizeRows;
-  std::vector<planning::PowerRow> powerRows;
-  if (sizeCommand) {
-    sizeRows = planning::SizeGrid(powerModel, design);
-  } else {
-    powerRows = planning::PowerGrid(powerModel, design);
-  }
-  if (const auto w = SmallStudyWarning(o, study.value(), design.methods.front(),
-                                       sizeCommand ? FoundSizes(sizeRows) : design.negativeCases)) {
+  const auto sizeRows = results::Share(sizeCommand ? planning::SizeGrid(powerModel, design)
+                                                   : std::vector<planning::SizeRow>{});
+  const auto powerRows = results::Share(sizeCommand ? std::vector<planning::PowerRow>{}
+                                                    : planning::PowerGrid(powerModel, design));
+  if (const auto w =
+          SmallStudyWarning(o, study.value(), design.methods.front(),
+                            sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
   if (prepared.value().format != output::Format::kJson) {
@@ -100,12 +101,12 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
     if (!o.plot.empty()) {
-      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, sizeRows);
+      plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
     }
   } else {
     output::WritePowerResults(out, prepared.value().format, context, powerRows);
     if (!o.plot.empty()) {
-      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, powerRows);
+      plotError = WritePowerPlot(plotRequest.value(), powerModel, context, *powerRows);
     }
   }
   Ending written = Finish(out, err);

@@ -244,6 +244,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   // The studies are drawn with the exact method's counts, so totals are met with them.
   if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
   const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
+  if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
+    return Failed(err, model::NoResult(std::move(error)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -251,15 +254,14 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  simulation::SimulationReport report{
-      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
-       StudyWarnings(powerModel, design.methods, described.names), described.names,
-       described.fpfsPlaced},
-      seed,
-      o.replicates,
-      o.identicalCurves,
-      {},
-      {}};
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+                                   StudyWarnings(powerModel, design.methods, described.names),
+                                   described.names, described.fpfsPlaced},
+                                  seed,
+                                  o.replicates,
+                                  o.identicalCurves,
+                                  {},
+                                  {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
     return Failed(err, *e);
   }
@@ -271,12 +273,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   report.sizes = request.sizes;
   report.seeding = request.seeding;
   report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
-  const auto rows = simulation::SimulatedRows(powerModel, design, o.replicates, report.result);
-  simulation::WriteSimulationResults(out, prepared.value().format, report, rows);
+  const auto rows =
+      results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
+  output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
     const std::string error = WriteSimulationPlot(plotRequest.value(), powerModel, report.context,
-                                                  rows, !report.result.complete);
+                                                  *rows, !report.result.complete);
     if (!error.empty()) {
       const Ending failed = Failed(err, model::NoResult(error));
       if (!ending.error) ending = failed;

@@ -309,25 +309,9 @@ Problem ReadDerived(const StudyFlags& f, Derived& d) {
 }
 
 // The shortest decimal that reads back as `value`, without an exponent, so
-// that it can be typed: what std::to_chars in its fixed form gives, laid out
-// here from the shortest digits because the WebAssembly build's C++ library
-// has no floating-point to_chars. A whole number is printed exactly.
+// that it can be typed.
 std::string TypableDecimal(float value) {
-  const ShortestDecimal d = ShortestDecimalOf(value);
-  if (d.exponent >= 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
-    return text;
-  }
-  const int point = static_cast<int>(d.digits.size()) + d.exponent;  // digits before the point
-  std::string text = d.negative ? "-" : "";
-  if (point > 0) {
-    text += d.digits.substr(0, static_cast<std::size_t>(point)) + "." +
-            d.digits.substr(static_cast<std::size_t>(point));
-  } else {
-    text += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
-  }
-  return text;
+  return ShortestFixedText(value);
 }
 
 // `fpf` to 4 significant digits, as a decimal that can be typed.

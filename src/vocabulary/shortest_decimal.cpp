@@ -133,4 +133,8 @@ std::string ShortestText(float value) {
   return Text(value);
 }
 
+std::string ShortestFixedText(float value) {
+  return FixedForm(ShortestDecimalOf(value), [value] { return fmt::format("{:.0f}", value); });
+}
+
 }  // namespace deruvive

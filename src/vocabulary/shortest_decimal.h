@@ -38,4 +38,10 @@ ShortestDecimal ShortestDecimalOf(float value);
 std::string ShortestText(double value);
 std::string ShortestText(float value);
 
+// The shortest digits that read back as the same float, always in the fixed
+// form ("0.00001", never "1e-05"), so that the text can be typed as a
+// decimal: std::to_chars with std::chars_format::fixed. The value must be
+// finite.
+std::string ShortestFixedText(float value);
+
 }  // namespace deruvive

@@ -20,6 +20,10 @@ std::string PlotFormatError(const std::string& path) {
   return std::string("--plot: ") + kNoPlotFiles;
 }
 
+std::string PlotModuleError(const std::string& path) {
+  return path.empty() ? "" : kNoPlotFiles;
+}
+
 model::Result<PlotRequest> MakePlotRequest(const std::string& path, const PlotFlags& flags) {
   PlotRequest request;
   request.path = path;
@@ -49,7 +53,7 @@ std::string WriteSizePlot(const PlotRequest& /*request*/, const planning::PowerM
 std::string WriteSimulationPlot(const PlotRequest& /*request*/,
                                 const planning::PowerModel& /*model*/,
                                 const output::PlanContext& /*context*/,
-                                const std::vector<simulation::SimulatedRow>& /*rows*/,
+                                const std::vector<results::SimulatedRow>& /*rows*/,
                                 bool /*partial*/) {
   return kNoPlotFiles;
 }

@@ -126,13 +126,15 @@ std::vector<float> ReadBack(const std::string& line) {
 
 // Each value read back lies within half a unit of the fifth decimal of the
 // value saved (closer where more decimals were written), plus the rounding of
-// the decimal text to a 32-bit float, and passes the entry's range check.
+// the decimal text to a 32-bit float, and passes the entry's range check;
+// the values the line gives as read back are those its text reads as.
 void ExpectReadsBack(const SavedLine& line, const std::vector<float>& values,
                      const std::vector<ValueRange>& ranges) {
   ASSERT_TRUE(line.ok()) << line.text;
   ASSERT_LE(line.text.size(), 80u);
   const std::vector<float> read = ReadBack(line.text);
   ASSERT_EQ(read.size(), values.size()) << line.text;
+  EXPECT_EQ(line.values, read) << line.text;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double tolerance =
         0.5e-5 + static_cast<double>(std::abs(std::nextafter(values[i], 1e30f) - values[i]));

@@ -99,6 +99,25 @@ TEST(ShortestText, AsStandardLibraryOverDrawnBits) {
   }
 }
 
+TEST(ShortestFixedText, AsStandardLibraryFixedForm) {
+  const auto fixed = [](float value) {
+    char text[128];
+    return std::string(
+        text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+  };
+  for (const float value : {0.0f, 0.00001f, 0.07139f, 0.5f, 1.0f, 1e-30f, 123456.0f, 3e30f}) {
+    SCOPED_TRACE(fixed(value));
+    EXPECT_EQ(ShortestFixedText(value), fixed(value));
+    EXPECT_EQ(ShortestFixedText(-value), fixed(-value));
+  }
+  std::mt19937_64 engine(20261226);
+  for (int i = 0; i < 100000; ++i) {
+    const auto f = FromBits<float>(engine() & 0x7FFFFFFFu);
+    if (!std::isfinite(f)) continue;
+    ASSERT_EQ(ShortestFixedText(f), fixed(f)) << "value " << f;
+  }
+}
+
 TEST(ShortestDecimal, DigitsReadBackAsTheValue) {
   std::mt19937_64 engine(7);
   for (int i = 0; i < 20000; ++i) {

@@ -1,0 +1,286 @@
+#include "output/table_writers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "output/plan_text.h"
+#include "vocabulary/shortest_decimal.h"
+#include "vocabulary/vocabulary.h"
+
+namespace deruvive::output {
+
+using results::Cell;
+using results::ResultTable;
+
+namespace {
+
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+// --- CSV ----------------------------------------------------------------------
+
+void AppendNumber(std::string& line, std::int64_t value) {
+  char text[32];
+  line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Shortest round-trip text, as std::to_chars writes it; through {fmt} so that a
+// standard library without a floating-point std::to_chars writes the same.
+void AppendNumber(std::string& line, float value) {
+  line += ShortestText(value);
+}
+
+void AppendNumber(std::string& line, double value) {
+  line += ShortestText(value);
+}
+
+// A text as one CSV field (RFC 4180 2.6 and 2.7).
+void AppendCsvText(std::string& line, const std::string& text) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (plain) {
+    line += text;
+    return;
+  }
+  line += '"';
+  for (const char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+void AppendCsvCell(std::string& line, const Cell& cell) {
+  switch (cell.form) {
+    case Cell::Form::kNa:
+      line += "NA";
+      return;
+    case Cell::Form::kFloat:
+      return AppendNumber(line, static_cast<float>(cell.number));
+    case Cell::Form::kDouble:
+      return AppendNumber(line, cell.number);
+    case Cell::Form::kInteger:
+      return AppendNumber(line, cell.integer);
+    case Cell::Form::kText:
+      return AppendCsvText(line, cell.text);
+    case Cell::Form::kBool:
+      line += cell.flag ? "true" : "false";
+      return;
+  }
+}
+
+// --- JSON rows ----------------------------------------------------------------
+
+// A member of a JSON row: a cell (a leaf), an object of members, or an array
+// of elements.
+struct JsonNode {
+  std::string key;        // of an object's member: "alpha"
+  std::string quotedKey;  // the key as JSON writes it, "\"alpha\""
+  std::size_t index = 0;  // of an array's element
+  std::size_t column = kNoColumn;
+  bool array = false;
+  std::vector<JsonNode> members;
+};
+
+// One step of a JSON path: a key, or an index in brackets.
+struct PathStep {
+  bool isIndex = false;
+  std::string key;
+  std::size_t index = 0;
+};
+
+// "predicted.approx" -> predicted, approx; "simulatedCi95[0]" -> simulatedCi95, [0].
+std::vector<PathStep> PathSteps(std::string_view path) {
+  std::vector<PathStep> steps;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    if (path[at] == '.') {
+      ++at;
+      continue;
+    }
+    if (path[at] == '[') {
+      const std::size_t close = path.find(']', at);
+      PathStep step{true, "", 0};
+      std::from_chars(path.data() + at + 1, path.data() + close, step.index);
+      steps.push_back(step);
+      at = close + 1;
+      continue;
+    }
+    const std::size_t end = std::min(path.find_first_of(".[", at), path.size());
+    steps.push_back({false, std::string(path.substr(at, end - at)), 0});
+    at = end;
+  }
+  return steps;
+}
+
+JsonNode& MemberOf(JsonNode& node, const PathStep& step) {
+  for (JsonNode& m : node.members) {
+    if (step.isIndex ? m.index == step.index : m.key == step.key) return m;
+  }
+  JsonNode member;
+  member.index = step.index;
+  member.key = step.key;
+  if (!step.isIndex) {
+    member.quotedKey =
+        nlohmann::json(step.key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  node.array = step.isIndex;
+  node.members.push_back(std::move(member));
+  return node.members.back();
+}
+
+// An object's members in the order of their keys, as nlohmann-json keeps
+// them; an array's elements in the order of their indices.
+void Order(JsonNode& node) {
+  std::sort(node.members.begin(), node.members.end(),
+            [&node](const JsonNode& a, const JsonNode& b) {
+              return node.array ? a.index < b.index : a.key < b.key;
+            });
+  for (JsonNode& m : node.members) Order(m);
+}
+
+JsonNode RowLayout(const ResultTable& table) {
+  JsonNode root;
+  for (std::size_t c = 0; c < table.columns().size(); ++c) {
+    const std::string& path = table.columns()[c].jsonPath;
+    if (path.empty()) continue;
+    JsonNode* node = &root;
+    for (const PathStep& step : PathSteps(path)) node = &MemberOf(*node, step);
+    node->column = c;
+  }
+  Order(root);
+  return root;
+}
+
+// The text JSON gives a string: as it stands when it is printable ASCII
+// without quotes or backslashes, else escaped by nlohmann-json.
+void AppendJsonText(std::string& text, const std::string& value) {
+  const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (plain) {
+    text += '"';
+    text += value;
+    text += '"';
+    return;
+  }
+  text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AppendJsonCell(std::string& text, const Cell& cell) {
+  switch (cell.form) {
+    case Cell::Form::kNa:
+      text += "null";
+      return;
+    case Cell::Form::kFloat:
+      text += nlohmann::json(TypedValue(static_cast<float>(cell.number))).dump();
+      return;
+    case Cell::Form::kDouble:
+      text += nlohmann::json(cell.number).dump();
+      return;
+    case Cell::Form::kInteger:
+      return AppendNumber(text, cell.integer);
+    case Cell::Form::kText:
+      return AppendJsonText(text, cell.text);
+    case Cell::Form::kBool:
+      text += cell.flag ? "true" : "false";
+      return;
+  }
+}
+
+// Whether no cell under `node` has a value (an array so is written as null).
+bool NoValue(const JsonNode& node, const std::vector<Cell>& cells) {
+  if (node.column != kNoColumn) return cells[node.column].form == Cell::Form::kNa;
+  return std::all_of(node.members.begin(), node.members.end(),
+                     [&cells](const JsonNode& m) { return NoValue(m, cells); });
+}
+
+// The value of `node`, whose line is indented by `indent`, as nlohmann-json
+// dumps it with an indentation of two.
+void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<Cell>& cells,
+                     std::size_t indent) {
+  if (node.column != kNoColumn) return AppendJsonCell(text, cells[node.column]);
+  if (node.array && NoValue(node, cells)) {
+    text += "null";
+    return;
+  }
+  if (node.members.empty()) {  // a table without JSON columns
+    text += "{}";
+    return;
+  }
+  text += node.array ? "[\n" : "{\n";
+  for (std::size_t i = 0; i < node.members.size(); ++i) {
+    const JsonNode& member = node.members[i];
+    text.append(indent + 2, ' ');
+    if (!node.array) {
+      text += member.quotedKey;
+      text += ": ";
+    }
+    AppendJsonValue(text, member, cells, indent + 2);
+    text += i + 1 < node.members.size() ? ",\n" : "\n";
+  }
+  text.append(indent, ' ');
+  text += node.array ? ']' : '}';
+}
+
+}  // namespace
+
+void WriteCsvTable(std::ostream& out, const ResultTable& table) {
+  const std::vector<results::Column>& columns = table.columns();
+  std::string line;
+  for (const results::Column& c : columns) {
+    if (c.csvName.empty()) continue;
+    if (!line.empty()) line += ',';
+    AppendCsvText(line, c.csvName);
+  }
+  out << line << "\r\n";
+  for (std::size_t row = 0; row < table.rowCount(); ++row) {
+    line.clear();
+    bool first = true;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].csvName.empty()) continue;
+      if (!first) line += ',';
+      first = false;
+      AppendCsvCell(line, table.At(row, c));
+    }
+    line += "\r\n";
+    out << line;
+  }
+}
+
+void WriteJsonTable(std::ostream& out, nlohmann::json envelope, const ResultTable& table) {
+  envelope["results"] = nlohmann::json::array();
+  const std::string text = JsonText(envelope);
+  if (table.rowCount() == 0) {
+    out << text;
+    return;
+  }
+  // The envelope's members are in the order of their keys, so "results"
+  // stands among them; a string holding the same characters is escaped, and
+  // a newline within one is written as \n, so this is the member itself.
+  const std::string member = "\n  \"results\": [";
+  const std::size_t at = text.find(member + "]");
+  out << text.substr(0, at + member.size());
+  const JsonNode layout = RowLayout(table);
+  std::vector<Cell> cells(table.columns().size());
+  std::string row;
+  for (std::size_t i = 0; i < table.rowCount(); ++i) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (!table.columns()[c].jsonPath.empty()) cells[c] = table.At(i, c);
+    }
+    row = "\n    ";
+    AppendJsonValue(row, layout, cells, 4);
+    if (i + 1 < table.rowCount()) row += ',';
+    out << row;
+  }
+  out << "\n  " << text.substr(at + member.size());
+}
+
+}  // namespace deruvive::output
