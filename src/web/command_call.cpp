@@ -181,6 +181,7 @@ CommandCall RunCommand(const std::string& command, const std::string& flagsJson,
   std::vector<std::string> args;
   if (std::string error; !Arguments(command, flags, args, error)) return Refused(error);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::ostringstream out;

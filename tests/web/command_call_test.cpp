@@ -25,6 +25,7 @@ struct Direct {
 Direct RunDirect(std::vector<std::string> args) {
   args.insert(args.begin(), "deruvive-plan");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::ostringstream out;
