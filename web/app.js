@@ -333,10 +333,12 @@ async function run() {
   const cmd = command();
   const flags = readFlags();
   toUrl(cmd, flags);
+  document.body.dataset.state = 'computing';
   $('command').textContent = commandLine(cmd, flags);
   clearErrors();
   if (cmd === 'fit' && !ratings) {
     showError({ flag: 'file', message: 'choose a CSV file of the pilot\'s ratings' });
+    document.body.dataset.state = 'done';
     return null;
   }
   const request = { ...flags, format: 'json' };
@@ -349,6 +351,14 @@ async function run() {
   progress.hidden = true;
   lastReply = reply;
   lastRequest = { cmd, flags };
+  try {
+    return await show(cmd, reply);
+  } finally {
+    document.body.dataset.state = 'done';
+  }
+}
+
+async function show(cmd, reply) {
   listInto($('warnings'), reply.diagnostics.warnings.map((w) => `Warning: ${w}`));
   listInto($('notes'), reply.diagnostics.notes);
   if (reply.status !== 0) {

@@ -168,6 +168,17 @@ async function steps() {
   const planned = textRows(command(['power', path.join(shots, 'pilot-study.dat')]).out);
   check('"plan with this model" plans the saved model', sameList(fromFit, planned));
 
+  // Size for a target power: the sizes the command finds.
+  await page.click('input[name=cmd][value=size]');
+  await page.$eval('#f-power', (input) => { input.value = '0.8,0.9'; input.dispatchEvent(new Event('input', { bubbles: true })); });
+  await page.waitForFunction(() => document.body.dataset.state === 'done' &&
+    new URLSearchParams(location.search).get('power') === '0.8,0.9');
+  const found = await page.$$eval('#tables table.size tbody tr', (rows) => rows.map((r) => r.cells[3].textContent));
+  const sizeWords = wordsOf(await page.$eval('#command', (c) => c.textContent));
+  const searched = JSON.parse(command([...sizeWords.slice(1), '--format', 'json']).out).results
+    .map((r) => (r.outcome === 'found' ? String(r.negativeCases) : r.outcome));
+  check('the sizes found are the command\'s', found.length > 0 && sameList(found, searched), `${found} | ${searched}`);
+
   // The simulation check, with its progress.
   await page.click('input[name=cmd][value=simulate]');
   await page.$eval('#f-replicates', (input) => { input.value = '100'; });
