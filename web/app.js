@@ -6,7 +6,6 @@
 const form = document.getElementById('plan');
 const $ = (id) => document.getElementById(id);
 const worker = new Worker('worker.js', { type: 'module' });
-const loadStarted = performance.now();
 const timings = { firstResultMs: null };
 const ratingsPath = '/ratings.csv';
 const savedPath = '/fitted.dat';
@@ -302,11 +301,26 @@ function chartSpec(cmd, results) {
   }
   return null;
 }
+// The chart library (about 1 MB of script) is loaded on the first chart, so
+// that the first table does not wait for it.
+let chartLibrary = null;
+function loadChartLibrary() {
+  const load = (src) => new Promise((resolve, reject) => {
+    const script = Object.assign(document.createElement('script'), { src });
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`${src} did not load`));
+    document.head.append(script);
+  });
+  chartLibrary ??= load('vendor/vega.min.js').then(() => load('vendor/vega-lite.min.js'))
+    .then(() => load('vendor/vega-embed.min.js'));
+  return chartLibrary;
+}
 async function drawChart(spec) {
   const chart = $('chart');
   chart.replaceChildren();
   chart.hidden = !spec;
-  if (!spec || !window.vegaEmbed) return;
+  if (!spec) return;
+  await loadChartLibrary();
   await window.vegaEmbed(chart, spec, {
     mode: 'vega-lite', renderer: 'canvas', ast: true, expr: window.vega.expressionInterpreter, defaultStyle: false, tooltip: false,
     actions: { export: true, source: false, compiled: false, editor: false },
@@ -369,9 +383,11 @@ async function show(cmd, reply) {
     $('chart').replaceChildren();
     return reply;
   }
-  await showResults(cmd, reply);
+  const chartDrawn = showResults(cmd, reply);
+  // performance.now() counts from the start of the navigation.
+  if (timings.firstResultMs === null) timings.firstResultMs = performance.now();
+  await chartDrawn;
   $('status').textContent = `Done in ${reply.milliseconds.toFixed(1)} ms.`;
-  if (timings.firstResultMs === null) timings.firstResultMs = performance.now() - loadStarted;
   return reply;
 }
 

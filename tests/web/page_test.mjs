@@ -107,6 +107,13 @@ async function steps() {
   });
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  // The page's main thread: its longest task (the worker's computing is not one).
+  await page.evaluateOnNewDocument(() => {
+    window.longestTaskMs = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longestTaskMs = Math.max(window.longestTaskMs, e.duration);
+    }).observe({ type: 'longtask', buffered: true });
+  });
 
   // A plan from its URL: the page's tables are the command's text tables.
   const flags = ['auc-x', '0.85', 'b-x', '1', 'auc-y', '0.80', 'b-y', '1.2', 'r', '0.4,0.5', 'prevalence', '0.3',
@@ -215,6 +222,8 @@ async function steps() {
     ['10x10 fit (300 cases)', await inPage('fit', { file: '/ten.csv', format: 'csv' }, { '/ten.csv': pilot }), timed(['fit', tenFile, '--format', 'csv'])],
   ];
   console.log(`timing: page load to first result ${firstResult.toFixed(0)} ms in the page (${loadToResult.toFixed(0)} ms to the table, seen by the test)`);
+  const longest = await page.evaluate(() => window.longestTaskMs);
+  console.log(`timing: the longest task of the page's main thread in the whole run: ${longest.toFixed(0)} ms`);
   for (const [what, wasm, native] of rows) {
     console.log(`timing: ${what}: ${wasm.toFixed(2)} ms in the page's worker, ${native.toFixed(2)} ms the native command as a process (start-up included)`);
   }
