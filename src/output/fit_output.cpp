@@ -7,15 +7,16 @@
 #include <ostream>
 
 #include "output/plan_text.h"
-#include "vocabulary/shortest_decimal.h"
 #include "output/table_writers.h"
 #include "results/fit_table.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 
 using fit::FitResult;
 using fit::FitSummary;
 using fit::GoodnessOfFit;
+using fit::MarginTest;
 using fit::PilotTest;
 using fit::ReportedEstimate;
 using fit::Scale;
@@ -127,6 +128,27 @@ void WriteTests(std::ostream& out, const FitSummary& s) {
   }
 }
 
+std::string MarginLabel(const MarginTest& t) {
+  return t.test == TestKind::kTpf ? "tpf at fpf " + output::Shortest(t.fpf, Method::kExact)
+                                  : "area";
+}
+
+void WriteMarginTests(std::ostream& out, const FitSummary& s) {
+  if (s.marginTests.empty()) return;
+  out << "\nTESTS AGAINST THE MARGIN " << output::Shortest(s.margin.margin, Method::kExact) << " ("
+      << output::AlternativeTitle(s.margin.alternative) << "; Y minus X)\n";
+  out << "  TEST               DIFFERENCE  STD. ERROR           STATISTIC   P-VALUE\n";
+  for (const MarginTest& t : s.marginTests) {
+    out << "  " << Aligned(MarginLabel(t), 18, true);
+    if (t.status != exact::Status::kOk) {
+      out << "    not computable (" << exact::Describe(t.status) << ")\n";
+      continue;
+    }
+    out << Fixed(t.difference, 4, 11) << Fixed(t.standardError, 4, 12)
+        << "       t = " << Fixed(t.statistic, 4, 9) << Aligned(PValueText(t.pValue), 10) << "\n";
+  }
+}
+
 void WriteOperatingPoints(std::ostream& out, const FitContext& c, const FitSummary& s) {
   out << "\nOPERATING POINTS OF THE FITTED CUTOFFS (FPF = 1 - PHI(CUTOFF))\n  FPFS X:";
   for (const double f : s.fpfX) out << ' ' << Fixed(f, 5);
@@ -144,6 +166,7 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteEstimates(out, s);
   WriteGoodness(out, s.goodness);
   WriteTests(out, s);
+  WriteMarginTests(out, s);
   WriteOperatingPoints(out, c, s);
 }
 
@@ -183,6 +206,22 @@ nlohmann::json TestsJson(const FitSummary& s) {
   return tests;
 }
 
+nlohmann::json MarginTestsJson(const FitSummary& s) {
+  nlohmann::json tests = nlohmann::json::array();
+  for (const MarginTest& t : s.marginTests) {
+    tests.push_back({{"test", Name(t.test)},
+                     {"fpf", JsonNumber(t.fpf)},
+                     {"alternative", Name(s.margin.alternative)},
+                     {"margin", s.margin.margin},
+                     {"difference", JsonNumber(t.difference)},
+                     {"standardError", JsonNumber(t.standardError)},
+                     {"statistic", "t"},
+                     {"value", JsonNumber(t.statistic)},
+                     {"pValue", JsonNumber(t.pValue)}});
+  }
+  return tests;
+}
+
 void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const GoodnessOfFit& g = s.goodness;
   nlohmann::json j = {
@@ -214,6 +253,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
+  if (!s.marginTests.empty()) j["marginTests"] = MarginTestsJson(s);
   out << JsonText(j);
 }
 

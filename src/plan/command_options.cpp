@@ -35,6 +35,45 @@ bool Take(const Parsed<T>& parsed, std::vector<T>& into, std::optional<model::Pl
   return true;
 }
 
+// The values a margin takes: a difference of two areas or two TPFs.
+constexpr FractionLimits kMargins{0.0, 1.0 - std::numeric_limits<double>::epsilon() / 2.0,
+                                  "from 0 to below 1"};
+
+// The margin of a margin alternative into `v`, and the tests it applies to:
+// the area and TPF tests, which is what "all" (the default) means with a
+// margin; the bivariate test, which has no natural scale for one, named
+// with a margin, is an error, as are a margin without such an alternative
+// and such an alternative without a margin.
+std::optional<model::PlanError> TakeMargin(const Options& o, model::DesignValues& v) {
+  if (!HasMargin(v.alternative)) {
+    if (o.margin.empty()) return std::nullopt;
+    return model::BadInput("--margin",
+                           "a margin is used only with --alternative non-inferior "
+                           "or equivalent");
+  }
+  const std::string alternative = Name(v.alternative);
+  if (o.margin.empty()) {
+    return model::BadInput("--alternative", alternative +
+                                                " needs --margin D, the difference on the natural "
+                                                "scale, e.g. --margin 0.05");
+  }
+  const Parsed<double> margin = ParseFractions(o.margin, "a margin", kMargins);
+  if (!margin.error.empty()) return model::BadInput("--margin", margin.error);
+  if (margin.values.size() != 1) return model::BadInput("--margin", "give one margin");
+  v.margin = margin.values.front();
+  std::vector<TestKind> kinds;
+  for (const TestKind kind : v.testKinds) {
+    if (kind != TestKind::kBivariate) {
+      kinds.push_back(kind);
+    } else if (o.tests != "all") {
+      return model::BadInput("--tests", "the bivariate test has no margin: with --alternative " +
+                                            alternative + " use --tests area, tpf or area,tpf");
+    }
+  }
+  v.testKinds = kinds;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* const kFooter = R"(
@@ -134,9 +173,14 @@ void AddGridOptions(CLI::App& app, Options& o) {
       ->capture_default_str()
       ->check(NonEmpty());
   app.add_option("--alternative", o.alternative,
-                 "two-sided, y-greater or y-less (area and TPF tests; the bivariate test is "
-                 "two-sided)")
+                 "two-sided, y-greater, y-less, non-inferior (of Y, by --margin) or equivalent "
+                 "(within --margin); area and TPF tests, the bivariate test is two-sided")
       ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--margin", o.margin,
+                 "the margin D of non-inferior or equivalent, on the natural scale (the area, "
+                 "or the TPF at the FPF), from 0 to below 1, e.g. --alternative non-inferior "
+                 "--margin 0.05 --tests area")
       ->check(NonEmpty());
   app.add_option("--method", o.method,
                  "approx (the report's arithmetic), exact (double precision, exact "
@@ -222,6 +266,7 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
     return *error;
   }
   v.alternative = alternative.front();
+  if (std::optional<model::PlanError> e = TakeMargin(o, v); e) return *e;
   Prepared p;
   p.design =
       model::MakeDesign(v, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"}, p.notes);

@@ -50,10 +50,16 @@ struct Options {
   std::string targets = "0.8";
   std::string method = "approx";
   std::string alternative = "two-sided";
+  std::string margin;  // of --alternative non-inferior or equivalent
   std::string format = "text";
   std::string plot;
   PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
   bool large = false;   // --large: past the limits below
+  // size --check: simulated studies per size found (0: no check), their
+  // seed, and the worker threads (0: every core).
+  int check = 0;
+  std::string seed = "1";
+  int threads = 0;
 };
 
 // Past these a request needs --large: its output would take more memory than
@@ -165,8 +171,14 @@ struct Subcommand {
   std::function<Ending(std::ostream& out, std::ostream& err)> run;
 };
 
-// `fit` (fit_command.cpp) and `simulate` (simulate_command.cpp).
+// `fit` (fit_command.cpp), `simulate` (simulate_command.cpp) and
+// `detectable` (detectable_command.cpp).
 Subcommand AddFitCommand(CLI::App& command);
 Subcommand AddSimulateCommand(CLI::App& command);
+Subcommand AddDetectableCommand(CLI::App& command);
+
+// Past this a detectable request needs --large: each row is a search of
+// some tens of model evaluations.
+inline constexpr std::int64_t kMostDetectableRows = 100'000;
 
 }  // namespace deruvive::plan

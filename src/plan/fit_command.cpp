@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -38,6 +40,8 @@ struct FitFlags {
   bool reverse = false;
   std::vector<std::string> mergeX, mergeY;
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
+  std::string alternative;  // non-inferior or equivalent, with --margin
+  std::string margin;
   std::string format = "text";
   std::string save;
   bool force = false;
@@ -95,6 +99,15 @@ void AddFitOptions(CLI::App& app, FitFlags& o) {
                  "below 1")
       ->capture_default_str()
       ->check(NonEmpty());
+  app.add_option("--alternative", o.alternative,
+                 "non-inferior (of Y, by --margin) or equivalent (within --margin): the area and "
+                 "TPF tests against the margin besides the two-sided tests, e.g. "
+                 "--alternative non-inferior --margin 0.05")
+      ->check(NonEmpty());
+  app.add_option("--margin", o.margin,
+                 "the margin D on the natural scale (the area, or the TPF at each --tpf-fpf), "
+                 "from 0 to below 1")
+      ->check(NonEmpty());
   app.add_option("--format", o.format, "text, csv or json")
       ->capture_default_str()
       ->check(NonEmpty());
@@ -117,6 +130,7 @@ std::string ExistsMessage(const std::string& path) {
 struct Request {
   fit::TableOptions table;
   std::vector<double> tpfFpfs;
+  fit::MarginRequest margin;
   output::Format format = output::Format::kText;
   std::string error;
   std::vector<std::string> notes;  // repeated FPFs dropped
@@ -150,6 +164,33 @@ std::string ParseMerges(const std::vector<std::string>& texts, const char* flag,
   return "";
 }
 
+// The margin tests of --alternative non-inferior or equivalent with --margin;
+// the two-sided tests are always given.
+std::string ParseMargin(const FitFlags& o, fit::MarginRequest& margin) {
+  if (o.alternative.empty()) {
+    return o.margin.empty() ? ""
+                            : "--margin: a margin is used only with --alternative non-inferior "
+                              "or equivalent";
+  }
+  const std::optional<Alternative> alternative = AlternativeNamed(o.alternative);
+  if (!alternative || !HasMargin(*alternative)) {
+    return "--alternative: '" + o.alternative +
+           "' is not an alternative of fit: use non-inferior or equivalent (with --margin); the "
+           "two-sided tests are always given";
+  }
+  if (o.margin.empty()) {
+    return "--alternative: " + o.alternative +
+           " needs --margin D, the difference on the natural scale, e.g. --margin 0.05";
+  }
+  const Parsed<double> value = ParseFractions(
+      o.margin, "a margin",
+      {0.0, 1.0 - std::numeric_limits<double>::epsilon() / 2.0, "from 0 to below 1"});
+  if (!value.error.empty()) return "--margin: " + value.error;
+  if (value.values.size() != 1) return "--margin: give one margin";
+  margin = {*alternative, value.values.front()};
+  return "";
+}
+
 Request Prepare(const FitFlags& o) {
   Request r;
   r.table.categoriesX = o.categoriesX;
@@ -167,6 +208,7 @@ Request Prepare(const FitFlags& o) {
         r.tpfFpfs, "--tpf-fpf", [](double f) { return f; },
         [](double f) { return output::Shortest(f, Method::kExact); }, r.notes);
   }
+  if (r.error.empty()) r.error = ParseMargin(o, r.margin);
   if (r.error.empty()) {
     const model::Result<output::Format> format = ParseFormat(o.format);
     if (format.ok()) {
@@ -414,7 +456,8 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   if (result.outcome != fit::FitOutcome::kConverged) {
     return NoFit(err, FitFailure(o, table, result));
   }
-  const fit::FitSummary summary = fit::Summarise(result, table.counts, request.tpfFpfs);
+  const fit::FitSummary summary =
+      fit::Summarise(result, table.counts, request.tpfFpfs, request.margin);
   for (const std::string& warning : AreaWarnings(summary, o.reverse)) {
     err << "deruvive-plan: warning: " << warning << "\n";
   }

@@ -152,6 +152,7 @@ std::vector<std::string> TestWords(const Options& o) {
   if (o.alternative != defaults.alternative) {
     words.insert(words.end(), {"--alternative", o.alternative});
   }
+  if (!o.margin.empty()) words.insert(words.end(), {"--margin", o.margin});
   return words;
 }
 

@@ -185,6 +185,7 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
   request.tests = plan.tests;
   request.alphas = plan.alphas;
   request.alternative = plan.alternative;
+  request.margin = plan.margin;
   request.replicates = o.replicates;
   request.seed = seed;
   request.seeding = static_cast<simulation::Seeding>(o.seeding);

@@ -34,6 +34,10 @@ std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSum
     rows.push_back({"test", Name(t.test), t.fpf, t.statistic, kNa, kNa, kNa,
                     t.test == TestKind::kBivariate ? 2 : 0, t.pValue});
   }
+  for (const fit::MarginTest& t : s.marginTests) {
+    rows.push_back({std::string("margin_test_") + Name(s.margin.alternative), Name(t.test), t.fpf,
+                    t.statistic, kNa, kNa, kNa, 0, t.pValue});
+  }
   for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
     rows.push_back(Figure("operating_point", "fpfX" + std::to_string(i + 1), s.fpfX[i]));
   }

@@ -15,9 +15,10 @@ namespace deruvive::results {
 
 // One reported quantity; a value that does not apply, or is not finite, is NaN.
 struct FitQuantity {
-  std::string section;  // "estimate", "fit", "test" or "operating_point"
-  std::string name;     // "aX", "log_likelihood", "bivariate", "fpfX1", ...
-  double fpf;           // of a TPF test
+  std::string
+      section;       // "estimate", "fit", "test", "margin_test_<alternative>" or "operating_point"
+  std::string name;  // "aX", "log_likelihood", "bivariate", "fpfX1", ...
+  double fpf;        // of a TPF test
   double value;
   double standardError;
   double lower, upper;   // the 95 % interval
