@@ -106,7 +106,7 @@ function fromUrl() {
     const { cmd, ...flags } = defaults;
     return { cmd, flags };
   }
-  const cmd = ['power', 'size', 'fit', 'simulate'].includes(query.get('cmd')) ? query.get('cmd') : 'power';
+  const cmd = ['power', 'size', 'detectable', 'fit', 'simulate'].includes(query.get('cmd')) ? query.get('cmd') : 'power';
   const flags = {};
   for (const [name, value] of query) {
     if (name !== 'cmd') flags[name] = value === '' ? true : value;
@@ -231,6 +231,24 @@ function sizeTables(results, texts) {
   }
   return out;
 }
+// Detectable: a row per size, alpha, target and method, the value of Y that
+// the size detects and its difference from X.
+function detectableTables(results, texts) {
+  const out = [];
+  const found = (keys) => keys.filter((k) => results.some((r) => r[k] !== undefined));
+  const values = found(['detectableAucY', 'detectableAY', 'detectableTpfY']);
+  const differences = found(['aucDifference', 'aDifference', 'tpfDifference']);
+  for (const rows of groupBy(results, blockKey).values()) {
+    const first = rows[0][0];
+    const body = rows.map(([r, i]) => [String(r.targetPower), String(r.alpha), r.method, String(r.negativeCases),
+      String(r.positiveCases), String(r.totalCases), r.outcome === 'found' ? '' : r.outcome,
+      ...values.map((k) => digits(r[k])), ...differences.map((k) => digits(r[k])), texts[i].power]);
+    out.push(table(`Detectable difference for the ${testTitle(first)} (${first.alternative})`,
+      ['target power', 'alpha', 'method', 'negative cases', 'positive cases', 'total', 'outcome', ...values, ...differences, 'power'],
+      body, 'detectable'));
+  }
+  return out;
+}
 const digits = (v) => (typeof v === 'number' ? Number(v.toPrecision(6)).toString() : '');
 function fitTables(results) {
   const estimates = results.estimates.map((e) => [e.name, digits(e.estimate), digits(e.standardError),
@@ -260,6 +278,7 @@ function simulationTables(results, texts) {
 const howToRead = {
   power: 'Each table gives, for each number of actually negative cases (and the actually positive cases the ratio gives), the probability that the test rejects equal curves at each alpha level when the curves differ as the model says. Plan a size whose power is at least the power you need, usually 0.8 or 0.9.',
   size: 'Each row is the smallest study whose power reaches the target: the size one case smaller does not. "not found" means no size up to a million cases reaches it.',
+  detectable: 'Each row is the smallest difference of condition Y from X (Y\'s area, its A, or its TPF, with its B held) that a study of that size detects with the target power; "none" means no value on the side of the alternative reaches it.',
   fit: 'The fitted binormal curves (A, B), their correlations, the areas under the curves and the pilot\'s own tests. The intervals are wide for a small pilot; "Plan with this model" takes the fitted values as the model of a power plan.',
   simulate: 'Simulated studies drawn from the model, fitted and tested as a real study would be: where the simulated power (with its 95% interval) agrees with the predicted, the large-sample prediction can be trusted at that size.',
 };
@@ -335,6 +354,7 @@ function showResults(cmd, reply) {
   const rows = results.results;
   const tables = cmd === 'power' ? powerTables(rows, reply.powerTexts)
     : cmd === 'size' ? sizeTables(rows, reply.powerTexts)
+      : cmd === 'detectable' ? detectableTables(rows, reply.powerTexts)
       : cmd === 'fit' ? fitTables(results) : simulationTables(rows, reply.powerTexts);
   $('tables').replaceChildren(...tables);
   $('download-study').hidden = !(cmd === 'fit' && reply.saved);

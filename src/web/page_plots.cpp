@@ -5,15 +5,17 @@
 // build only.
 #include <string>
 
+#include "output/plot/plot_module.h"
 #include "plan/plot_figure.h"
 
-namespace deruvive::plan {
 namespace {
 
 constexpr const char* kNoPlotFiles =
     "the page draws its own plots: download them from the figure (SVG or PNG)";
 
 }  // namespace
+
+namespace deruvive::plan {
 
 std::string PlotFormatError(const std::string& path) {
   if (path.empty()) return "";
@@ -38,6 +40,10 @@ std::optional<model::PlanError> PlotPageError(const PlotRequest& /*request*/,
   return std::nullopt;
 }
 
+std::string PlotSubtitle(const output::PlanContext& /*context*/) {
+  return "";
+}
+
 std::string WritePowerPlot(const PlotRequest& /*request*/, const planning::PowerModel& /*model*/,
                            const output::PlanContext& /*context*/,
                            const std::vector<planning::PowerRow>& /*rows*/) {
@@ -59,3 +65,15 @@ std::string WriteSimulationPlot(const PlotRequest& /*request*/,
 }
 
 }  // namespace deruvive::plan
+
+namespace deruvive::plot {
+
+// The plotting module that draws a figure into a file: none in the page.
+PlotError WritePlotWithModule(const Figure& /*figure*/, const std::string& /*path*/) {
+  PlotError error;
+  error.kind = PlotError::kNoBackEnd;
+  error.message = kNoPlotFiles;
+  return error;
+}
+
+}  // namespace deruvive::plot

@@ -186,6 +186,16 @@ async function steps() {
     .map((r) => (r.outcome === 'found' ? String(r.negativeCases) : r.outcome));
   check('the sizes found are the command\'s', found.length > 0 && sameList(found, searched), `${found} | ${searched}`);
 
+  // The detectable difference at those sizes: the command's rows.
+  await page.click('input[name=cmd][value=detectable]');
+  await page.waitForFunction(() => document.body.dataset.state === 'done' &&
+    new URLSearchParams(location.search).get('cmd') === 'detectable');
+  const detected = await page.$$eval('#tables table.detectable tbody tr', (rows) => rows.map((r) => r.cells[7].textContent));
+  const detectWords = wordsOf(await page.$eval('#command', (c) => c.textContent));
+  const solved = JSON.parse(command([...detectWords.slice(1), '--format', 'json']).out).results
+    .map((r) => (typeof r.detectableAucY === 'number' ? Number(r.detectableAucY.toPrecision(6)).toString() : ''));
+  check('the detectable areas are the command\'s', detected.length > 0 && sameList(detected, solved), `${detected} | ${solved}`);
+
   // The simulation check, with its progress.
   await page.click('input[name=cmd][value=simulate]');
   await page.$eval('#f-replicates', (input) => { input.value = '100'; });
