@@ -14,6 +14,7 @@
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 
 namespace deruvive::plan {
@@ -89,11 +90,15 @@ Examples:
   deruvive-plan size --auc-x 0.85 --b-x 0.9 --auc-y 0.80 --r 0.4,0.4 \
       --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
+  deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. An AUC gives 'A' = sqrt(1 + B^2) x
-Phi^-1(AUC), formed in double precision and held, as every value of the
+lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
+the pilot first (a one-line summary on standard error) and plans from the
+model that fit --save would save; --columns, --reverse, --merge-x/-y and
+(with --pilot) --categories-x/-y say how to read the pilot, as they do for
+fit. An AUC gives 'A' = sqrt(1 + B^2) x Phi^-1(AUC), formed in double precision and held, as every value of the
 model, in 32 bits; the exact method reads that value's decimal, whose area
 differs from the AUC by less than 3E-8. --prevalence P gives the ratio
 P / (1 - P). Without --fpf-x, --categories-x K places the K - 1 cutoffs of X
@@ -126,6 +131,12 @@ void AddStudyOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
       ->check(NonEmpty());
+  app.add_option("--pilot", o.pilot.ratings,
+                 "fit the model to a pilot's ratings file, as fit does ('-': standard input), and "
+                 "plan from the fitted model; --x, --y, --r, --ratio, --fpf-x and --fpf-y "
+                 "override its fitted values")
+      ->check(NonEmpty());
+  AddRatingsOptions(app, o.pilot, "with --pilot: ", false);
   app.add_option("--auc-x", o.study.areaX,
                  "in place of --x: the area under the ROC curve of condition X, above 0 and below "
                  "1, with 'A' = sqrt(1 + B^2) Phi^-1(AUC), e.g. 0.85")
@@ -142,7 +153,8 @@ void AddStudyOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--categories-x", o.study.categoriesX,
                  "without --fpf-x: the number of categories of X, 3 to 10, its FPFs placed so "
-                 "that each category holds an equal share of all cases, e.g. 5")
+                 "that each category holds an equal share of all cases, e.g. 5; with --pilot: "
+                 "the number of categories of the pilot's X (default: the largest rating seen)")
       ->check(NonEmpty());
   app.add_option("--categories-y", o.study.categoriesY, "the same for condition Y, e.g. 4")
       ->check(NonEmpty());
@@ -281,6 +293,20 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
     p.names = names.value();
   }
   return p;
+}
+
+std::string SourceOf(const Options& o) {
+  if (!o.pilot.ratings.empty()) return "fit of " + ShownRatingsName(o.pilot.ratings);
+  return o.study.file;
+}
+
+model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study) {
+  if (study.file.empty() || study.fitted || !LooksLikeRatings(study.file)) return error;
+  const std::string shown = output::Escaped(study.file);
+  const std::string word = ShellWord(study.file);
+  error.message += "; " + shown + " looks like a ratings file: use deruvive-plan fit " + word +
+                   ", or --pilot " + word;
+  return error;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "model/design.h"
 #include "model/plan_error.h"
 #include "output/plan_output.h"
+#include "plan/pilot.h"
 #include "plan/plot_figure.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
@@ -41,6 +42,7 @@ Ending Failed(std::ostream& err, model::PlanError error, const char* prefix = ""
 // Everything the options of `power`, `size` and `simulate` hold, as typed.
 struct Options {
   StudyFlags study;
+  PilotFlags pilot;  // --pilot RATINGS and the options of its fit
   std::string tests = "all";
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
   std::string alphas = "0.01,0.05,0.10";
@@ -138,6 +140,14 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);
 
 // "text", "csv" or "json" as a format, or the error of --format.
 model::Result<output::Format> ParseFormat(const std::string& text);
+
+// Where the study's values come from, as results name it: the input data
+// file, "fit of RATINGS" for --pilot, or "" when every value came from flags.
+std::string SourceOf(const Options& o);
+
+// `error` of reading a STUDY file, with the hint that names the command for a
+// ratings file when the file is one.
+model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study);
 
 // Writes each note of `prepared` as a line of `err`.
 void WriteNotes(const Prepared& prepared, std::ostream& err);

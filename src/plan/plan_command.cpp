@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -71,7 +72,8 @@ bool WithExact(const std::vector<Method>& methods) {
   return false;
 }
 
-Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  Options o = given;  // with the fitted study of --pilot
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
@@ -93,14 +95,16 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
     return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",
                                        "is used only with --check REPLICATES"));
   }
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
-  if (!study.ok()) return Failed(err, study.error());
+  if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
   // Totals are met with the first method's counts: the report's, unless
   // only the exact method is asked for.
   if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
     return Failed(err, *e);
   }
-  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value(), names);
   if (std::string e = PlotModuleError(o.plot); !e.empty()) {
     return Failed(err, model::NoResult(std::move(e)));
   }
@@ -111,7 +115,7 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   const planning::PowerModel& powerModel = made.value();
   output::PlanContext context{sizeCommand ? "size" : "power",
                               DERUVIVE_VERSION,
-                              o.study.file,
+                              SourceOf(o),
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods, described.names),

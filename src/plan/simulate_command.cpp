@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ Examples:
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
   deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
       --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
+  deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
 
 Each size draws its studies from the assumed model (each table of cell counts
 a multinomial of the model's cell probabilities), fits each by maximum
@@ -51,6 +53,8 @@ STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
 and --total-sizes work as for power (see deruvive-plan power --help), totals
 met with the exact method's counts, which the simulated studies have.
+--pilot RATINGS in place of STUDY fits the pilot first and simulates from
+the fitted model.
 Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
@@ -221,7 +225,8 @@ std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
       kMostRows, "result rows", o.grid.large);
 }
 
-Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
+  SimulateOptions o = given;  // with the fitted study of --pilot
   const InterruptGuard guard;
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
@@ -240,11 +245,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
-  if (!read.ok()) return Failed(err, read.error());
+  if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
   // The studies are drawn with the exact method's counts, so totals are met with them.
   if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
-  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value(), names);
   if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
     return Failed(err, model::NoResult(std::move(error)));
   }
@@ -255,7 +262,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, SourceOf(o.grid), study, design,
                                    StudyWarnings(powerModel, design.methods, described.names),
                                    described.names, described.fpfsPlaced},
                                   seed,
