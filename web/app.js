@@ -29,8 +29,15 @@ worker.onmessage = (event) => {
     return;
   }
   pending.delete(reply.id);
+  if (reply.failed) {
+    console.error(`the planner stopped: ${reply.failed}`);
+    entry.resolve({ status: 1, output: '', milliseconds: 0, powerTexts: [],
+      diagnostics: { error: { flag: '', message: `the planner stopped: ${reply.failed}` }, warnings: [], notes: [] } });
+    return;
+  }
   entry.resolve(reply);
 };
+worker.onerror = (event) => console.error(`the planner's worker failed: ${event.message}`);
 function call(command, flags, onProgress, extraFiles = {}) {
   const id = nextId++;
   const files = { ...extraFiles };

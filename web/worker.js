@@ -31,8 +31,17 @@ function powerTexts(module, output) {
 }
 
 onmessage = async (event) => {
+  try {
+    await answer(event.data);
+  } catch (error) {
+    // The module stopped (an abort): say so, rather than leave the page waiting.
+    postMessage({ id: event.data.id, failed: String(error && error.message ? error.message : error) });
+  }
+};
+
+async function answer(request) {
   const module = await ready;
-  const { id, command, flags, files } = event.data;
+  const { id, command, flags, files } = request;
   current = id;
   for (const [path, text] of Object.entries(files || {})) module.FS.writeFile(path, text);
   const started = performance.now();
@@ -50,4 +59,4 @@ onmessage = async (event) => {
     id, status, output, diagnostics, saved, milliseconds,
     powerTexts: status === 0 ? powerTexts(module, output) : [],
   });
-};
+}

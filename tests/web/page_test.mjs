@@ -80,30 +80,31 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  args: ['--no-sandbox', '--disable-gpu', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps'],
 });
 const outside = [];
 const consoleErrors = [];
+let page = null;
 try {
   await steps();
 } catch (e) {
-  check('the page\'s steps', false, e.message);
+  const state = await page?.evaluate(() => `${document.body.dataset.state}: ${document.getElementById('status').textContent} ` +
+    [...document.querySelectorAll('.error')].map((p) => p.textContent).join(' ')).catch(() => '');
+  check('the page\'s steps', false, `${e.message} (the page: ${state})`);
 } finally {
   await browser.close();
   server.close();
 }
 async function steps() {
-  const page = await browser.newPage();
+  page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 1000 });
-  await page.setRequestInterception(true);
+  // Every request is seen (not intercepted: intercepting a module worker's
+  // requests stalls them now and then); the browser resolves no name but
+  // 127.0.0.1, so one that tried to leave would fail as well as be counted.
   page.on('request', (r) => {
     const url = new URL(r.url());
-    if (['blob:', 'data:'].includes(url.protocol) || url.origin === origin) r.continue();
-    else {
-      outside.push(r.url());
-      r.abort();
-    }
+    if (!['blob:', 'data:'].includes(url.protocol) && url.origin !== origin) outside.push(r.url());
   });
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
@@ -126,7 +127,7 @@ async function steps() {
   }
   const loaded = performance.now();
   await page.goto(`${origin}/?${query}`);
-  await page.waitForSelector('#tables table.power');
+  await page.waitForSelector('#tables table.power', { timeout: 60000 });
   const loadToResult = performance.now() - loaded;
   const pageRows = await page.$$eval('#tables table.power tbody tr', (rows) =>
     rows.map((r) => [...r.cells].map((c) => c.textContent)));
