@@ -7,7 +7,7 @@
 # /usr/include itself would mix glibc's headers into emscripten's own libc.
 set(DERUVIVE_WASM_HEADERS ${CMAKE_BINARY_DIR}/headers)
 file(MAKE_DIRECTORY ${DERUVIVE_WASM_HEADERS})
-foreach(folder boost fmt nlohmann)
+foreach(folder boost fmt nlohmann CLI)
   if(NOT EXISTS /usr/include/${folder})
     message(FATAL_ERROR "/usr/include/${folder} is missing: install scripts/packages.txt")
   endif()
@@ -15,7 +15,7 @@ foreach(folder boost fmt nlohmann)
 endforeach()
 
 # The targets that find_package gives natively.
-foreach(target Boost::headers fmt::fmt-header-only nlohmann_json::nlohmann_json)
+foreach(target Boost::headers fmt::fmt-header-only nlohmann_json::nlohmann_json CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
                                              ${DERUVIVE_WASM_HEADERS})

@@ -120,15 +120,12 @@ paste -d '\n' "$work/native.txt" "$work/wasm.txt" | awk -F, -v tolerance="$toler
   }'
 
 echo "--- the page's module (src/web/web_api.cpp) against deruvive-plan"
-# module_call NAME ARGS... / plan_call ARGS...: stdout in $work/NAME.out.
-module_call() {
+# both_call NAME ARGS...: the module and deruvive-plan run with the same
+# arguments, their standard output in $work/NAME.wasm and $work/NAME.native.
+both_call() {
   local name=$1
   shift
   "${node[@]}" tools/web_api_run.js "$wasm/deruvive-web-node.js" "$@" >"$work/$name.wasm" 2>/dev/null
-}
-plan_call() {
-  local name=$1
-  shift
   build/ci/src/plan/deruvive-plan "$@" >"$work/$name.native" 2>/dev/null
 }
 # The text results (powers to 3 decimals, as the page shows them) and the
@@ -172,25 +169,39 @@ same_numbers() {
 }
 study=examples/STUDY1.DAT
 pilot=examples/pilot.csv
-for method in 1:approx 2:exact 3:both; do
-  module_call "power-${method#*:}.txt" power "$study" "${method%%:*}" 0
-  plan_call "power-${method#*:}.txt" power "$study" --method "${method#*:}"
-  same_bytes "power-${method#*:}.txt"
-  module_call "power-${method#*:}.csv" power "$study" "${method%%:*}" 1
-  plan_call "power-${method#*:}.csv" power "$study" --method "${method#*:}" --format csv
+for method in approx exact both; do
+  both_call "power-$method.txt" power "$study" --method "$method"
+  both_call "power-$method.csv" power "$study" --method "$method" --format csv
 done
+same_bytes power-approx.txt
+same_bytes power-exact.txt
+same_bytes power-both.txt
 same_bytes power-approx.csv
 same_numbers power-exact.csv
 same_numbers power-both.csv
-module_call fit.txt fit "$pilot" 0
-plan_call fit.txt fit "$pilot"
+both_call size.txt size "$study" --power 0.8,0.9
+same_bytes size.txt
+both_call grid.csv power --x 1.5,0.8 --y 1.2,1.1 --r -0.2,0.5 --ratio 2 --fpf-x 0.1,0.3,0.6 \
+  --fpf-y 0.2,0.5 --sizes 20:400:20 --alpha 0.05 --tests area,tpf --tpf-fpf 0.1 --format csv
+same_bytes grid.csv
+both_call fit.txt fit "$pilot"
 same_bytes fit.txt
-module_call fit.csv fit "$pilot" 1
-plan_call fit.csv fit "$pilot" --format csv
+both_call fit.csv fit "$pilot" --format csv
 same_numbers fit.csv
-module_call simulate.csv simulate "$study" 200 7 1
-plan_call simulate.csv simulate "$study" --replicates 200 --seed 7 --format csv
+both_call simulate.csv simulate "$study" --replicates 200 --seed 7 --format csv
 same_numbers simulate.csv
+# Bad input: the same status, and the command's message in the diagnostics.
+set +e
+"${node[@]}" tools/web_api_run.js "$wasm/deruvive-web-node.js" power "$study" --alpha 0.x \
+  >"$work/bad.out" 2>"$work/bad.err"
+status=$?
+set -e
+message=$(build/ci/src/plan/deruvive-plan power "$study" --alpha 0.x 2>&1 >/dev/null || true)
+if [[ $status -ne 2 || -s "$work/bad.out" ]] ||
+  ! grep -qF "\"flag\":\"--alpha\",\"message\":\"${message#deruvive-plan: --alpha: }\"" "$work/bad.err"; then
+  echo "FAIL: the module's bad --alpha is not the command's: status $status, $(cat "$work/bad.err")" >&2
+  exit 1
+fi
 echo "--- the module's power, fit and simulation as deruvive-plan's: text and approximate CSV" \
   "byte for byte, the exact method's numbers within $tolerance"
 

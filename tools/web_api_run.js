@@ -1,32 +1,33 @@
-// Runs one call of the page's module (src/web/web_api.cpp, built for node as
-// deruvive-web-node.js) as the planning command would run it, for
-// tools/compare_wasm.sh: the results on standard output, the error on
-// standard error, the exit status the command's.
+// Runs the page's module (src/web/web_api.cpp, built for node as
+// deruvive-web-node.js) with the planning command's own arguments, for
+// tools/compare_wasm.sh: the results on standard output, the diagnostics
+// (JSON) on standard error, the exit status the command's.
 //
-//   node --no-experimental-fetch tools/web_api_run.js MODULE power STUDY METHODS FORMAT
-//   ... fit RATINGS FORMAT
-//   ... simulate STUDY REPLICATES SEED FORMAT
+//   node --no-experimental-fetch tools/web_api_run.js MODULE COMMAND [FILE] [--flag value]...
 //
-// METHODS 1 approx, 2 exact, 3 both; FORMAT 0 text, 1 csv, 2 json.
+// Each "--flag value" (or "--flag=value") becomes {"flag": "value"} of the
+// module's flags; a flag followed by another flag or by nothing is true.
 'use strict';
 const path = require('path');
 
 const [modulePath, command, ...args] = process.argv.slice(2);
-const calls = {
-  power: ['deruvive_power', ['string', 'number', 'number']],
-  fit: ['deruvive_fit', ['string', 'number']],
-  simulate: ['deruvive_simulate', ['string', 'number', 'number', 'number']],
-};
-if (!calls[command]) {
-  process.stderr.write(`unknown call '${command}': expected power, fit or simulate\n`);
-  process.exit(2);
+const flags = {};
+for (let i = 0; i < args.length; i++) {
+  const arg = args[i];
+  if (!arg.startsWith('--')) {
+    flags.file = arg;
+  } else if (arg.includes('=')) {
+    flags[arg.slice(2, arg.indexOf('='))] = arg.slice(arg.indexOf('=') + 1);
+  } else if (i + 1 < args.length && !args[i + 1].startsWith('--')) {
+    flags[arg.slice(2)] = args[++i];
+  } else {
+    flags[arg.slice(2)] = true;
+  }
 }
-const [name, types] = calls[command];
 require(path.resolve(modulePath))().then((module) => {
-  const values = args.map((a, i) => (types[i] === 'number' ? Number(a) : a));
-  const status = module.ccall(name, 'number', types, values);
+  const status = module.ccall('deruvive_run', 'number', ['string', 'string'],
+                              [command, JSON.stringify(flags)]);
   process.stdout.write(module.ccall('deruvive_output', 'string', [], []));
-  const message = module.ccall('deruvive_message', 'string', [], []);
-  if (message) process.stderr.write(message + '\n');
+  process.stderr.write(module.ccall('deruvive_diagnostics', 'string', [], []) + '\n');
   process.exitCode = status;
 });

@@ -122,9 +122,9 @@ inline ResultTable WithColumnAfter(const ResultTable& table, const std::string& 
 inline ResultTable WithMargin(const ResultTable& table, const std::optional<double>& margin,
                               const std::string& jsonPath = "") {
   if (!margin) return table;
-  const Cell cell = Cell::Double(*margin);
-  return WithColumnAfter(table, "alternative",
-                         {"margin", jsonPath, [cell](std::size_t) { return cell; }});
+  return WithColumnAfter(
+      table, "alternative",
+      {"margin", jsonPath, [cell = Cell::Double(*margin)](std::size_t) { return cell; }});
 }
 
 }  // namespace deruvive::results
