@@ -54,6 +54,8 @@ struct Options {
   std::string plot;
   PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
   bool large = false;   // --large: past the limits below
+  // --vary NAME=LIST, each as typed, in the order given.
+  std::vector<std::string> vary;
 };
 
 // Past these a request needs --large: its output would take more memory than

@@ -11,6 +11,7 @@
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_command.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"
@@ -48,6 +49,7 @@ bool WithExact(const std::vector<Method>& methods) {
 }
 
 Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  if (!o.vary.empty()) return RunScenarios(o, sizeCommand, out, err);
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;

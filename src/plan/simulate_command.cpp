@@ -224,6 +224,10 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard guard;
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
+  if (!o.grid.vary.empty()) {
+    return Failed(err, model::BadInput("--vary", "simulate runs one study's model; run it once "
+                                                 "for each scenario"));
+  }
   std::uint64_t seed = 0;
   if (!ParseSeed(o.seed, seed)) {
     return Failed(err, model::BadInput("--seed", "'" + o.seed +

@@ -1,0 +1,214 @@
+#include "plan/scenario_command.h"
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <utility>
+
+#include "output/scenario_output.h"
+#include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
+#include "plan/option_checks.h"
+#include "results/scenario_columns.h"
+
+#ifndef DERUVIVE_VERSION
+#define DERUVIVE_VERSION "unknown"
+#endif
+
+namespace deruvive::plan {
+namespace {
+
+using model::Quantity;
+
+bool WithExact(const std::vector<Method>& methods) {
+  for (const Method m : methods) {
+    if (m == Method::kExact) return true;
+  }
+  return false;
+}
+
+std::optional<double> TypedArea(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  const Parsed<double> parsed = ParseFractions(*text, "an area", model::kFractions);
+  if (!parsed.error.empty() || parsed.values.size() != 1) return std::nullopt;
+  return parsed.values.front();
+}
+
+// "" or the message that refuses a request of more rows than kMostRows without --large.
+std::string RowsError(const model::Design& d, std::size_t scenarios, bool sizeCommand,
+                      bool large) {
+  return LargeRequestError({{scenarios, "scenario", "scenarios"},
+                            {d.tests.size(), "test", "tests"},
+                            {d.methods.size(), "method", "methods"},
+                            {d.alphas.size(), "alpha level", "alpha levels"},
+                            sizeCommand ? Factor{d.targets.size(), "target power", "target powers"}
+                                        : Factor{d.negativeCases.size(), "size", "sizes"}},
+                           kMostRows, "result rows", large);
+}
+
+// The sizes that a size search found.
+std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
+  std::vector<int> sizes;
+  for (const planning::SizeRow& row : rows) {
+    if (row.result.outcome == planning::SizeResult::Outcome::kFound) {
+      sizes.push_back(row.result.negativeCases);
+    }
+  }
+  return sizes;
+}
+
+// The rows of every scenario, one after the other, and where each begins.
+struct ScenarioGrid {
+  std::vector<planning::PowerRow> power;
+  std::vector<planning::SizeRow> size;
+  std::vector<std::size_t> firstRow{0};
+  std::vector<std::vector<std::string>> warnings;
+};
+
+}  // namespace
+
+model::ScenarioBase ScenarioBaseOf(const StudyFlags& flags, const model::Model& model) {
+  return {model, {TypedArea(flags.areaX), TypedArea(flags.areaY)}};
+}
+
+model::Result<std::vector<model::Model>> ScenarioModels(const model::ScenarioBase& base,
+                                                        const Scenarios& scenarios) {
+  std::vector<model::Model> models;
+  models.reserve(scenarios.count());
+  for (std::size_t s = 0; s < scenarios.count(); ++s) {
+    model::Result<model::Model> made = model::ScenarioModel(
+        base, scenarios.SettingsOf(s), "--vary scenario " + scenarios.LabelOf(s));
+    if (!made.ok()) return made.error();
+    models.push_back(std::move(made).value());
+  }
+  return models;
+}
+
+std::optional<model::PlanError> TotalsError(const Options& o, const Scenarios& scenarios) {
+  if (o.totalSizes.empty()) return std::nullopt;
+  for (const VariedQuantity& v : scenarios.varied) {
+    if (v.quantity == Quantity::kRatio || v.quantity == Quantity::kPrevalence) {
+      return model::BadInput("--total-sizes",
+                             std::string("the totals are met at one ratio, and --vary ") +
+                                 model::Name(v.quantity) +
+                                 " changes it: give numbers of negative cases with --sizes");
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ScenarioWarnings(const std::vector<std::vector<std::string>>& warnings,
+                                          const std::vector<std::string>& labels) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::size_t>> scenariosOf;
+  for (std::size_t s = 0; s < warnings.size(); ++s) {
+    for (const std::string& w : warnings[s]) {
+      std::vector<std::size_t>& in = scenariosOf[w];
+      if (in.empty()) order.push_back(w);
+      if (in.empty() || in.back() != s) in.push_back(s);
+    }
+  }
+  std::vector<std::string> lines;
+  for (const std::string& w : order) {
+    const std::vector<std::size_t>& in = scenariosOf[w];
+    if (in.size() == warnings.size()) {
+      lines.push_back(w);
+    } else if (in.size() == 1) {
+      lines.push_back("in scenario " + labels[in.front()] + ": " + w);
+    } else {
+      lines.push_back("in " + std::to_string(in.size()) + " of " +
+                      std::to_string(warnings.size()) + " scenarios, the first " +
+                      labels[in.front()] + ": " + w);
+    }
+  }
+  return lines;
+}
+
+Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  model::Result<Prepared> prepared = PrepareRequest(o, true);
+  if (!prepared.ok()) return Failed(err, prepared.error());
+  model::Result<Scenarios> scenarios = ParseScenarios(o.vary, prepared.value().notes);
+  if (!scenarios.ok()) return Failed(err, scenarios.error());
+  const model::Design& design = prepared.value().design;
+  const std::size_t count = scenarios.value().count();
+  if (std::string e = RowsError(design, count, sizeCommand, o.large); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  if (!o.plot.empty()) {
+    return Failed(err, model::BadInput("--plot", "is not drawn for --vary in this version"));
+  }
+  if (auto e = TotalsError(o, scenarios.value())) return Failed(err, *e);
+  const model::Result<model::Model> study = ReadStudy(o.study);
+  if (!study.ok()) return Failed(err, study.error());
+  if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  const model::Result<std::vector<model::Model>> models =
+      ScenarioModels(ScenarioBaseOf(o.study, study.value()), scenarios.value());
+  if (!models.ok()) return Failed(err, models.error());
+  WriteNotes(prepared.value(), err);
+
+  auto rows = std::make_shared<results::ScenarioRows>();
+  for (const VariedQuantity& v : scenarios.value().varied) rows->quantities.push_back(v.quantity);
+  output::ScenarioPlan plan{output::PlanContext{sizeCommand ? "size" : "power",
+                                                DERUVIVE_VERSION,
+                                                o.study.file,
+                                                study.value(),
+                                                design,
+                                                {},
+                                                described.names,
+                                                described.fpfsPlaced},
+                            {},
+                            models.value(),
+                            rows,
+                            {}};
+  ScenarioGrid grid;
+  const bool exact = WithExact(design.methods);
+  for (std::size_t s = 0; s < count; ++s) {
+    const std::string label = scenarios.value().LabelOf(s);
+    const model::Result<planning::PowerModel> made =
+        planning::PowerModel::Make(plan.models[s], exact);
+    if (!made.ok()) {
+      const std::string prefix = "--vary scenario " + label + ": ";
+      return Failed(err, made.error(), prefix.c_str());
+    }
+    std::vector<std::string> warnings = StudyWarnings(made.value(), design.methods, described.names);
+    std::vector<int> sizes = design.negativeCases;
+    if (sizeCommand) {
+      std::vector<planning::SizeRow> found = planning::SizeGrid(made.value(), design);
+      sizes = FoundSizes(found);
+      grid.size.insert(grid.size.end(), found.begin(), found.end());
+    } else {
+      std::vector<planning::PowerRow> computed = planning::PowerGrid(made.value(), design);
+      grid.power.insert(grid.power.end(), computed.begin(), computed.end());
+    }
+    if (auto w = SmallStudyWarning(o, plan.models[s], design.methods.front(), sizes)) {
+      warnings.push_back(*w);
+    }
+    grid.warnings.push_back(std::move(warnings));
+    grid.firstRow.push_back(sizeCommand ? grid.size.size() : grid.power.size());
+    plan.labels.push_back(label);
+    plan.texts.push_back(scenarios.value().TextsOf(s));
+    std::vector<double> values;
+    for (const model::Setting& setting : scenarios.value().SettingsOf(s)) {
+      values.push_back(setting.decimal);
+    }
+    rows->values.push_back(std::move(values));
+  }
+  rows->firstRow = grid.firstRow;
+  plan.base.warnings = ScenarioWarnings(grid.warnings, plan.labels);
+  if (prepared.value().format != output::Format::kJson) {
+    for (const std::string& w : plan.base.warnings) err << "deruvive-plan: warning: " << w << "\n";
+  }
+  if (sizeCommand) {
+    output::WriteSizeScenarios(out, prepared.value().format, plan,
+                               results::Share(std::move(grid.size)));
+  } else {
+    output::WritePowerScenarios(out, prepared.value().format, plan,
+                                results::Share(std::move(grid.power)));
+  }
+  return Finish(out, err);
+}
+
+}  // namespace deruvive::plan
