@@ -65,6 +65,21 @@ struct ScenarioGrid {
   std::vector<std::vector<std::string>> warnings;
 };
 
+// Warnings that differ only in a number (a standard error of 32.1 % in one
+// scenario, 32.2 % in the next) could fill the screen: the first few are
+// written, and how many more there are.
+constexpr std::size_t kMostWarningLines = 10;
+
+void WriteWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
+  for (std::size_t i = 0; i < warnings.size() && i < kMostWarningLines; ++i) {
+    err << "deruvive-plan: warning: " << warnings[i] << "\n";
+  }
+  if (warnings.size() > kMostWarningLines) {
+    err << "deruvive-plan: warning: " << warnings.size() - kMostWarningLines
+        << " more warnings of the scenarios are left out here; --format json lists them all\n";
+  }
+}
+
 }  // namespace
 
 model::ScenarioBase ScenarioBaseOf(const StudyFlags& flags, const model::Model& model) {
@@ -198,9 +213,7 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   }
   rows->firstRow = grid.firstRow;
   plan.base.warnings = ScenarioWarnings(grid.warnings, plan.labels);
-  if (prepared.value().format != output::Format::kJson) {
-    for (const std::string& w : plan.base.warnings) err << "deruvive-plan: warning: " << w << "\n";
-  }
+  if (prepared.value().format != output::Format::kJson) WriteWarnings(plan.base.warnings, err);
   if (sizeCommand) {
     output::WriteSizeScenarios(out, prepared.value().format, plan,
                                results::Share(std::move(grid.size)));
