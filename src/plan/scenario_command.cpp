@@ -9,6 +9,7 @@
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
+#include "plan/scenario_plot.h"
 #include "results/scenario_columns.h"
 
 #ifndef DERUVIVE_VERSION
@@ -149,8 +150,14 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   if (std::string e = RowsError(design, count, sizeCommand, o.large); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
-  if (!o.plot.empty()) {
-    return Failed(err, model::BadInput("--plot", "is not drawn for --vary in this version"));
+  if (std::string e = PlotFormatError(o.plot); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
+  const bool plotted = !o.plot.empty();
+  if (plotted) {
+    if (auto e = ScenarioPlotError(design, count)) return Failed(err, *e);
   }
   if (auto e = TotalsError(o, scenarios.value())) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
@@ -178,7 +185,10 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
                             models.value(),
                             rows,
                             {}};
+  const PlotKind plotKind = sizeCommand ? PlotKind::kSize : PlotKind::kPower;
+  if (auto e = PlotPageError(plotRequest.value(), plan.base, plotKind)) return Failed(err, *e);
   ScenarioGrid grid;
+  std::vector<planning::PowerModel> plottedModels;
   const bool exact = WithExact(design.methods);
   for (std::size_t s = 0; s < count; ++s) {
     const std::string label = scenarios.value().LabelOf(s);
@@ -202,6 +212,7 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
       warnings.push_back(*w);
     }
     grid.warnings.push_back(std::move(warnings));
+    if (plotted) plottedModels.push_back(made.value());
     grid.firstRow.push_back(sizeCommand ? grid.size.size() : grid.power.size());
     plan.labels.push_back(label);
     plan.texts.push_back(scenarios.value().TextsOf(s));
@@ -214,14 +225,21 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   rows->firstRow = grid.firstRow;
   plan.base.warnings = ScenarioWarnings(grid.warnings, plan.labels);
   if (prepared.value().format != output::Format::kJson) WriteWarnings(plan.base.warnings, err);
+  std::string plotError;
   if (sizeCommand) {
-    output::WriteSizeScenarios(out, prepared.value().format, plan,
-                               results::Share(std::move(grid.size)));
+    const auto sizeRows = results::Share(std::move(grid.size));
+    output::WriteSizeScenarios(out, prepared.value().format, plan, sizeRows);
+    if (plotted) plotError = WriteScenarioSizePlot(plotRequest.value(), plottedModels, plan, *sizeRows);
   } else {
-    output::WritePowerScenarios(out, prepared.value().format, plan,
-                                results::Share(std::move(grid.power)));
+    const auto powerRows = results::Share(std::move(grid.power));
+    output::WritePowerScenarios(out, prepared.value().format, plan, powerRows);
+    if (plotted) {
+      plotError = WriteScenarioPowerPlot(plotRequest.value(), plottedModels, plan, *powerRows);
+    }
   }
-  return Finish(out, err);
+  Ending written = Finish(out, err);
+  if (!plotError.empty()) return Failed(err, model::NoResult(plotError));
+  return written;
 }
 
 }  // namespace deruvive::plan

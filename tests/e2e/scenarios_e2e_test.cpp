@@ -214,6 +214,41 @@ TEST(Scenarios, TextNamesEachScenarioAndSizeIsOneTable) {
                                             "  0.9    0.2         ", "  0.9    0.4         "}));
 }
 
+// Each curve is one <path> with round joins (plot.h): one per scenario,
+// method and test.
+TEST(Scenarios, ThePlotDrawsOneCurvePerScenario) {
+  Workspace w;
+  const PlanOutcome power = RunPlan(w, "power --sizes 25:500:25" + Joined(kByArea) + kGrid +
+                                           " --vary auc-y=0.7,0.75,0.8 --plot power.svg");
+  ASSERT_EQ(power.status, 0) << power.err;
+  const std::string svg = w.Read("power.svg");
+  EXPECT_EQ(Count(svg, "stroke-linejoin:round"), 3 * 2 * 2);
+  const PlanOutcome size = RunPlan(w, "size" + Joined(kByArea) +
+                                          " --tests area --alpha 0.05 --vary r-negative=0.2,0.6 "
+                                          "--plot size.svg");
+  ASSERT_EQ(size.status, 0) << size.err;
+  EXPECT_EQ(Count(w.Read("size.svg"), "stroke-linejoin:round"), 2);
+  const struct {
+    std::string request;
+    std::string says;
+  } refused[] = {
+      {" --vary auc-y=0.7,0.8 --plot p.svg",
+       "deruvive-plan: --plot: with --vary the plot draws one curve per scenario at one alpha "
+       "level: give one with --alpha\n"},
+      {" --alpha 0.05 --vary auc-y=0.6:0.96:0.04 --plot p.svg",
+       "deruvive-plan: --plot: with --vary the plot tells at most 8 scenarios apart by colour, "
+       "not 10: vary fewer values\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.request);
+    const PlanOutcome out = RunPlan(w, "power" + Joined(kByArea) + c.request);
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.err, c.says);
+    EXPECT_FALSE(w.Exists("p.svg"));
+  }
+}
+
 TEST(Scenarios, RefusalsAreOneLineAndStatusTwo) {
   Workspace w;
   const std::string study = "power --sizes 50" + Joined(kByArea);
