@@ -66,12 +66,14 @@ struct ScenarioGrid {
   std::vector<std::vector<std::string>> warnings;
 };
 
+}  // namespace
+
 // Warnings that differ only in a number (a standard error of 32.1 % in one
 // scenario, 32.2 % in the next) could fill the screen: the first few are
 // written, and how many more there are.
 constexpr std::size_t kMostWarningLines = 10;
 
-void WriteWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
+void WriteScenarioWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
   for (std::size_t i = 0; i < warnings.size() && i < kMostWarningLines; ++i) {
     err << "deruvive-plan: warning: " << warnings[i] << "\n";
   }
@@ -80,8 +82,6 @@ void WriteWarnings(const std::vector<std::string>& warnings, std::ostream& err) 
         << " more warnings of the scenarios are left out here; --format json lists them all\n";
   }
 }
-
-}  // namespace
 
 model::ScenarioBase ScenarioBaseOf(const StudyFlags& flags, const model::Model& model) {
   return {model, {TypedArea(flags.areaX), TypedArea(flags.areaY)}};
@@ -224,7 +224,7 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   }
   rows->firstRow = grid.firstRow;
   plan.base.warnings = ScenarioWarnings(grid.warnings, plan.labels);
-  if (prepared.value().format != output::Format::kJson) WriteWarnings(plan.base.warnings, err);
+  if (prepared.value().format != output::Format::kJson) WriteScenarioWarnings(plan.base.warnings, err);
   std::string plotError;
   if (sizeCommand) {
     const auto sizeRows = results::Share(std::move(grid.size));

@@ -36,4 +36,8 @@ std::optional<model::PlanError> TotalsError(const Options& o, const Scenarios& s
 std::vector<std::string> ScenarioWarnings(const std::vector<std::vector<std::string>>& warnings,
                                           const std::vector<std::string>& labels);
 
+// Writes the first 10 of `warnings` on `err` as warning lines, then how many
+// more there are.
+void WriteScenarioWarnings(const std::vector<std::string>& warnings, std::ostream& err);
+
 }  // namespace deruvive::plan

@@ -22,6 +22,8 @@
 #include "plan/command_options.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_command.h"
+#include "plan/scenarios.h"
 #include "simulation/simulation.h"
 
 #ifndef DERUVIVE_VERSION
@@ -220,14 +222,109 @@ std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
       kMostRows, "result rows", o.grid.large);
 }
 
+// The line that says which signal stopped a run, and how much of it was done.
+void WriteInterruption(const simulation::SimulationResult& result, std::ostream& err) {
+  const int signal = stopSignal.load(std::memory_order_relaxed);
+  err << "deruvive-plan: interrupted by " << SignalName(signal) << ": " << result.studiesDone
+      << " of " << result.studiesRequested << " studies simulated; the results are partial\n";
+}
+
+// simulate over the scenarios of --vary: each scenario's studies are drawn
+// from the same seed, as a run of that scenario's model alone draws them, so
+// that any scenario can be checked, or extended, by itself. A signal ends
+// the scenario under way and the run: the scenarios done, and the part done
+// of that one, are reported.
+Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t seed,
+                    std::ostream& out, std::ostream& err) {
+  model::Result<Scenarios> scenarios = ParseScenarios(o.grid.vary, prepared.notes);
+  if (!scenarios.ok()) return Failed(err, scenarios.error());
+  model::Design& design = prepared.design;
+  const std::size_t count = scenarios.value().count();
+  if (std::string error = LargeRequestError(
+          {{count, "scenario", "scenarios"},
+           {design.negativeCases.size(), "size", "sizes"},
+           {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+          kMostStudies, "simulated studies", o.grid.large);
+      !error.empty()) {
+    return Failed(err, model::BadInput("", std::move(error)));
+  }
+  if (!o.grid.plot.empty()) {
+    return Failed(err, model::BadInput("--plot", "simulate with --vary draws no plot: run a "
+                                                 "scenario by itself to plot it"));
+  }
+  if (auto e = TotalsError(o.grid, scenarios.value())) return Failed(err, *e);
+  const model::Result<model::Model> read = ReadStudy(o.grid.study);
+  if (!read.ok()) return Failed(err, read.error());
+  if (auto e = ApplyTotals(prepared, read.value(), Method::kExact)) return Failed(err, *e);
+  const StudyDescription described = DescribeStudy(o.grid, prepared, read.value());
+  const model::Result<std::vector<model::Model>> models =
+      ScenarioModels(ScenarioBaseOf(o.grid.study, read.value()), scenarios.value());
+  if (!models.ok()) return Failed(err, models.error());
+  WriteNotes(prepared, err);
+  design.methods = {Method::kApprox, Method::kExact};
+  auto rows = std::make_shared<results::ScenarioRows>();
+  for (const VariedQuantity& v : scenarios.value().varied) rows->quantities.push_back(v.quantity);
+  std::vector<std::string> labels;
+  for (std::size_t s = 0; s < count; ++s) labels.push_back(scenarios.value().LabelOf(s));
+  std::vector<output::SimulationReport> reports;
+  std::vector<results::SimulatedRow> simulated;
+  std::vector<std::vector<std::string>> warnings;
+  for (std::size_t s = 0; s < count; ++s) {
+    const model::Model& scenario = models.value()[s];
+    const model::Model study =
+        o.identicalCurves ? model::WithCurveY(scenario, scenario.x()) : scenario;
+    const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study, true);
+    if (!made.ok()) {
+      const std::string prefix = "--vary scenario " + labels[s] + ": ";
+      return Failed(err, made.error(), prefix.c_str());
+    }
+    output::SimulationReport report{
+        {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design, {}, described.names,
+         described.fpfsPlaced},
+        seed,
+        o.replicates,
+        o.identicalCurves,
+        {},
+        {}};
+    warnings.push_back(StudyWarnings(made.value(), design.methods, described.names));
+    const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
+    report.sizes = request.sizes;
+    report.seeding = request.seeding;
+    report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
+    const std::vector<results::SimulatedRow> done =
+        results::SimulatedRows(made.value(), design, o.replicates, report.result);
+    simulated.insert(simulated.end(), done.begin(), done.end());
+    rows->firstRow.push_back(rows->firstRow.empty() ? 0 : rows->firstRow.back());
+    rows->firstRow.back() = simulated.size();
+    std::vector<double> values;
+    for (const model::Setting& setting : scenarios.value().SettingsOf(s)) {
+      values.push_back(setting.decimal);
+    }
+    rows->values.push_back(std::move(values));
+    reports.push_back(std::move(report));
+    if (!reports.back().result.complete) break;
+  }
+  rows->firstRow.insert(rows->firstRow.begin(), 0);
+  reports.front().context.warnings = ScenarioWarnings(warnings, labels);
+  if (prepared.format != output::Format::kJson) {
+    WriteScenarioWarnings(reports.front().context.warnings, err);
+  }
+  output::WriteSimulationScenarios(out, prepared.format, reports, labels, rows,
+                                   results::Share(std::move(simulated)));
+  Ending ending = Finish(out, err);
+  if (!reports.back().result.complete) {
+    WriteInterruption(reports.back().result, err);
+    err << "deruvive-plan: " << reports.size() << " of " << count
+        << " scenarios simulated (the last in part)\n";
+    ending.signal = stopSignal.load(std::memory_order_relaxed);
+  }
+  return ending;
+}
+
 Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard guard;
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
-  if (!o.grid.vary.empty()) {
-    return Failed(err, model::BadInput("--vary", "simulate runs one study's model; run it once "
-                                                 "for each scenario"));
-  }
   std::uint64_t seed = 0;
   if (!ParseSeed(o.seed, seed)) {
     return Failed(err, model::BadInput("--seed", "'" + o.seed +
@@ -238,6 +335,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (std::string error = SizeOfRunError(design, o); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
+  if (!o.grid.vary.empty()) return RunScenarios(o, prepared.value(), seed, out, err);
   if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }

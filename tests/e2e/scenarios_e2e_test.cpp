@@ -214,6 +214,42 @@ TEST(Scenarios, TextNamesEachScenarioAndSizeIsOneTable) {
                                             "  0.9    0.2         ", "  0.9    0.4         "}));
 }
 
+// Each scenario's studies come from the seed as its own run draws them.
+TEST(Scenarios, SimulateDrawsEachScenarioAsItsOwnRun) {
+  Workspace w;
+  const std::string grid = " --tests area --alpha 0.05 --sizes 60,120 --replicates 40 --seed 5";
+  const PlanOutcome varied = RunPlan(w, "simulate" + Joined(kByArea) + grid +
+                                            " --vary auc-y=0.7,0.75 --format csv");
+  ASSERT_EQ(varied.status, 0) << varied.err;
+  const std::vector<Row> rows = CsvRows(varied.out);
+  ASSERT_EQ(rows.size(), 4u);
+  const char* areas[] = {"0.7", "0.75"};
+  for (std::size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(areas[s]);
+    Flags flags = kByArea;
+    flags["--auc-y"] = areas[s];
+    const PlanOutcome alone = RunPlan(w, "simulate" + Joined(flags) + grid + " --format csv");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::vector<Row> expected = CsvRows(alone.out);
+    ASSERT_EQ(expected.size(), 2u);
+    for (std::size_t r = 0; r < 2; ++r) {
+      Row got = rows[s * 2 + r];
+      EXPECT_EQ(got["vary_auc_y"], areas[s]);
+      got.erase("vary_auc_y");
+      EXPECT_EQ(got, expected[r]);
+    }
+  }
+  const PlanOutcome text = RunPlan(w, "simulate" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.75");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("SCENARIO 1 OF 2: auc-y=0.7\nSTUDY\n", 0), 0u);
+  EXPECT_NE(text.out.find("\nSCENARIO 2 OF 2: auc-y=0.75\nSTUDY\n"), std::string::npos);
+  const auto j = nlohmann::json::parse(
+      RunPlan(w, "simulate" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.75 --format json").out);
+  EXPECT_EQ(j["scenarios"]["count"], 2);
+  EXPECT_EQ(j["fits"][1]["scenario"], "auc-y=0.75");
+  EXPECT_EQ(j["results"][3]["scenario"]["aucY"], 0.75);
+}
+
 // Each curve is one <path> with round joins (plot.h): one per scenario,
 // method and test.
 TEST(Scenarios, ThePlotDrawsOneCurvePerScenario) {
