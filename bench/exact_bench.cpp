@@ -3,7 +3,8 @@
 // (an inversion and the three tests), a whole plan of twelve sizes, the
 // planning command's exact method as the program runs it (the model prepared,
 // then the power grid of the report's twelve sizes, eight tests and three
-// alphas, and one size search), and what the fit of each simulated study asks
+// alphas, and one size search; the size grid for one target and for five),
+// and what the fit of each simulated study asks
 // of this library at every step (the cell model, log-likelihood, score,
 // information, factor and solution, at a model whose X and Y cutoffs differ,
 // as fitted ones do).
@@ -149,6 +150,24 @@ void BM_PlannerExactSizeSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlannerExactSizeSearch)->Arg(5)->Arg(10);
+
+// deruvive-plan size STUDY --method M --alpha 0.05 --power ...: the size grid
+// of the three tests (TPF at an FPF of .2) at one alpha for one target (.8)
+// or five (.5 to .9), on the 10-category model prepared once; arguments: the
+// method (0 approx, 1 exact) and the number of targets.
+void BM_PlannerSizeGridTargets(benchmark::State& state) {
+  const auto powerModel = planning::PowerModel::Make(PlannerModel(10), true);
+  model::Design design;
+  design.methods = {state.range(0) == 0 ? Method::kApprox : Method::kExact};
+  design.tests = {{TestKind::kBivariate, 0.0f}, {TestKind::kArea, 0.0f}, {TestKind::kTpf, 0.2f}};
+  design.alphas = {0.05};
+  design.targets =
+      state.range(1) == 1 ? std::vector<double>{0.8} : std::vector<double>{0.5, 0.6, 0.7, 0.8, 0.9};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(planning::SizeGrid(powerModel.value(), design));
+  }
+}
+BENCHMARK(BM_PlannerSizeGridTargets)->ArgsProduct({{0, 1}, {1, 5}});
 
 }  // namespace
 }  // namespace deruvive::exact

@@ -125,13 +125,23 @@ PreparedPlan PreparePlan(const PlanRequest& request) {
   return plan;
 }
 
+CovarianceResult StudyCovariance(const PreparedModel& model, int negativeCases, int positiveCases) {
+  return CurveCovarianceOf(StudyInformation(model.information, static_cast<double>(negativeCases),
+                                            static_cast<double>(positiveCases)));
+}
+
 std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
                                  int negativeCases, int positiveCases) {
+  return PowerAtSize(model, tests, negativeCases, positiveCases,
+                     StudyCovariance(model, negativeCases, positiveCases));
+}
+
+std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
+                                 int negativeCases, int positiveCases,
+                                 const CovarianceResult& covariance) {
   PlanRow base;
   base.negativeCases = negativeCases;
   base.positiveCases = positiveCases;
-  const CovarianceResult covariance = CurveCovarianceOf(StudyInformation(
-      model.information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
   const CurveCovariance& s = covariance.covariance;
   std::vector<PlanRow> rows;
   rows.reserve(tests.tests.size() * tests.alphas.size());

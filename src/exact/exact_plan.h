@@ -99,6 +99,15 @@ PreparedPlan PreparePlan(const PlanRequest& request);
 // order, each for every alpha in order (the planning command's exact method).
 std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
                                  int negativeCases, int positiveCases);
+// The covariance of the curve parameters' estimates in that study: the part
+// of PowerAtSize that every test and alpha share, and nearly all of its time
+// (an inversion of the study's information).
+CovarianceResult StudyCovariance(const PreparedModel& model, int negativeCases, int positiveCases);
+// PowerAtSize from the study's covariance, StudyCovariance of the same
+// numbers of cases: the same rows to the last bit.
+std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,
+                                 int negativeCases, int positiveCases,
+                                 const CovarianceResult& covariance);
 // The same with the positive cases of `negativeCases` at the plan's ratio.
 std::vector<PlanRow> PowerAtSize(const PreparedPlan& plan, int negativeCases);
 PlanResult ExactPlan(const PlanRequest& request);

@@ -69,6 +69,9 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
     return Failed(err, *e);
   }
   const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  if (std::string e = PlotModuleError(o.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Result<planning::PowerModel> made =
       planning::PowerModel::Make(study.value(), WithExact(design.methods));

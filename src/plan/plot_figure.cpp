@@ -15,6 +15,7 @@
 
 #include "exact/curve_tests.h"
 #include "numeric/fixed_field.h"
+#include "output/plot/plot_module.h"
 
 namespace deruvive::plan {
 namespace {
@@ -238,7 +239,7 @@ void KeepMarkersOnTheCurves(plot::Figure& figure) {
 }
 
 std::string Written(const plot::Figure& figure, const std::string& path) {
-  const plot::PlotError error = plot::WritePlot(figure, path);
+  const plot::PlotError error = plot::WritePlotWithModule(figure, path);
   return error.ok() ? "" : error.message;
 }
 
@@ -279,6 +280,12 @@ int AtLeast(double points, const PlotRequest& request, bool png) {
 std::string PlotFormatError(const std::string& path) {
   if (path.empty() || plot::FormatFromPath(path)) return "";
   return "--plot: '" + path + "' must end in .svg, .png or .pdf";
+}
+
+std::string PlotModuleError(const std::string& path) {
+  if (path.empty()) return "";
+  const plot::PlotError error = plot::CheckPlotModule(path);
+  return error.ok() ? "" : error.message;
 }
 
 model::Result<PlotRequest> MakePlotRequest(const std::string& path, const PlotFlags& flags) {
@@ -329,7 +336,10 @@ std::optional<model::PlanError> PlotPageError(const PlotRequest& request,
   if (request.path.empty()) return std::nullopt;
   const bool png = plot::FormatFromPath(request.path) == plot::PlotFormat::kPng;
   const plot::Figure frame = FigureFrame(request, context, kind);
-  const plot::PageSize least = plot::MinimumPageSize(frame);
+  plot::PageSize least;
+  if (plot::PlotError e = plot::MinimumPageSizeWithModule(frame, request.path, least); !e.ok()) {
+    return model::NoResult(std::move(e.message));
+  }
   if (request.given.width > 0 && request.page.width < least.width) {
     return model::BadInput("--width", Given(request.given.width, png) +
                                           " is too narrow for the plot: give at least " +
@@ -344,7 +354,10 @@ std::optional<model::PlanError> PlotPageError(const PlotRequest& request,
                                            std::to_string(AtLeast(least.height, request, png)));
   }
   if (!png) return std::nullopt;
-  const plot::PageSize page = plot::FigurePageSize(frame);
+  plot::PageSize page;
+  if (plot::PlotError e = plot::FigurePageSizeWithModule(frame, request.path, page); !e.ok()) {
+    return model::NoResult(std::move(e.message));
+  }
   if (page.pixelWidth > kMostPlotPixels || page.pixelHeight > kMostPlotPixels) {
     const char* flag = request.given.dpi > 0 ? "--dpi" : "--width";
     return model::BadInput(flag, "the plot would be " + std::to_string(page.pixelWidth) + " x " +

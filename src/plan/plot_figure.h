@@ -18,6 +18,9 @@ namespace deruvive::plan {
 // "" when `path` is empty or names a format a plot can be written in, else
 // the message for --plot.
 std::string PlotFormatError(const std::string& path);
+// "" when `path` is empty or the plotting module can draw it, else why not
+// (naming the module): checked before anything is computed or printed.
+std::string PlotModuleError(const std::string& path);
 
 // What the size axis counts: the actually negative cases, or all cases
 // (negative + positive, as each method counts them).
@@ -59,7 +62,8 @@ enum class PlotKind { kPower, kSize, kSimulation };
 // The kBadInput error of --width, --height or --dpi when the page asked for
 // is too small for the figure of this context (its title, legend and
 // panels), or too large in pixels; nothing when it holds it. Known before
-// any power is computed.
+// any power is computed. The figure is measured by the plotting module: one
+// that cannot be loaded is a kNoResult error naming it.
 std::optional<model::PlanError> PlotPageError(const PlotRequest& request,
                                               const output::PlanContext& context, PlotKind kind);
 

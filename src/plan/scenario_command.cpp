@@ -169,6 +169,9 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   const model::Result<std::vector<model::Model>> models =
       ScenarioModels(ScenarioBaseOf(o.study, study.value()), scenarios.value());
   if (!models.ok()) return Failed(err, models.error());
+  if (std::string e = PlotModuleError(o.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
   WriteNotes(prepared.value(), err);
 
   auto rows = std::make_shared<results::ScenarioRows>();

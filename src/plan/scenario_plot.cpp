@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "output/plot/plot_module.h"
 #include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::plan {
@@ -63,7 +64,7 @@ plot::Figure Merged(std::vector<plot::Figure> figures, const output::ScenarioPla
 }
 
 std::string Written(const plot::Figure& figure, const std::string& path) {
-  const plot::PlotError error = plot::WritePlot(figure, path);
+  const plot::PlotError error = plot::WritePlotWithModule(figure, path);
   return error.ok() ? "" : error.message;
 }
 

@@ -346,6 +346,9 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   // The studies are drawn with the exact method's counts, so totals are met with them.
   if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
   const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
+  if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
+    return Failed(err, model::NoResult(std::move(error)));
+  }
   WriteNotes(prepared.value(), err);
   const model::Model study =
       o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
@@ -353,15 +356,14 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  output::SimulationReport report{
-      {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
-       StudyWarnings(powerModel, design.methods, described.names), described.names,
-       described.fpfsPlaced},
-      seed,
-      o.replicates,
-      o.identicalCurves,
-      {},
-      {}};
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+                                   StudyWarnings(powerModel, design.methods, described.names),
+                                   described.names, described.fpfsPlaced},
+                                  seed,
+                                  o.replicates,
+                                  o.identicalCurves,
+                                  {},
+                                  {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
     return Failed(err, *e);
   }

@@ -1,6 +1,7 @@
 #include "planning/planning.h"
 
 #include <cmath>
+#include <vector>
 
 namespace deruvive::planning {
 namespace {
@@ -20,12 +21,43 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
              : SizeResult::Outcome::kNoEffect;
 }
 
-}  // namespace
+// The powers of one test at one alpha by one method, each size evaluated once
+// however many searches ask for it: the searches for several targets follow
+// their own steps, and share every size their steps have in common (all of
+// the doubling up to the smaller answer, and the bisection's first steps
+// where the answers are near). The exact method's covariance of each study
+// comes from `covariances`, which the searches of every test and alpha share.
+class SearchedPowers {
+ public:
+  SearchedPowers(const PowerModel& model, Method method, const Test& test, Alternative alternative,
+                 double alpha, StudyCovariances& covariances)
+      : query_(model, method, {test}, alternative, {alpha}), covariances_(covariances) {}
 
-SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target) {
-  const PowerQuery query(model, method, {test}, alternative, {alpha});
-  const auto power = [&](int n) { return query.At(n).front(); };
+  // A search evaluates a few dozen sizes at most (two per doubling of the
+  // answer), so they are looked up in a plain list: an approximate power
+  // takes no longer to compute than a tree would take to find it.
+  double At(int negativeCases) {
+    for (const Evaluated& e : powers_) {
+      if (e.negativeCases == negativeCases) return e.power;
+    }
+    const double power = query_.At(negativeCases, covariances_).front();
+    powers_.push_back({negativeCases, power});
+    return power;
+  }
+
+ private:
+  struct Evaluated {
+    int negativeCases = 0;
+    double power = 0.0;
+  };
+  PowerQuery query_;
+  StudyCovariances& covariances_;
+  std::vector<Evaluated> powers_;
+};
+
+SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
+                      Alternative alternative, double target, SearchedPowers& powers) {
+  const auto power = [&](int n) { return powers.At(n); };
   SizeResult result;
   int low = 0;  // the largest size known not to reach the target (0: none tried)
   int high = 1;
@@ -57,6 +89,29 @@ SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test
   result.positiveCases = StudyOf(model.model(), method, high).positiveCases;
   result.power = highPower;
   return result;
+}
+
+// SmallestSize for each of `targets` in turn, sharing one query's powers.
+std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
+                                      Alternative alternative, double alpha,
+                                      const std::vector<double>& targets,
+                                      StudyCovariances& covariances) {
+  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
+  std::vector<SizeResult> results;
+  results.reserve(targets.size());
+  for (const double target : targets) {
+    results.push_back(SearchSize(model, method, test, alternative, target, powers));
+  }
+  return results;
+}
+
+}  // namespace
+
+SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
+                        Alternative alternative, double alpha, double target) {
+  StudyCovariances covariances;
+  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
+  return SearchSize(model, method, test, alternative, target, powers);
 }
 
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
@@ -95,13 +150,15 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
 
 std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
   std::vector<SizeRow> rows;
+  StudyCovariances covariances;  // of the exact method's studies
   for (const Test& test : design.tests) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
-        for (const double target : design.targets) {
-          rows.push_back({test, alternative, method, alpha, target,
-                          SmallestSize(model, method, test, alternative, alpha, target)});
+        const std::vector<SizeResult> found =
+            SmallestSizes(model, method, test, alternative, alpha, design.targets, covariances);
+        for (std::size_t t = 0; t < design.targets.size(); ++t) {
+          rows.push_back({test, alternative, method, alpha, design.targets[t], found[t]});
         }
       }
     }

@@ -16,6 +16,7 @@
 // A power that cannot be computed is NaN (see records/core_status.h).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,10 @@ class PowerModel {
   std::optional<exact::PreparedModel> exact_;
 };
 
+// The exact method's covariance of the curve parameters' estimates in the
+// study of each number of negative cases, for one PowerModel.
+using StudyCovariances = std::map<int, exact::CovarianceResult>;
+
 // The powers of a fixed list of tests at fixed alphas by one method, for any
 // size: what a grid or a size search asks of the model many times, with the
 // critical values and the tests' constants formed once.
@@ -91,8 +96,14 @@ class PowerQuery {
              Alternative alternative, std::vector<double> alphas);
   // Every test (outer) at every alpha (inner); NaN where PowerModel::Power is.
   std::vector<double> At(int negativeCases) const;
+  // The same, the exact method's covariance of each study taken from
+  // `covariances`, or computed and kept there: queries of one PowerModel
+  // may share one, so that the studies they have in common are inverted once.
+  std::vector<double> At(int negativeCases, StudyCovariances& covariances) const;
 
  private:
+  std::vector<double> Powers(int negativeCases, StudyCovariances* covariances) const;
+
   const PowerModel& model_;
   Method method_;
   std::vector<Test> tests_;
@@ -150,7 +161,10 @@ struct SizeRow {
 
 // Every test x method x alpha x size of the design, in that nesting order.
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design);
-// Every test x method x alpha x target of the design.
+// Every test x method x alpha x target of the design, each row's result the
+// SmallestSize of its own to the last bit: the targets of one test, method
+// and alpha share their searches' powers, each size evaluated once, and the
+// searches of the exact method the covariance of each study.
 std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design);
 
 }  // namespace deruvive::planning

@@ -79,10 +79,32 @@ PowerQuery::PowerQuery(const PowerModel& model, Method method, std::vector<Test>
   }
 }
 
+namespace {
+
+// The study's covariance, from `covariances` when it holds it, computed and
+// kept there when it does not; computed alone without them.
+exact::CovarianceResult CovarianceOf(const exact::PreparedModel& model, int negativeCases,
+                                     int positiveCases, StudyCovariances* covariances) {
+  if (covariances == nullptr) return exact::StudyCovariance(model, negativeCases, positiveCases);
+  const auto [entry, inserted] = covariances->try_emplace(negativeCases);
+  if (inserted) entry->second = exact::StudyCovariance(model, negativeCases, positiveCases);
+  return entry->second;
+}
+
+}  // namespace
+
 // The approximate method: the report's own computation for each test and
 // alpha. The exact method: the exact plan's rows of the study, whose status
 // is kOk or whose power is NaN.
 std::vector<double> PowerQuery::At(int negativeCases) const {
+  return Powers(negativeCases, nullptr);
+}
+
+std::vector<double> PowerQuery::At(int negativeCases, StudyCovariances& covariances) const {
+  return Powers(negativeCases, &covariances);
+}
+
+std::vector<double> PowerQuery::Powers(int negativeCases, StudyCovariances* covariances) const {
   const StudySize study = StudyOf(model_.model_, method_, negativeCases);
   std::vector<double> powers;
   powers.reserve(tests_.size() * alphas_.size());
@@ -91,8 +113,10 @@ std::vector<double> PowerQuery::At(int negativeCases) const {
     return powers;
   }
   if (method_ == Method::kExact) {
-    for (const exact::PlanRow& row :
-         exact::PowerAtSize(*model_.exact_, *exact_, negativeCases, study.positiveCases)) {
+    const exact::CovarianceResult covariance =
+        CovarianceOf(*model_.exact_, negativeCases, study.positiveCases, covariances);
+    for (const exact::PlanRow& row : exact::PowerAtSize(*model_.exact_, *exact_, negativeCases,
+                                                        study.positiveCases, covariance)) {
       powers.push_back(row.status == exact::Status::kOk ? row.power : kNotComputable);
     }
     return powers;

@@ -1,7 +1,8 @@
 // The planning layer: how each method counts the positive cases of a study,
 // which studies get a power, why a size search finds no size, and that the
 // approximate method gives nothing from a covariance that is not positive
-// definite.
+// definite; that the size grid's searches share their powers and not their
+// answers.
 #include "planning/planning.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "evaluation/evaluation.h"
 #include "support/example_model.h"
@@ -212,6 +214,64 @@ TEST(PowerModel, NoApproximatePowerFromACovarianceThatIsNotPositiveDefinite) {
   EXPECT_EQ(
       SmallestSize(model, Method::kExact, kBivariate, Alternative::kTwoSided, 0.05, 0.8).outcome,
       Outcome::kFound);
+}
+
+// The size grid's searches share their powers (the targets of one test,
+// method and alpha) and the exact method's covariance of each study (all of
+// them): each row must be its own search's answer to the last bit, and meet
+// the size search's definition (the size reaches the target, the size one
+// below does not, by the power the model gives each), whatever the targets'
+// order, for every outcome: found, no effect, beyond the limit, not
+// computable.
+TEST(SizeGrid, EachRowIsTheAnswerOfItsOwnSearch) {
+  struct Case {
+    const char* what;
+    Model model;
+  };
+  const std::array<Case, 5> cases{{
+      {"example", support::ModelOf(support::ExampleParameters())},
+      {"ten categories", support::ModelOf(support::MakeParameters(
+                             1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
+                             {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f},
+                             {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}))},
+      {"ratio 0.01", ExampleWithRatio(0.01f)},
+      {"nearly equal areas", Curves(1, 1, 0.70711f, 0.0001f)},
+      {"not positive definite", support::ModelOf(NotPositiveDefiniteSet())},
+  }};
+  Design design;
+  design.tests = {kBivariate, kArea, kTpf, {TestKind::kTpf, 0.3f}};
+  design.methods = {Method::kApprox, Method::kExact};
+  design.alphas = {0.05, 0.01};
+  design.targets = {0.9, 0.051, 0.5, 0.999999, 0.8, 0.3, 0.81};
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const Case& c : cases) {
+    const PowerModel model = Made(c.model);
+    for (const Alternative alternative : {Alternative::kTwoSided, Alternative::kYGreater}) {
+      design.alternative = alternative;
+      const std::vector<SizeRow> rows = SizeGrid(model, design);
+      ASSERT_EQ(rows.size(), 4u * 2u * 2u * 7u);
+      for (const SizeRow& row : rows) {
+        SCOPED_TRACE(std::string(c.what) + ", " + Name(row.method) + ", " + Name(row.test.kind) +
+                     " " + std::to_string(row.test.fpf) + " " + Name(row.alternative) + ", alpha " +
+                     std::to_string(row.alpha) + ", target " + std::to_string(row.target));
+        const SizeResult own =
+            SmallestSize(model, row.method, row.test, row.alternative, row.alpha, row.target);
+        EXPECT_EQ(row.result.outcome, own.outcome);
+        EXPECT_EQ(row.result.negativeCases, own.negativeCases);
+        EXPECT_EQ(row.result.positiveCases, own.positiveCases);
+        EXPECT_TRUE(same(row.result.power, own.power)) << row.result.power << " " << own.power;
+        if (own.outcome != Outcome::kFound) continue;
+        const auto power = [&](int n) {
+          return model.Power(row.method, row.test, row.alternative, n, row.alpha);
+        };
+        EXPECT_GE(power(own.negativeCases), row.target);
+        EXPECT_EQ(power(own.negativeCases), own.power);
+        if (own.negativeCases > 1) {
+          EXPECT_FALSE(power(own.negativeCases - 1) >= row.target);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

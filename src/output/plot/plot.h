@@ -110,6 +110,7 @@ struct PlotError {
     kInvalidFigure,  // no panels, a series whose vectors differ in length, or a page
                      // smaller than MinimumPageSize: no file is made
     kCannotWrite,    // the file cannot be made or written: nothing is changed
+    kNoBackEnd,      // the plotting module cannot be loaded (plot_module.h): no file is made
   };
   Kind kind = kOk;
   std::string message;

@@ -7,10 +7,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -147,16 +145,6 @@ PlotError CheckFigure(const Figure& figure) {
 }
 
 }  // namespace
-
-std::optional<PlotFormat> FormatFromPath(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".svg") return PlotFormat::kSvg;
-  if (extension == ".png") return PlotFormat::kPng;
-  if (extension == ".pdf") return PlotFormat::kPdf;
-  return std::nullopt;
-}
 
 int PixelsOf(double points, double dpi) {
   return static_cast<int>(std::lround(points * dpi / kPointsPerInch));

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Start-up of the planning command: the wall time of `deruvive-plan --version`
+# and of a one-size `power` run, against a bare C program linked statically
+# that prints the same line as --version (the floor of any process: fork,
+# exec, exit). Builds nothing of the project.
+#
+#   bench/startup.sh PATH_TO_DERUVIVE_PLAN [RUNS] [OTHER_DERUVIVE_PLAN...]
+#
+# Every program named (say, this tree's build and an older one) is timed in
+# the same hyperfine run as the bare program, and each median is printed with
+# its ratio to the bare program's, and so is the mean processor time (user
+# and system; on a busy machine the wall time can be dominated by the wait
+# for a processor, which the processor time leaves out), then the number of shared libraries each
+# program loads at start-up (ldd). The bare program is compiled with cc.
+set -euo pipefail
+
+if [[ $# -lt 1 || ! -x $1 ]]; then
+  echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS] [OTHER_DERUVIVE_PLAN...]" >&2
+  exit 2
+fi
+binaries=("$(realpath "$1")")
+runs=${2:-300}
+for other in "${@:3}"; do binaries+=("$(realpath "$other")"); done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$(dirname "$0")/../examples/STUDY1.DAT" . 2>/dev/null || cat >STUDY1.DAT <<'DATA'
+   1.50000    .80000
+   1.20000   1.10000
+    .30000    .50000
+   1.00000
+   4
+ .10000   .30000   .60000
+   3
+ .20000   .50000
+DATA
+
+# One run of each first, so that a failing program is not timed.
+line=$("${binaries[0]}" --version)
+for binary in "${binaries[@]}"; do
+  if [[ $("$binary" --version) != "$line" ]] ||
+    ! "$binary" power STUDY1.DAT --sizes 100 >/dev/null; then
+    echo "$binary does not run" >&2
+    exit 1
+  fi
+done
+
+printf '#include <stdio.h>\nint main(void) { fputs("%s\\n", stdout); return 0; }\n' "$line" >bare.c
+${CC:-cc} -O2 -static bare.c -o bare-static
+if [[ $(./bare-static) != "$line" ]]; then
+  echo "the bare program does not print the same line" >&2
+  exit 1
+fi
+
+commands=("$work/bare-static")
+for binary in "${binaries[@]}"; do
+  commands+=("$binary --version" "$binary power STUDY1.DAT --sizes 100")
+done
+hyperfine -N --warmup 20 --runs "$runs" --export-json timings.json "${commands[@]}" >/dev/null
+python3 - "${commands[@]}" <<'PY'
+import json, sys
+results = json.load(open("timings.json"))["results"]
+bare = results[0]
+def cpu(r):
+    return r["user"] + r["system"]
+for name, r in zip(sys.argv[1:], results):
+    print(f"wall median {r['median'] * 1e3:.3f} ms {r['median'] / bare['median']:5.2f} x bare, "
+          f"cpu mean {cpu(r) * 1e3:.3f} ms {cpu(r) / cpu(bare):5.2f} x bare  {name}")
+PY
+for binary in "${binaries[@]}"; do
+  echo "$(ldd "$binary" | wc -l) shared objects at start-up (ldd)  $binary"
+done
