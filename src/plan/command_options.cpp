@@ -49,6 +49,7 @@ Examples:
       --categories-x 5 --categories-y 5 --total-sizes 100:400:50 --names "CT,MRI"
   deruvive-plan size --auc-x 0.85 --b-x 0.9 --auc-y 0.80 --r 0.4,0.4 \
       --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
+  deruvive-plan size STUDY.DAT --vary auc-y=0.7:0.8:0.025 --vary r-negative=0.2,0.4,0.6
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 

@@ -211,8 +211,10 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
       std::vector<planning::PowerRow> computed = planning::PowerGrid(made.value(), design);
       grid.power.insert(grid.power.end(), computed.begin(), computed.end());
     }
+    // Its suggestion to simulate ends with the command's flags: the
+    // scenario's own make it simulate the scenario's model.
     if (auto w = SmallStudyWarning(o, plan.models[s], design.methods.front(), sizes)) {
-      warnings.push_back(*w);
+      warnings.push_back(*w + scenarios.value().FlagsOf(s));
     }
     grid.warnings.push_back(std::move(warnings));
     if (plotted) plottedModels.push_back(made.value());

@@ -225,6 +225,15 @@ std::vector<std::string> Scenarios::TextsOf(std::size_t index) const {
   return texts;
 }
 
+std::string Scenarios::FlagsOf(std::size_t index) const {
+  const std::vector<std::string> texts = TextsOf(index);
+  std::string flags;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    flags += " --vary " + std::string(model::Name(varied[k].quantity)) + "=" + texts[k];
+  }
+  return flags;
+}
+
 std::string Scenarios::LabelOf(std::size_t index) const {
   const std::vector<std::string> texts = TextsOf(index);
   std::string label;

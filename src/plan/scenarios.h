@@ -31,6 +31,9 @@ struct Scenarios {
   std::vector<model::Setting> SettingsOf(std::size_t index) const;
   // The text of each varied value of scenario `index`, in the order given.
   std::vector<std::string> TextsOf(std::size_t index) const;
+  // " --vary auc-y=0.85 --vary r-negative=0.4": the flags that run
+  // scenario `index` alone, as a command a message suggests ends with them.
+  std::string FlagsOf(std::size_t index) const;
   // "auc-y=0.85, r-negative=0.4".
   std::string LabelOf(std::size_t index) const;
 };

@@ -38,6 +38,7 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate STUDY.DAT --sizes 100 --vary auc-y=0.75,0.8 --vary r-negative=0.2,0.5
   deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
       --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
 

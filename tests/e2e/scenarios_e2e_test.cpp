@@ -285,6 +285,24 @@ TEST(Scenarios, ThePlotDrawsOneCurvePerScenario) {
   }
 }
 
+// A warning of some scenarios names them, and the simulation it suggests
+// is that of the scenario's model.
+TEST(Scenarios, AWarningNamesItsScenarioAndSimulatesIt) {
+  Workspace w;
+  const PlanOutcome size = RunPlan(w, "size" + Joined(kByCurve) +
+                                          " --tests area --alpha 0.05 --vary a-y=0.5,1.2");
+  ASSERT_EQ(size.status, 0) << size.err;
+  const std::string start = "deruvive-plan: warning: in scenario a-y=0.5: ";
+  ASSERT_EQ(size.err.rfind(start, 0), 0u) << size.err;
+  const std::string line = Lines(size.err).front();
+  const std::string suggested = " --vary a-y=0.5";
+  ASSERT_EQ(line.substr(line.size() - suggested.size()), suggested);
+  const std::string command = line.substr(line.find("deruvive-plan simulate ") + 14);
+  const PlanOutcome simulated = RunPlan(w, command + " --replicates 20 --format csv");
+  EXPECT_EQ(simulated.status, 0) << simulated.err;
+  EXPECT_EQ(CsvRows(simulated.out).front().at("vary_a_y"), "0.5");
+}
+
 TEST(Scenarios, RefusalsAreOneLineAndStatusTwo) {
   Workspace w;
   const std::string study = "power --sizes 50" + Joined(kByArea);
