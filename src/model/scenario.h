@@ -42,9 +42,9 @@ enum class Quantity {
 };
 
 inline constexpr std::array<Quantity, 10> kQuantities{
-    Quantity::kAucX,      Quantity::kAucY,      Quantity::kAX,    Quantity::kAY,
-    Quantity::kBX,        Quantity::kBY,        Quantity::kRNegative,
-    Quantity::kRPositive, Quantity::kRatio,     Quantity::kPrevalence};
+    Quantity::kAucX,  Quantity::kAucY,      Quantity::kAX,        Quantity::kAY,
+    Quantity::kBX,    Quantity::kBY,        Quantity::kRNegative, Quantity::kRPositive,
+    Quantity::kRatio, Quantity::kPrevalence};
 
 // "auc-y", as the option names it.
 const char* Name(Quantity quantity);

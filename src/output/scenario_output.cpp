@@ -30,8 +30,8 @@ nlohmann::json ScenarioEnvelope(const ScenarioPlan& plan) {
   for (const model::Quantity q : plan.rows->quantities) {
     varied.push_back({{"name", model::Name(q)}, {"key", model::JsonKey(q)}});
   }
-  envelope["scenarios"] = {{"count", plan.labels.size()}, {"varied", varied},
-                           {"note", kScenarioNote}};
+  envelope["scenarios"] = {
+      {"count", plan.labels.size()}, {"varied", varied}, {"note", kScenarioNote}};
   return envelope;
 }
 

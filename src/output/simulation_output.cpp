@@ -336,8 +336,8 @@ void WriteSimulationScenarios(std::ostream& out, Format format,
           << labels[s] << "\n";
       const auto first = static_cast<std::ptrdiff_t>(scenarios->firstRow[s]);
       const auto last = static_cast<std::ptrdiff_t>(scenarios->firstRow[s + 1]);
-      WriteText(out, reports[s], std::vector<SimulatedRow>(rows->begin() + first,
-                                                           rows->begin() + last));
+      WriteText(out, reports[s],
+                std::vector<SimulatedRow>(rows->begin() + first, rows->begin() + last));
     }
     return;
   }

@@ -36,8 +36,7 @@ std::optional<double> TypedArea(const std::optional<std::string>& text) {
 }
 
 // "" or the message that refuses a request of more rows than kMostRows without --large.
-std::string RowsError(const model::Design& d, std::size_t scenarios, bool sizeCommand,
-                      bool large) {
+std::string RowsError(const model::Design& d, std::size_t scenarios, bool sizeCommand, bool large) {
   return LargeRequestError({{scenarios, "scenario", "scenarios"},
                             {d.tests.size(), "test", "tests"},
                             {d.methods.size(), "method", "methods"},
@@ -132,9 +131,8 @@ std::vector<std::string> ScenarioWarnings(const std::vector<std::vector<std::str
     } else if (in.size() == 1) {
       lines.push_back("in scenario " + labels[in.front()] + ": " + w);
     } else {
-      lines.push_back("in " + std::to_string(in.size()) + " of " +
-                      std::to_string(warnings.size()) + " scenarios, the first " +
-                      labels[in.front()] + ": " + w);
+      lines.push_back("in " + std::to_string(in.size()) + " of " + std::to_string(warnings.size()) +
+                      " scenarios, the first " + labels[in.front()] + ": " + w);
     }
   }
   return lines;
@@ -201,7 +199,8 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
       const std::string prefix = "--vary scenario " + label + ": ";
       return Failed(err, made.error(), prefix.c_str());
     }
-    std::vector<std::string> warnings = StudyWarnings(made.value(), design.methods, described.names);
+    std::vector<std::string> warnings =
+        StudyWarnings(made.value(), design.methods, described.names);
     std::vector<int> sizes = design.negativeCases;
     if (sizeCommand) {
       std::vector<planning::SizeRow> found = planning::SizeGrid(made.value(), design);
@@ -229,12 +228,14 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   }
   rows->firstRow = grid.firstRow;
   plan.base.warnings = ScenarioWarnings(grid.warnings, plan.labels);
-  if (prepared.value().format != output::Format::kJson) WriteScenarioWarnings(plan.base.warnings, err);
+  if (prepared.value().format != output::Format::kJson)
+    WriteScenarioWarnings(plan.base.warnings, err);
   std::string plotError;
   if (sizeCommand) {
     const auto sizeRows = results::Share(std::move(grid.size));
     output::WriteSizeScenarios(out, prepared.value().format, plan, sizeRows);
-    if (plotted) plotError = WriteScenarioSizePlot(plotRequest.value(), plottedModels, plan, *sizeRows);
+    if (plotted)
+      plotError = WriteScenarioSizePlot(plotRequest.value(), plottedModels, plan, *sizeRows);
   } else {
     const auto powerRows = results::Share(std::move(grid.power));
     output::WritePowerScenarios(out, prepared.value().format, plan, powerRows);

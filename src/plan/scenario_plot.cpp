@@ -52,8 +52,8 @@ plot::Figure Merged(std::vector<plot::Figure> figures, const output::ScenarioPla
     // "Power against study size by scenario (alpha 0.05): STUDY".
     const std::string what = "Power against study size";
     merged.title = DefaultPlotTitle(plan.base, PlotKind::kPower);
-    merged.title.insert(what.size(), " by scenario (alpha " +
-                                         ShortestText(plan.base.design.alphas.front()) + ")");
+    merged.title.insert(
+        what.size(), " by scenario (alpha " + ShortestText(plan.base.design.alphas.front()) + ")");
   }
   std::string varied;
   for (const model::Quantity q : plan.rows->quantities) {
@@ -92,7 +92,8 @@ std::string WriteScenarioPowerPlot(const PlotRequest& request,
                                    const std::vector<planning::PowerRow>& rows) {
   std::vector<plot::Figure> figures;
   for (std::size_t s = 0; s < models.size(); ++s) {
-    figures.push_back(PowerPlotFigure(request, models[s], ContextOf(plan, s), RowsOf(plan, rows, s)));
+    figures.push_back(
+        PowerPlotFigure(request, models[s], ContextOf(plan, s), RowsOf(plan, rows, s)));
   }
   return Written(Merged(std::move(figures), plan, request), request.path);
 }
@@ -103,7 +104,8 @@ std::string WriteScenarioSizePlot(const PlotRequest& request,
                                   const std::vector<planning::SizeRow>& rows) {
   std::vector<plot::Figure> figures;
   for (std::size_t s = 0; s < models.size(); ++s) {
-    figures.push_back(SizePlotFigure(request, models[s], ContextOf(plan, s), RowsOf(plan, rows, s)));
+    figures.push_back(
+        SizePlotFigure(request, models[s], ContextOf(plan, s), RowsOf(plan, rows, s)));
   }
   return Written(Merged(std::move(figures), plan, request), request.path);
 }

@@ -158,8 +158,7 @@ std::optional<model::PlanError> TooManyScenarios(const Scenarios& scenarios) {
                model::Name(v.quantity) + (v.values.size() == 1 ? " value" : " values");
   }
   if (!overflow && product <= kMostScenarios) return std::nullopt;
-  const std::string count =
-      overflow ? "more than 18446744073709551615" : std::to_string(product);
+  const std::string count = overflow ? "more than 18446744073709551615" : std::to_string(product);
   return VaryError("the request gives " + count + " scenarios (" + factors + "), more than " +
                    std::to_string(kMostScenarios) + "; vary fewer values");
 }
@@ -277,8 +276,7 @@ model::Result<Scenarios> ParseScenarios(const std::vector<std::string>& specs,
     std::vector<std::size_t> order(varied.values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     model::DropRepeats(
-        order, "--vary " + name,
-        [&varied](std::size_t i) { return varied.values[i].decimal; },
+        order, "--vary " + name, [&varied](std::size_t i) { return varied.values[i].decimal; },
         [&varied](std::size_t i) { return varied.texts[i]; }, notes);
     VariedQuantity kept{*quantity, {}, {}};
     for (const std::size_t i : order) {

@@ -250,8 +250,9 @@ Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t 
     return Failed(err, model::BadInput("", std::move(error)));
   }
   if (!o.grid.plot.empty()) {
-    return Failed(err, model::BadInput("--plot", "simulate with --vary draws no plot: run a "
-                                                 "scenario by itself to plot it"));
+    return Failed(err, model::BadInput("--plot",
+                                       "simulate with --vary draws no plot: run a "
+                                       "scenario by itself to plot it"));
   }
   if (auto e = TotalsError(o.grid, scenarios.value())) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
@@ -279,14 +280,19 @@ Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t 
       const std::string prefix = "--vary scenario " + labels[s] + ": ";
       return Failed(err, made.error(), prefix.c_str());
     }
-    output::SimulationReport report{
-        {"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design, {}, described.names,
-         described.fpfsPlaced},
-        seed,
-        o.replicates,
-        o.identicalCurves,
-        {},
-        {}};
+    output::SimulationReport report{{"simulate",
+                                     DERUVIVE_VERSION,
+                                     o.grid.study.file,
+                                     study,
+                                     design,
+                                     {},
+                                     described.names,
+                                     described.fpfsPlaced},
+                                    seed,
+                                    o.replicates,
+                                    o.identicalCurves,
+                                    {},
+                                    {}};
     warnings.push_back(StudyWarnings(made.value(), design.methods, described.names));
     const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
     report.sizes = request.sizes;

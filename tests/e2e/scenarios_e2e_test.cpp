@@ -59,12 +59,11 @@ std::string Joined(const Flags& flags) {
   return text;
 }
 
-const Flags kByArea{{"--auc-x", "0.85"},          {"--auc-y", "0.80"},
-                    {"--b-y", "1.1"},             {"--r", "0.3,0.5"},
-                    {"--ratio", "0.5"},           {"--fpf-x", "0.1,0.3,0.6"},
+const Flags kByArea{{"--auc-x", "0.85"},   {"--auc-y", "0.80"}, {"--b-y", "1.1"},
+                    {"--r", "0.3,0.5"},    {"--ratio", "0.5"},  {"--fpf-x", "0.1,0.3,0.6"},
                     {"--fpf-y", "0.2,0.5"}};
-const Flags kByCurve{{"--x", "1.5,0.8"},     {"--y", "1.2,1.1"},         {"--r", "0.3,0.5"},
-                     {"--ratio", "0.5"},     {"--fpf-x", "0.1,0.3,0.6"}, {"--fpf-y", "0.2,0.5"}};
+const Flags kByCurve{{"--x", "1.5,0.8"}, {"--y", "1.2,1.1"},         {"--r", "0.3,0.5"},
+                     {"--ratio", "0.5"}, {"--fpf-x", "0.1,0.3,0.6"}, {"--fpf-y", "0.2,0.5"}};
 
 const std::string kGrid = " --tests area,tpf --tpf-fpf 0.1 --alpha 0.05 --method both";
 
@@ -91,28 +90,48 @@ const std::vector<Case>& Cases() {
        kByArea,
        " --vary auc-y=0.75,0.85 --vary r-negative=0.2,0.45",
        {
-           {{{"--auc-y", "0.75"}, {"--r", "0.2,0.5"}}, {}, {{"vary_auc_y", "0.75"}, {"vary_r_negative", "0.2"}}},
-           {{{"--auc-y", "0.75"}, {"--r", "0.45,0.5"}}, {}, {{"vary_auc_y", "0.75"}, {"vary_r_negative", "0.45"}}},
-           {{{"--auc-y", "0.85"}, {"--r", "0.2,0.5"}}, {}, {{"vary_auc_y", "0.85"}, {"vary_r_negative", "0.2"}}},
-           {{{"--auc-y", "0.85"}, {"--r", "0.45,0.5"}}, {}, {{"vary_auc_y", "0.85"}, {"vary_r_negative", "0.45"}}},
+           {{{"--auc-y", "0.75"}, {"--r", "0.2,0.5"}},
+            {},
+            {{"vary_auc_y", "0.75"}, {"vary_r_negative", "0.2"}}},
+           {{{"--auc-y", "0.75"}, {"--r", "0.45,0.5"}},
+            {},
+            {{"vary_auc_y", "0.75"}, {"vary_r_negative", "0.45"}}},
+           {{{"--auc-y", "0.85"}, {"--r", "0.2,0.5"}},
+            {},
+            {{"vary_auc_y", "0.85"}, {"vary_r_negative", "0.2"}}},
+           {{{"--auc-y", "0.85"}, {"--r", "0.45,0.5"}},
+            {},
+            {{"vary_auc_y", "0.85"}, {"vary_r_negative", "0.45"}}},
        }},
       {"B holds the typed area; the prevalence sets the ratio",
        "size --power 0.8,0.9",
        kByArea,
        " --vary b-y=0.9,1.3 --vary prevalence=0.25",
        {
-           {{{"--b-y", "0.9"}, {"--prevalence", "0.25"}}, {"--ratio"}, {{"vary_b_y", "0.9"}, {"vary_prevalence", "0.25"}}},
-           {{{"--b-y", "1.3"}, {"--prevalence", "0.25"}}, {"--ratio"}, {{"vary_b_y", "1.3"}, {"vary_prevalence", "0.25"}}},
+           {{{"--b-y", "0.9"}, {"--prevalence", "0.25"}},
+            {"--ratio"},
+            {{"vary_b_y", "0.9"}, {"vary_prevalence", "0.25"}}},
+           {{{"--b-y", "1.3"}, {"--prevalence", "0.25"}},
+            {"--ratio"},
+            {{"vary_b_y", "1.3"}, {"vary_prevalence", "0.25"}}},
        }},
       {"A holds B; the ratio and a correlation replaced",
        "power --sizes 30,120",
        kByCurve,
        " --vary a-y=1.4,1.0 --vary ratio=0.7:1.5:0.8 --vary r-positive=0.6",
        {
-           {{{"--y", "1.4,1.1"}, {"--ratio", "0.7"}, {"--r", "0.3,0.6"}}, {}, {{"vary_a_y", "1.4"}, {"vary_ratio", "0.7"}, {"vary_r_positive", "0.6"}}},
-           {{{"--y", "1.4,1.1"}, {"--ratio", "1.5"}, {"--r", "0.3,0.6"}}, {}, {{"vary_a_y", "1.4"}, {"vary_ratio", "1.5"}, {"vary_r_positive", "0.6"}}},
-           {{{"--y", "1,1.1"}, {"--ratio", "0.7"}, {"--r", "0.3,0.6"}}, {}, {{"vary_a_y", "1"}, {"vary_ratio", "0.7"}, {"vary_r_positive", "0.6"}}},
-           {{{"--y", "1,1.1"}, {"--ratio", "1.5"}, {"--r", "0.3,0.6"}}, {}, {{"vary_a_y", "1"}, {"vary_ratio", "1.5"}, {"vary_r_positive", "0.6"}}},
+           {{{"--y", "1.4,1.1"}, {"--ratio", "0.7"}, {"--r", "0.3,0.6"}},
+            {},
+            {{"vary_a_y", "1.4"}, {"vary_ratio", "0.7"}, {"vary_r_positive", "0.6"}}},
+           {{{"--y", "1.4,1.1"}, {"--ratio", "1.5"}, {"--r", "0.3,0.6"}},
+            {},
+            {{"vary_a_y", "1.4"}, {"vary_ratio", "1.5"}, {"vary_r_positive", "0.6"}}},
+           {{{"--y", "1,1.1"}, {"--ratio", "0.7"}, {"--r", "0.3,0.6"}},
+            {},
+            {{"vary_a_y", "1"}, {"vary_ratio", "0.7"}, {"vary_r_positive", "0.6"}}},
+           {{{"--y", "1,1.1"}, {"--ratio", "1.5"}, {"--r", "0.3,0.6"}},
+            {},
+            {{"vary_a_y", "1"}, {"vary_ratio", "1.5"}, {"vary_r_positive", "0.6"}}},
        }},
       {"a-y and b-y together give the curve",
        "size --power 0.8",
@@ -195,8 +214,8 @@ TEST(Scenarios, TextNamesEachScenarioAndSizeIsOneTable) {
   EXPECT_NE(power.out.find("AREA=.9000", second), std::string::npos);
   EXPECT_EQ(Count(power.out, "POWER OF THE AREA TEST"), 2);
 
-  const PlanOutcome size = RunPlan(w, "size" + Joined(kByArea) + kGrid +
-                                          " --vary auc-y=0.7,0.9 --vary r-negative=0.2,0.4");
+  const PlanOutcome size = RunPlan(
+      w, "size" + Joined(kByArea) + kGrid + " --vary auc-y=0.7,0.9 --vary r-negative=0.2,0.4");
   ASSERT_EQ(size.status, 0) << size.err;
   EXPECT_NE(size.out.find("NEGATIVE CASES NEEDED TO REACH THE TARGET POWER, BY SCENARIO"),
             std::string::npos)
@@ -218,8 +237,8 @@ TEST(Scenarios, TextNamesEachScenarioAndSizeIsOneTable) {
 TEST(Scenarios, SimulateDrawsEachScenarioAsItsOwnRun) {
   Workspace w;
   const std::string grid = " --tests area --alpha 0.05 --sizes 60,120 --replicates 40 --seed 5";
-  const PlanOutcome varied = RunPlan(w, "simulate" + Joined(kByArea) + grid +
-                                            " --vary auc-y=0.7,0.75 --format csv");
+  const PlanOutcome varied =
+      RunPlan(w, "simulate" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.75 --format csv");
   ASSERT_EQ(varied.status, 0) << varied.err;
   const std::vector<Row> rows = CsvRows(varied.out);
   ASSERT_EQ(rows.size(), 4u);
@@ -239,7 +258,8 @@ TEST(Scenarios, SimulateDrawsEachScenarioAsItsOwnRun) {
       EXPECT_EQ(got, expected[r]);
     }
   }
-  const PlanOutcome text = RunPlan(w, "simulate" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.75");
+  const PlanOutcome text =
+      RunPlan(w, "simulate" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.75");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out.rfind("SCENARIO 1 OF 2: auc-y=0.7\nSTUDY\n", 0), 0u);
   EXPECT_NE(text.out.find("\nSCENARIO 2 OF 2: auc-y=0.75\nSTUDY\n"), std::string::npos);
@@ -289,8 +309,8 @@ TEST(Scenarios, ThePlotDrawsOneCurvePerScenario) {
 // is that of the scenario's model.
 TEST(Scenarios, AWarningNamesItsScenarioAndSimulatesIt) {
   Workspace w;
-  const PlanOutcome size = RunPlan(w, "size" + Joined(kByCurve) +
-                                          " --tests area --alpha 0.05 --vary a-y=0.5,1.2");
+  const PlanOutcome size =
+      RunPlan(w, "size" + Joined(kByCurve) + " --tests area --alpha 0.05 --vary a-y=0.5,1.2");
   ASSERT_EQ(size.status, 0) << size.err;
   const std::string start = "deruvive-plan: warning: in scenario a-y=0.5: ";
   ASSERT_EQ(size.err.rfind(start, 0), 0u) << size.err;
