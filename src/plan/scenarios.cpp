@@ -267,7 +267,11 @@ model::Result<Scenarios> ParseScenarios(const std::vector<std::string>& specs,
         varied.values.push_back(*setting);
       }
     }
-    if (!error.empty()) return VaryError(name + ": " + error);
+    if (!error.empty()) {
+      std::string message = name + ": ";
+      message += error;
+      return VaryError(message);
+    }
     // Each value as the outputs print it: the shortest decimal it reads as.
     for (const model::Setting& setting : varied.values) {
       varied.texts.push_back(ShortestText(setting.decimal));

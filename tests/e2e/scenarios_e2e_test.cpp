@@ -55,7 +55,12 @@ using Flags = std::map<std::string, std::string>;
 
 std::string Joined(const Flags& flags) {
   std::string text;
-  for (const auto& [flag, value] : flags) text += " " + flag + " " + value;
+  for (const auto& [flag, value] : flags) {
+    text += " ";
+    text += flag;
+    text += " ";
+    text += value;
+  }
   return text;
 }
 
