@@ -243,6 +243,9 @@ double NormalTestPowerBeyond(double mu, double criticalValue, Alternative altern
       return NormalLowerTail(-zc - mu);
     case Alternative::kYLess:  // a positive difference: reject for z >= z_c
       return NormalLowerTail(mu - zc);
+    case Alternative::kNonInferior:  // with a margin: margin_tests.h
+    case Alternative::kEquivalent:
+      break;
   }
   return std::nan("");
 }
@@ -256,6 +259,9 @@ double NormalTestPValue(double z, Alternative alternative) {
       return NormalLowerTail(z);
     case Alternative::kYLess:
       return NormalLowerTail(-z);
+    case Alternative::kNonInferior:  // with a margin: margin_tests.h
+    case Alternative::kEquivalent:
+      break;
   }
   return std::nan("");
 }

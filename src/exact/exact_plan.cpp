@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exact/cell_model.h"
+#include "exact/margin_tests.h"
 #include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::exact {
@@ -29,6 +30,13 @@ void AddNormalRows(std::vector<PlanRow>& rows, PlanRow base, const NormalStatist
                    const PreparedTests& tests) {
   base.status = statistic.status;
   base.effect = statistic.z;
+  if (HasMargin(tests.alternative)) {
+    const double marginDeviate = tests.margin / statistic.standardError;
+    AddRows(rows, base, tests, tests.normalCritical, [&](double critical) {
+      return MarginTestPowerBeyond(statistic.z, marginDeviate, critical, tests.alternative);
+    });
+    return;
+  }
   AddRows(rows, base, tests, tests.normalCritical, [&](double critical) {
     return NormalTestPowerBeyond(statistic.z, critical, tests.alternative);
   });
@@ -98,11 +106,13 @@ PreparedModel PrepareModel(const ModelParameters& model) {
 // BivariatePower and NormalTestPower give NaN for an invalid alpha before
 // anything else, and so do their Beyond forms at its NaN critical value.
 PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test>& tests,
-                           const std::vector<double>& alphas, Alternative alternative) {
+                           const std::vector<double>& alphas, Alternative alternative,
+                           double margin) {
   PreparedTests prepared;
   prepared.tests = tests;
   prepared.alphas = alphas;
   prepared.alternative = alternative;
+  prepared.margin = margin;
   for (const double alpha : alphas) {
     prepared.bivariateCritical.push_back(BivariateCriticalValue(alpha));
     prepared.normalCritical.push_back(NormalCriticalValue(alpha, alternative));
@@ -110,6 +120,10 @@ PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test
   for (const Test& test : tests) {
     const double fpf = test.kind == TestKind::kTpf ? TypedValue(test.fpf) : kNotComputable;
     prepared.fpfs.push_back(fpf);
+    if (HasMargin(alternative)) {
+      prepared.differences.push_back(MarginDifference(curves, test.kind, fpf));
+      continue;
+    }
     prepared.differences.push_back(test.kind == TestKind::kTpf
                                        ? LinearisedTpfDifference(curves, fpf)
                                        : LinearisedAreaDifference(curves));
@@ -120,7 +134,8 @@ PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test
 PreparedPlan PreparePlan(const PlanRequest& request) {
   PreparedPlan plan;
   plan.model = PrepareModel(request.model);
-  plan.tests = PrepareTests(plan.model.curves, request.tests, request.alphas, request.alternative);
+  plan.tests = PrepareTests(plan.model.curves, request.tests, request.alphas, request.alternative,
+                            request.margin);
   plan.ratio = request.ratio;
   return plan;
 }

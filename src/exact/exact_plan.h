@@ -35,6 +35,7 @@ struct PlanRequest {
   // its FPF was typed as (TypedValue).
   std::vector<Test> tests;
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+  double margin = 0.0;                               // of a margin alternative
 };
 
 // One row per size x test x alpha.
@@ -67,6 +68,7 @@ struct PreparedTests {
   std::vector<double> bivariateCritical;      // per alpha
   std::vector<double> normalCritical;         // per alpha, for `alternative`
   std::vector<NormalDifference> differences;  // per test (the area and TPF tests)
+  double margin = 0.0;  // of a margin alternative (margin_tests.h), on the natural scale
 };
 
 struct PreparedPlan {
@@ -92,8 +94,11 @@ struct PlanResult {
 // (the callers check them at their boundary), or more than INT_MAX cases.
 int PositiveCases(int negativeCases, double ratio);
 PreparedModel PrepareModel(const ModelParameters& model);
+// With a margin alternative the normal tests compare the natural-scale
+// values of margin_tests.h, against `margin`.
 PreparedTests PrepareTests(const CurveParameters& curves, const std::vector<Test>& tests,
-                           const std::vector<double>& alphas, Alternative alternative);
+                           const std::vector<double>& alphas, Alternative alternative,
+                           double margin = 0.0);
 PreparedPlan PreparePlan(const PlanRequest& request);
 // The rows of one study of `negativeCases` and `positiveCases`: each test in
 // order, each for every alpha in order (the planning command's exact method).

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "exact/cell_model.h"
+#include "exact/margin_tests.h"
 #include "exact/math_policy.h"
 #include "exact/normal.h"
 
@@ -122,6 +123,24 @@ std::vector<PilotTest> PilotTests(const FitResult& fit, std::span<const double> 
   return tests;
 }
 
+std::vector<MarginTest> MarginTests(const FitResult& fit, std::span<const double> tpfFpfs,
+                                    const MarginRequest& request) {
+  std::vector<MarginTest> tests;
+  if (!HasMargin(request.alternative)) return tests;
+  const exact::CurveParameters curves = exact::CurvesOf(fit.estimates);
+  const exact::CurveCovariance covariance = exact::CurveBlock(fit.covariance);
+  const auto add = [&](TestKind kind, double fpf) {
+    const exact::NormalStatistic s =
+        exact::NormalTestAt(exact::MarginDifference(curves, kind, fpf), covariance);
+    const double t = exact::MarginStatistic(s, request.margin, request.alternative);
+    tests.push_back(
+        {kind, fpf, s.status, -s.difference, s.standardError, t, exact::MarginTestPValue(t)});
+  };
+  add(TestKind::kArea, std::nan(""));
+  for (const double f : tpfFpfs) add(TestKind::kTpf, f);
+  return tests;
+}
+
 // The FPFs 1 - Phi(c) of the cutoffs, in increasing order (the largest cutoff first).
 std::vector<double> Fpfs(const std::array<double, exact::kMaxCutoffs>& cutoffs, int categories) {
   std::vector<double> fpfs;
@@ -154,11 +173,13 @@ GoodnessOfFit GoodnessOfFitOf(const ModelParameters& estimates, const exact::Cel
 }
 
 FitSummary Summarise(const FitResult& fit, const exact::CellCounts& counts,
-                     std::span<const double> tpfFpfs) {
+                     std::span<const double> tpfFpfs, const MarginRequest& margin) {
   FitSummary summary;
   summary.estimates = Estimates(fit);
   summary.goodness = GoodnessOfFitOf(fit.estimates, counts);
   summary.tests = PilotTests(fit, tpfFpfs);
+  summary.margin = margin;
+  summary.marginTests = MarginTests(fit, tpfFpfs, margin);
   summary.fpfX = Fpfs(fit.estimates.cutoffX, fit.estimates.categoriesX);
   summary.fpfY = Fpfs(fit.estimates.cutoffY, fit.estimates.categoriesY);
   summary.ratio = fit.positiveCases / fit.negativeCases;

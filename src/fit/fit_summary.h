@@ -17,7 +17,9 @@
 // and the deviance G^2 = 2 sum n log(n / E) over the 2 KX KY cells, E = N p
 // at the estimate, each referred to chi-square with 2 KX KY - 2 - (KX + KY + 4)
 // degrees of freedom (the two class totals are fixed). The tests are those of
-// exact/curve_tests.h with the fitted curves and covariance, two-sided.
+// exact/curve_tests.h with the fitted curves and covariance, two-sided; with
+// a margin, the area and TPF tests of exact/margin_tests.h besides (the TPF
+// on its own scale).
 // The FPF of a cutoff c is 1 - Phi(c), listed in increasing order.
 #pragma once
 
@@ -59,10 +61,31 @@ struct PilotTest {
   double pValue = 0;     // two-sided
 };
 
+// A test of the area or a TPF against a margin D (exact/margin_tests.h): the
+// difference Y - X on the natural scale, its standard error, the statistic t
+// and its p-value (for equivalence, the larger of the two one-sided ones).
+struct MarginTest {
+  TestKind test = TestKind::kArea;
+  double fpf = 0;  // of the TPF test
+  exact::Status status = exact::Status::kOk;
+  double difference = 0;  // Y - X
+  double standardError = 0;
+  double statistic = 0;
+  double pValue = 0;
+};
+
+// The alternative of the margin tests and its margin.
+struct MarginRequest {
+  Alternative alternative = Alternative::kTwoSided;  // none unless HasMargin
+  double margin = 0;
+};
+
 struct FitSummary {
   std::vector<ReportedEstimate> estimates;
   GoodnessOfFit goodness;
   std::vector<PilotTest> tests;  // bivariate, area, then TPF at each FPF
+  MarginRequest margin;
+  std::vector<MarginTest> marginTests;  // area, then TPF at each FPF, with a margin
   std::vector<double> fpfX, fpfY;
   double ratio = 0;  // actually positive per actually negative case
 };
@@ -70,8 +93,9 @@ struct FitSummary {
 inline constexpr double kConfidenceLevel = 0.95;
 
 // The summary of a converged fit (precondition: fit.outcome is kConverged).
+// With a margin alternative, also the margin tests.
 FitSummary Summarise(const FitResult& fit, const exact::CellCounts& counts,
-                     std::span<const double> tpfFpfs);
+                     std::span<const double> tpfFpfs, const MarginRequest& margin = {});
 
 GoodnessOfFit GoodnessOfFitOf(const exact::ModelParameters& estimates,
                               const exact::CellCounts& counts);

@@ -1,8 +1,11 @@
 #include "fit/ratings.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <istream>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,31 +14,174 @@
 namespace deruvive::fit {
 namespace {
 
-constexpr int kFields = 3;
-// Longest line kept while reading; a longer one is a bad line anyway, and
+// Longest record kept while reading; a longer one is a bad line anyway, and
 // memory stays bounded whatever the file holds.
 constexpr std::size_t kLongestLine = 4096;
 // No rating scale has more; a larger number is a typing error.
 constexpr int kLargestRating = 1000000;
 
+// The separators a spreadsheet writes, in the order that breaks a tie in
+// the first line's count: a tab or ';' beside as many commas is the
+// separator of a file whose numbers have decimal commas.
+constexpr std::array<char, 3> kSeparators{',', ';', '\t'};
+
+// Header names, compared in lower case without blanks, '_', '-' and '.',
+// of the column of the truth and of columns that identify a case.
+constexpr std::array<std::string_view, 14> kTruthNames{
+    "truth",   "status",    "disease",      "diseased",     "label",
+    "class",   "gold",      "goldstandard", "reference",    "referencestandard",
+    "outcome", "diagnosis", "truthstatus",  "diseasestatus"};
+constexpr std::array<std::string_view, 20> kIdNames{
+    "id",      "case",      "caseid",  "casenumber", "caseno",    "patient", "patientid",
+    "subject", "subjectid", "record",  "recordid",   "#",         "no",      "number",
+    "index",   "row",       "studyid", "imageid",    "accession", "mrn"};
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The name as the lists above hold names, without a note in brackets
+// ("Truth (0/1)" is "truth").
+std::string Normalised(std::string_view name) {
+  if (const std::size_t note = name.find_first_of("(["); note != 0) name = name.substr(0, note);
+  std::string key;
+  for (const char c : Lower(name)) {
+    if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '\t') key.push_back(c);
+  }
+  return key;
+}
+
+template <std::size_t N>
+bool Listed(const std::array<std::string_view, N>& names, std::string_view name) {
+  const std::string key = Normalised(name);
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+// Text of the file shown in a message: quoted, a line end inside a quoted
+// field written as \n so that the message stays on one line.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\n') {
+      quoted += "\\n";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  return quoted + "'";
+}
+
+struct Field {
+  std::string text;
+  bool quoted = false;
+};
+
+// Empty, NA or N/A: a value the spreadsheet does not have.
+bool Missing(const Field& field) {
+  const std::string lower = Lower(field.text);
+  return lower.empty() || lower == "na" || lower == "n/a";
+}
+
+// A number as a spreadsheet writes one: an optional sign, digits, and a
+// decimal point (or a decimal comma when `decimalComma`) with digits after
+// it. The whole part is stored in `whole` (saturated past kLargestRating),
+// whether any digit after the point is not 0 in `fraction`. Where a comma
+// may be the decimal mark, a point may group thousands and so may a comma
+// in a file from elsewhere: "1.000" and "1,000" are then no number rather
+// than 1 or 1000 guessed.
+bool NumberForm(std::string_view text, bool decimalComma, long long& whole, bool& fraction) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t digits = 0;
+  whole = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    whole = std::min<long long>(whole * 10 + (text[digits] - '0'), kLargestRating + 1LL);
+    ++digits;
+  }
+  if (digits == 0) return false;
+  fraction = false;
+  if (digits < text.size()) {
+    const char point = text[digits];
+    if (point != '.' && !(decimalComma && point == ',')) return false;
+    if (decimalComma && text.size() - digits - 1 == 3) return false;
+    for (std::size_t i = digits + 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      fraction = fraction || text[i] != '0';
+    }
+  }
+  if (negative) whole = -whole;
+  return true;
+}
+
+bool IsNumber(std::string_view text, bool decimalComma) {
+  long long whole = 0;
+  bool fraction = false;
+  return NumberForm(text, decimalComma, whole, fraction);
+}
+
+// The truth of a field and the coding it is written in; false when it is
+// none of the codings.
+bool ReadTruth(std::string_view text, bool decimalComma, TruthCoding& coding, int& truth) {
+  const std::string word = Lower(text);
+  struct Word {
+    const char* text;
+    TruthCoding coding;
+    int truth;
+  };
+  constexpr std::array<Word, 6> kWords{{{"no", TruthCoding::kNoYes, 0},
+                                        {"yes", TruthCoding::kNoYes, 1},
+                                        {"false", TruthCoding::kFalseTrue, 0},
+                                        {"true", TruthCoding::kFalseTrue, 1},
+                                        {"negative", TruthCoding::kNegativePositive, 0},
+                                        {"positive", TruthCoding::kNegativePositive, 1}}};
+  for (const Word& w : kWords) {
+    if (word == w.text) {
+      coding = w.coding;
+      truth = w.truth;
+      return true;
+    }
+  }
+  long long whole = 0;
+  bool fraction = false;
+  if (!NumberForm(word, decimalComma, whole, fraction) || fraction || (whole != 0 && whole != 1)) {
+    return false;
+  }
+  coding = TruthCoding::kZeroOne;
+  truth = static_cast<int>(whole);
+  return true;
+}
+
+// A rating: a whole number from 1 to kLargestRating, written 3 or 3.0.
+bool ReadRating(std::string_view text, bool decimalComma, int& rating) {
+  long long whole = 0;
+  bool fraction = false;
+  if (!NumberForm(text, decimalComma, whole, fraction) || fraction) return false;
+  if (whole < 1 || whole > kLargestRating) return false;
+  rating = static_cast<int>(whole);
+  return true;
+}
+
+// --- merge groups as the options write them ------------------------------------
+
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t");
-  text = text.substr(first, last - first + 1);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-    text = text.substr(1, text.size() - 2);
-  }
-  return text;
+  return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
+std::vector<std::string_view> CommaFields(std::string_view text) {
   std::vector<std::string_view> fields;
   std::size_t at = 0;
   for (;;) {
-    const std::size_t comma = line.find(',', at);
+    const std::size_t comma = text.find(',', at);
     fields.push_back(
-        Trimmed(line.substr(at, comma == std::string_view::npos ? comma : comma - at)));
+        Trimmed(text.substr(at, comma == std::string_view::npos ? comma : comma - at)));
     if (comma == std::string_view::npos) return fields;
     at = comma + 1;
   }
@@ -49,53 +195,84 @@ bool WholeNumber(std::string_view text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
+// --- records ---------------------------------------------------------------------
+
+// The fields of a record: separated by `separator`, each within blanks,
+// a quoted field (RFC 4180) holding anything, "" for one quote. An error
+// text when a quoted field is not closed or text follows its closing quote.
+std::string SplitFields(std::string_view record, char separator, std::vector<Field>& fields) {
+  fields.clear();
+  const std::string_view blanks = separator == '\t' ? " " : " \t";
+  const auto skipBlanks = [&](std::size_t at) {
+    const std::size_t next = record.find_first_not_of(blanks, at);
+    return next == std::string_view::npos ? record.size() : next;
+  };
+  std::size_t at = 0;
+  for (;;) {
+    Field field;
+    at = skipBlanks(at);
+    if (at < record.size() && record[at] == '"') {
+      field.quoted = true;
+      for (++at;; ++at) {
+        if (at >= record.size()) {
+          return "field " + std::to_string(fields.size() + 1) + ": a quoted field is not closed";
+        }
+        if (record[at] != '"') {
+          field.text.push_back(record[at]);
+        } else if (at + 1 < record.size() && record[at + 1] == '"') {
+          field.text.push_back('"');
+          ++at;
+        } else {
+          break;
+        }
+      }
+      at = skipBlanks(at + 1);
+      if (at < record.size() && record[at] != separator) {
+        return "field " + std::to_string(fields.size() + 1) +
+               ": text after the closing quote of a quoted field";
+      }
+    } else {
+      const std::size_t end = std::min(record.find(separator, at), record.size());
+      std::string_view text = record.substr(at, end - at);
+      text = text.substr(0, text.find_last_not_of(blanks) + 1);
+      field.text = std::string(text);
+      at = end;
+    }
+    fields.push_back(std::move(field));
+    if (at >= record.size()) return "";
+    ++at;  // past the separator
+  }
 }
 
-// The case of one line, or the reason it is not one.
-std::string ReadCase(std::string_view line, RatedCase& c) {
-  const std::vector<std::string_view> fields = Fields(line);
-  if (fields.size() != static_cast<std::size_t>(kFields)) {
-    const bool tabs = fields.size() == 1 && line.find('\t') != std::string_view::npos;
-    return "needs 3 comma-separated fields (truth, rating X, rating Y), not " +
-           std::to_string(fields.size()) + (tabs ? ": its fields are separated by tabs" : "");
+// The separator of the first record: the one of kSeparators found most
+// often outside quotes, ties to the later; ',' when there is none.
+char DetectSeparator(std::string_view record) {
+  std::array<int, kSeparators.size()> counts{};
+  bool quoted = false;
+  for (const char c : record) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (std::size_t s = 0; s < kSeparators.size(); ++s) counts[s] += c == kSeparators[s] ? 1 : 0;
   }
-  if (fields[0] == "0" || fields[0] == "1") {
-    c.truth = fields[0] == "1" ? 1 : 0;
-  } else {
-    return "the truth must be 0 (actually negative) or 1 (actually positive), not " +
-           Quoted(fields[0]);
+  std::size_t best = 0;
+  for (std::size_t s = 1; s < kSeparators.size(); ++s) {
+    if (counts[s] > 0 && counts[s] >= counts[best]) best = s;
   }
-  for (int k = 1; k <= 2; ++k) {
-    int& rating = k == 1 ? c.ratingX : c.ratingY;
-    const char* name = k == 1 ? "X" : "Y";
-    if (!WholeNumber(fields[k], rating)) {
-      return std::string("the rating of ") + name + " must be a whole number, not " +
-             Quoted(fields[k]);
-    }
-    if (rating < 1) {
-      return std::string("the rating of ") + name + " must be 1 or more, not " + Quoted(fields[k]);
-    }
-    if (rating > kLargestRating) {
-      return std::string("the rating of ") + name + " must be at most " +
-             std::to_string(kLargestRating) + ", not " + Quoted(fields[k]);
-    }
-  }
-  return "";
+  return kSeparators[best];
 }
 
-bool Blank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// True when the first field of the line does not read as a whole number.
-bool HeaderLine(std::string_view line) {
-  int ignored = 0;
-  return !WholeNumber(Fields(line).front(), ignored);
+// The first record names columns when one of its fields is neither a
+// number, a truth word nor a missing value.
+bool IsHeader(const std::vector<Field>& fields, bool decimalComma) {
+  for (const Field& f : fields) {
+    TruthCoding coding{};
+    int truth = 0;
+    if (!Missing(f) && !IsNumber(f.text, decimalComma) &&
+        !ReadTruth(f.text, decimalComma, coding, truth)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string Hex(unsigned char code) {
@@ -105,13 +282,13 @@ std::string Hex(unsigned char code) {
 
 enum class LineRead { kLine, kEnd, kFault };
 
-// The next line into `line`, without its line end: LF, CR LF, or a CR alone
-// (the line end of old Mac files, as spreadsheets still write them). Reading
-// stops at the first byte that makes the line no line of CSV text (a NUL or
-// another control character than the tab) or passes kLongestLine; `fault`
-// then says which, so that no file, /dev/zero included, is read for ever.
+// The next line appended to `line`, without its line end: LF, CR LF, or a CR
+// alone (the line end of old Mac files, as spreadsheets still write them).
+// Reading stops at the first byte that makes the line no line of text (a
+// NUL or another control character than the tab) or when `line` passes
+// kLongestLine; `fault` then says which, so that no file, /dev/zero
+// included, is read for ever.
 LineRead NextLine(std::istream& in, std::string& line, std::string& fault) {
-  line.clear();
   std::streambuf& buffer = *in.rdbuf();
   using Traits = std::streambuf::traits_type;
   bool any = false;
@@ -152,6 +329,305 @@ std::string DropByteOrderMark(std::string& line) {
     return "the file is UTF-16 text (it begins with the byte-order mark " +
            Hex(static_cast<unsigned char>(line[0])) + " " +
            Hex(static_cast<unsigned char>(line[1])) + "); save it as UTF-8 or ASCII CSV";
+  }
+  return "";
+}
+
+bool Blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Reads records one after the other: a record is a line, or several when a
+// quoted field holds line ends (an odd number of quotes leaves one open).
+class RecordReader {
+ public:
+  explicit RecordReader(std::istream& in) : in_(in) {}
+
+  // The next record and the number of its first line, or the error text
+  // ("line 3: ...") of a line that cannot be read.
+  LineRead Next(std::string& record, int& first, std::string& error) {
+    record.clear();
+    first = next_;
+    std::string fault;
+    int quotes = 0;
+    for (bool continued = false;; continued = true) {
+      const std::size_t start = record.size();
+      const LineRead read = NextLine(in_, record, fault);
+      if (read == LineRead::kEnd) {
+        if (!continued) return LineRead::kEnd;
+        error = "line " + std::to_string(first) +
+                ": a quoted field that opens here is not closed by the end of the file";
+        return LineRead::kFault;
+      }
+      if (read == LineRead::kFault) {
+        error = "line " + std::to_string(next_) + ": " + fault;
+        return LineRead::kFault;
+      }
+      if (next_ == 1) {
+        std::string firstLine = record;
+        if (std::string utf16 = DropByteOrderMark(firstLine); !utf16.empty()) {
+          error = std::move(utf16);
+          return LineRead::kFault;
+        }
+        record = firstLine;
+      }
+      ++next_;
+      quotes += static_cast<int>(
+          std::count(record.begin() + static_cast<long>(start), record.end(), '"'));
+      if (quotes % 2 == 0) return LineRead::kLine;
+      record.push_back('\n');
+    }
+  }
+
+ private:
+  std::istream& in_;
+  int next_ = 1;
+};
+
+// The columns of the file, as its first record says.
+struct Columns {
+  FileLayout layout;
+  std::size_t fields = 3;  // in every record
+  std::string nameX = "X", nameY = "Y";
+};
+
+// "column 'ct' (X)" or "column 2 (X)".
+std::string ColumnLabel(const FileLayout& layout, int column, const char* role) {
+  const std::string& name = column == layout.truthColumn ? layout.truthName
+                            : column == layout.xColumn   ? layout.xName
+                                                         : layout.yName;
+  return (layout.header ? "column " + Quoted(name) : "column " + std::to_string(column + 1)) +
+         " (" + role + ")";
+}
+
+std::string NameList(const std::vector<Field>& header, const std::vector<int>& columns) {
+  std::string list;
+  for (const int c : columns) {
+    list += (list.empty() ? "" : ", ") + Quoted(header[static_cast<std::size_t>(c)].text);
+  }
+  return list;
+}
+
+std::string AllNames(const std::vector<Field>& header) {
+  std::vector<int> all(header.size());
+  for (std::size_t c = 0; c < header.size(); ++c) all[c] = static_cast<int>(c);
+  return NameList(header, all);
+}
+
+// The header's column of `name` (case-insensitive), or the --columns error.
+model::Result<int> NamedColumn(const std::vector<Field>& header, const std::string& name) {
+  std::vector<int> found;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    if (Lower(header[c].text) == Lower(name)) found.push_back(static_cast<int>(c));
+  }
+  if (found.empty()) {
+    return model::BadInput("--columns", "the header has no column " + Quoted(name) +
+                                            " (its columns are " + AllNames(header) + ")");
+  }
+  if (found.size() > 1) {
+    return model::BadInput("--columns", "the header has " + std::to_string(found.size()) +
+                                            " columns named " + Quoted(name));
+  }
+  return found.front();
+}
+
+// The condition's name for the outputs: the header's, "X" or "Y" for a
+// column named x or y or not named at all.
+std::string ConditionName(const std::string& header, const char* fallback) {
+  if (header.empty() || Lower(header) == Lower(fallback)) return fallback;
+  std::string name = header;
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  return name;
+}
+
+// The columns of X and Y of a header: those --columns names, else the two
+// that are neither the truth nor identifiers.
+std::optional<model::PlanError> ChooseConditionColumns(const std::vector<Field>& header,
+                                                       const ColumnChoice& choice,
+                                                       const std::string& where,
+                                                       FileLayout& layout) {
+  if (!choice.x.empty()) {
+    const model::Result<int> x = NamedColumn(header, choice.x);
+    if (!x.ok()) return x.error();
+    const model::Result<int> y = NamedColumn(header, choice.y);
+    if (!y.ok()) return y.error();
+    if (x.value() == y.value()) {
+      return model::BadInput("--columns",
+                             "X and Y need two columns, not " + Quoted(choice.x) + " twice");
+    }
+    for (const int c : {x.value(), y.value()}) {
+      if (c == layout.truthColumn) {
+        return model::BadInput("--columns", Quoted(header[static_cast<std::size_t>(c)].text) +
+                                                " is the column of the truth");
+      }
+    }
+    layout.xColumn = x.value();
+    layout.yColumn = y.value();
+    return std::nullopt;
+  }
+  std::vector<int> remaining, identifiers;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    if (static_cast<int>(c) == layout.truthColumn) continue;
+    (Listed(kIdNames, header[c].text) ? identifiers : remaining).push_back(static_cast<int>(c));
+  }
+  if (remaining.size() != 2) {
+    const std::string besides =
+        "besides the truth (" + Quoted(layout.truthName) + ")" +
+        (identifiers.empty() ? ""
+                             : " and the case identifiers (" + NameList(header, identifiers) + ")");
+    if (remaining.size() < 2) {
+      return model::BadInput("", where + ": the header names " + std::to_string(remaining.size()) +
+                                     " column" + (remaining.size() == 1 ? "" : "s") + " " +
+                                     besides +
+                                     ", and a column of ratings is needed for each of X and Y");
+    }
+    return model::BadInput("", where + ": the header names " + std::to_string(remaining.size()) +
+                                   " columns " + besides + ": " + NameList(header, remaining) +
+                                   "; name the columns of X and Y with --columns X,Y");
+  }
+  layout.xColumn = remaining[0];
+  layout.yColumn = remaining[1];
+  return std::nullopt;
+}
+
+// The layout of a file from its first record (a header or the first case).
+model::Result<Columns> ReadLayout(const std::string& record, int line, const ColumnChoice& choice) {
+  const std::string where = "line " + std::to_string(line);
+  Columns columns;
+  FileLayout& layout = columns.layout;
+  layout.separator = DetectSeparator(record);
+  std::vector<Field> fields;
+  if (std::string fault = SplitFields(record, layout.separator, fields); !fault.empty()) {
+    return model::BadInput("", where + ", " + fault);
+  }
+  while (fields.size() > 3 && fields.back().text.empty() && !fields.back().quoted) {
+    fields.pop_back();  // separators a spreadsheet wrote after the last column
+  }
+  columns.fields = fields.size();
+  if (fields.size() < 3) {
+    return model::BadInput(
+        "", where + ": " + std::to_string(fields.size()) +
+                (fields.size() == 1 ? " field" : " fields") +
+                ", where a line holds at least three (the truth, rating X and rating Y) separated "
+                "by ',', ';' or tabs");
+  }
+  layout.header = IsHeader(fields, layout.separator != ',');
+  if (!layout.header) {
+    if (!choice.x.empty()) {
+      return model::BadInput("--columns",
+                             "the file has no header line naming its columns (its first line "
+                             "holds numbers only)");
+    }
+    if (fields.size() != 3) {
+      return model::BadInput(
+          "", where + ": " + std::to_string(fields.size()) + " field" +
+                  (fields.size() == 1 ? "" : "s") +
+                  " and no header naming the columns: without a header a line holds three fields "
+                  "(truth, rating X, rating Y) separated by ',', ';' or tabs");
+    }
+    return columns;
+  }
+  std::vector<int> truths;
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    if (Listed(kTruthNames, fields[c].text)) truths.push_back(static_cast<int>(c));
+  }
+  // A header of three columns none of which names the truth is a header of
+  // the plain form, truth, X, Y, whatever it calls them.
+  layout.byPosition = truths.empty() && fields.size() == 3 && choice.x.empty();
+  if (layout.byPosition) truths.push_back(0);
+  if (truths.size() != 1) {
+    return model::BadInput(
+        "", where + " is a header (its columns are " + AllNames(fields) + "), and " +
+                (truths.empty() ? std::string("no column")
+                                : std::to_string(truths.size()) + " columns (" +
+                                      NameList(fields, truths) + ")") +
+                " names the truth: exactly one column must be named truth, status, disease, "
+                "label, class, gold or reference");
+  }
+  layout.truthColumn = truths.front();
+  layout.truthName = fields[static_cast<std::size_t>(layout.truthColumn)].text;
+  if (!layout.byPosition) {
+    if (auto error = ChooseConditionColumns(fields, choice, where, layout)) return *error;
+  }
+  layout.xName = fields[static_cast<std::size_t>(layout.xColumn)].text;
+  layout.yName = fields[static_cast<std::size_t>(layout.yColumn)].text;
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    const int column = static_cast<int>(c);
+    if (column != layout.truthColumn && column != layout.xColumn && column != layout.yColumn) {
+      layout.ignored.push_back(fields[c].text);
+    }
+  }
+  columns.nameX = ConditionName(layout.xName, "X");
+  columns.nameY = ConditionName(layout.yName, "Y");
+  if (columns.nameX == columns.nameY) {
+    columns.nameX = "X";
+    columns.nameY = "Y";
+  }
+  return columns;
+}
+
+constexpr const char* kTruthExpected = "0 or 1, yes or no, true or false, or positive or negative";
+
+const char* Expected(TruthCoding coding) {
+  switch (coding) {
+    case TruthCoding::kNoYes:
+      return "no or yes";
+    case TruthCoding::kFalseTrue:
+      return "false or true";
+    case TruthCoding::kNegativePositive:
+      return "negative or positive";
+    case TruthCoding::kZeroOne:
+      break;
+  }
+  return "0 or 1";
+}
+
+// What a record holds: a case, a row to drop, or the reason it is neither.
+enum class RecordKind { kCase, kDropped };
+
+std::string ReadRecord(const std::string& record, const Columns& columns, bool& codingSeen,
+                       FileLayout& layout, RatedCase& c, RecordKind& kind) {
+  std::vector<Field> fields;
+  if (std::string fault = SplitFields(record, layout.separator, fields); !fault.empty()) {
+    return fault;
+  }
+  while (fields.size() > columns.fields && fields.back().text.empty() && !fields.back().quoted) {
+    fields.pop_back();  // separators a spreadsheet wrote after the last column
+  }
+  if (fields.size() != columns.fields) {
+    const char shown = layout.separator;
+    return std::to_string(fields.size()) + " field" + (fields.size() == 1 ? "" : "s") +
+           " separated by " +
+           (shown == '\t' ? std::string("tabs") : Quoted(std::string(1, shown))) + ", where the " +
+           (layout.header ? "header has " : "first line has ") + std::to_string(columns.fields);
+  }
+  const bool decimalComma = layout.separator != ',';
+  const Field& truth = fields[static_cast<std::size_t>(layout.truthColumn)];
+  TruthCoding coding{};
+  if (!ReadTruth(truth.text, decimalComma, coding, c.truth)) {
+    return ColumnLabel(layout, layout.truthColumn, "truth") + ": expected " +
+           (codingSeen ? Expected(layout.coding) : kTruthExpected) + ", not " + Quoted(truth.text);
+  }
+  if (codingSeen && coding != layout.coding) {
+    return ColumnLabel(layout, layout.truthColumn, "truth") + ": expected " +
+           Expected(layout.coding) + ", as the lines above write the truth, not " +
+           Quoted(truth.text);
+  }
+  codingSeen = true;
+  layout.coding = coding;
+  kind = RecordKind::kCase;
+  for (const bool x : {true, false}) {
+    const int column = x ? layout.xColumn : layout.yColumn;
+    const Field& rating = fields[static_cast<std::size_t>(column)];
+    if (Missing(rating)) {
+      kind = RecordKind::kDropped;
+      continue;
+    }
+    if (!ReadRating(rating.text, decimalComma, x ? c.ratingX : c.ratingY)) {
+      return ColumnLabel(layout, column, x ? "X" : "Y") +
+             ": expected a rating, a whole number from 1 to " + std::to_string(kLargestRating) +
+             " (an empty field or NA drops the row), not " + Quoted(rating.text);
+    }
   }
   return "";
 }
@@ -344,34 +820,57 @@ std::string EmptyCategory(const RatingsTable& t, bool x, const ConditionSpec& sp
 
 }  // namespace
 
-model::Result<RatingsFile> ReadRatings(std::istream& in) {
+const char* Describe(TruthCoding coding) {
+  switch (coding) {
+    case TruthCoding::kNoYes:
+      return "no/yes";
+    case TruthCoding::kFalseTrue:
+      return "false/true";
+    case TruthCoding::kNegativePositive:
+      return "negative/positive";
+    case TruthCoding::kZeroOne:
+      break;
+  }
+  return "0/1";
+}
+
+model::Result<RatingsFile> ReadRatings(std::istream& in, const ColumnChoice& choice) {
   RatingsFile file;
-  std::string line;
-  std::string fault;
-  for (int number = 1;; ++number) {
-    const LineRead read = NextLine(in, line, fault);
+  RecordReader reader(in);
+  std::optional<Columns> columns;
+  bool codingSeen = false;
+  std::string record, error;
+  for (;;) {
+    int line = 0;
+    const LineRead read = reader.Next(record, line, error);
     if (read == LineRead::kEnd) break;
-    if (read == LineRead::kFault) {
-      return model::BadInput("", "line " + std::to_string(number) + ": " + fault);
+    if (read == LineRead::kFault) return model::BadInput("", std::move(error));
+    if (Blank(record)) continue;
+    if (!columns) {
+      model::Result<Columns> layout = ReadLayout(record, line, choice);
+      if (!layout.ok()) return layout.error();
+      columns = std::move(layout).value();
+      file.nameX = columns->nameX;
+      file.nameY = columns->nameY;
+      if (columns->layout.header) continue;
     }
-    if (number == 1) {
-      if (std::string utf16 = DropByteOrderMark(line); !utf16.empty()) {
-        return model::BadInput("", std::move(utf16));
-      }
-    }
-    if (Blank(line)) continue;
-    if (number == 1 && HeaderLine(line)) {
-      file.header = true;
-      continue;
-    }
+    FileLayout& layout = columns->layout;
     RatedCase c;
-    c.line = number;
-    if (std::string reason = ReadCase(line, c); !reason.empty()) {
-      return model::BadInput("", "line " + std::to_string(number) + ": " + reason);
+    c.line = line;
+    RecordKind kind = RecordKind::kCase;
+    if (std::string reason = ReadRecord(record, *columns, codingSeen, layout, c, kind);
+        !reason.empty()) {
+      return model::BadInput("", "line " + std::to_string(line) + ", " + reason);
+    }
+    if (kind == RecordKind::kDropped) {
+      ++layout.droppedRows;
+      if (layout.droppedLines.size() < kListedDrops) layout.droppedLines.push_back(line);
+      continue;
     }
     file.cases.push_back(c);
   }
   if (in.bad()) return model::BadInput("", "could not be read to its end");
+  if (columns) file.layout = columns->layout;
   return file;
 }
 
@@ -426,7 +925,7 @@ std::string ParseRatingGroup(const std::string& text, RatingGroup& group) {
     for (int r = first; r <= last; ++r) group.push_back(r);
     return "";
   }
-  for (const std::string_view field : Fields(view)) {
+  for (const std::string_view field : CommaFields(view)) {
     int r = 0;
     // Ratings beyond the largest the reader takes are refused here too, so
     // that the test for consecutive ratings below cannot pass the largest int.

@@ -62,6 +62,7 @@ Design MakeDesign(const DesignValues& values, const DesignNames& names,
   d.negativeCases = values.negativeCases;
   d.methods = values.methods;
   d.alternative = values.alternative;
+  d.margin = values.margin;
   d.targets = values.targets;
   const auto itself = [](auto value) { return value; };
   DropRepeats(

@@ -58,7 +58,8 @@ struct Design {
   std::vector<double> alphas = ReportAlphas();
   std::vector<Method> methods{Method::kApprox};
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
-  std::vector<double> targets{0.8};                  // of a size search
+  double margin = 0.0;               // of a margin alternative: on the natural scale, in [0, 1)
+  std::vector<double> targets{0.8};  // of a size search
 };
 
 // The tests of `kinds` in order, the TPF test at each of `fpfs` in order.
@@ -72,6 +73,7 @@ struct DesignValues {
   std::vector<int> negativeCases = ReportNegativeCases();
   std::vector<Method> methods{Method::kApprox};
   Alternative alternative = Alternative::kTwoSided;
+  double margin = 0.0;
   std::vector<double> targets{0.8};
 };
 

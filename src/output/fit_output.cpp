@@ -7,15 +7,17 @@
 #include <ostream>
 
 #include "output/plan_text.h"
-#include "vocabulary/shortest_decimal.h"
 #include "output/table_writers.h"
 #include "results/fit_table.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 
+using fit::FileLayout;
 using fit::FitResult;
 using fit::FitSummary;
 using fit::GoodnessOfFit;
+using fit::MarginTest;
 using fit::PilotTest;
 using fit::ReportedEstimate;
 using fit::Scale;
@@ -74,13 +76,30 @@ std::string ScaleText(const Scale& s) {
          (s.categories != s.ratings ? ", merged)" : ")");
 }
 
+std::string SeparatorName(char separator) {
+  if (separator == '\t') return "tab";
+  return std::string("'") + separator + "'";
+}
+
+std::string ShownName(const std::string& name) {
+  return "'" + output::Escaped(name) + "'";
+}
+
+// "X (CT)", or "X" when the condition has no name of its own.
+std::string Condition(const char* letter, const std::string& name) {
+  return name == letter ? letter : std::string(letter) + " (" + output::Escaped(name) + ")";
+}
+
 // --- text ---------------------------------------------------------------------
 
 void WriteHeading(std::ostream& out, const FitContext& c, const FitResult& fit) {
-  out << "RATINGS (" << Escaped(c.source) << "): " << c.negativeCases + c.positiveCases
-      << " cases, " << c.negativeCases << " actually negative and " << c.positiveCases
-      << " actually positive\n";
-  out << "X: " << ScaleText(c.scaleX) << "   Y: " << ScaleText(c.scaleY) << "\n";
+  out << "RATINGS (" << (c.source == "-" ? "standard input" : Escaped(c.source))
+      << "): " << c.negativeCases + c.positiveCases << " cases, " << c.negativeCases
+      << " actually negative and " << c.positiveCases << " actually positive\n";
+  out << "READ AS " << ReadingText(c.layout) << "\n";
+  if (c.layout.droppedRows > 0) out << "DROPPED " << DroppedText(c.layout) << "\n";
+  out << Condition("X", c.nameX) << ": " << ScaleText(c.scaleX) << "   " << Condition("Y", c.nameY)
+      << ": " << ScaleText(c.scaleY) << "\n";
   out << (c.reverse ? "(reversed: rating 1 is the most likely actually positive)\n"
                     : "(higher ratings mean more likely actually positive)\n");
   out << "\nMAXIMUM-LIKELIHOOD FIT: converged after " << fit.iterations
@@ -113,8 +132,11 @@ void WriteGoodness(std::ostream& out, const GoodnessOfFit& g) {
   }
 }
 
-void WriteTests(std::ostream& out, const FitSummary& s) {
-  out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y)\n";
+void WriteTests(std::ostream& out, const FitContext& c, const FitSummary& s) {
+  const bool named = c.nameX != "X" || c.nameY != "Y";
+  out << "\nTESTS ON THE PILOT DATA (two-sided; differences X minus Y"
+      << (named ? ", " + output::Escaped(c.nameX) + " minus " + output::Escaped(c.nameY) : "")
+      << ")\n";
   out << "  TEST                        STATISTIC   P-VALUE\n";
   for (const PilotTest& t : s.tests) {
     out << "  " << Aligned(TestLabel(t), 18, true);
@@ -124,6 +146,27 @@ void WriteTests(std::ostream& out, const FitSummary& s) {
     }
     out << (t.test == TestKind::kBivariate ? "chi2 = " : "   z = ") << Fixed(t.statistic, 4, 9)
         << Aligned(PValueText(t.pValue), 10) << "\n";
+  }
+}
+
+std::string MarginLabel(const MarginTest& t) {
+  return t.test == TestKind::kTpf ? "tpf at fpf " + output::Shortest(t.fpf, Method::kExact)
+                                  : "area";
+}
+
+void WriteMarginTests(std::ostream& out, const FitSummary& s) {
+  if (s.marginTests.empty()) return;
+  out << "\nTESTS AGAINST THE MARGIN " << output::Shortest(s.margin.margin, Method::kExact) << " ("
+      << output::AlternativeTitle(s.margin.alternative) << "; Y minus X)\n";
+  out << "  TEST               DIFFERENCE  STD. ERROR           STATISTIC   P-VALUE\n";
+  for (const MarginTest& t : s.marginTests) {
+    out << "  " << Aligned(MarginLabel(t), 18, true);
+    if (t.status != exact::Status::kOk) {
+      out << "    not computable (" << exact::Describe(t.status) << ")\n";
+      continue;
+    }
+    out << Fixed(t.difference, 4, 11) << Fixed(t.standardError, 4, 12)
+        << "       t = " << Fixed(t.statistic, 4, 9) << Aligned(PValueText(t.pValue), 10) << "\n";
   }
 }
 
@@ -143,7 +186,8 @@ void WriteText(std::ostream& out, const FitContext& c, const FitResult& fit, con
   WriteHeading(out, c, fit);
   WriteEstimates(out, s);
   WriteGoodness(out, s.goodness);
-  WriteTests(out, s);
+  WriteTests(out, c, s);
+  WriteMarginTests(out, s);
   WriteOperatingPoints(out, c, s);
 }
 
@@ -183,6 +227,41 @@ nlohmann::json TestsJson(const FitSummary& s) {
   return tests;
 }
 
+nlohmann::json MarginTestsJson(const FitSummary& s) {
+  nlohmann::json tests = nlohmann::json::array();
+  for (const MarginTest& t : s.marginTests) {
+    tests.push_back({{"test", Name(t.test)},
+                     {"fpf", JsonNumber(t.fpf)},
+                     {"alternative", Name(s.margin.alternative)},
+                     {"margin", s.margin.margin},
+                     {"difference", JsonNumber(t.difference)},
+                     {"standardError", JsonNumber(t.standardError)},
+                     {"statistic", "t"},
+                     {"value", JsonNumber(t.statistic)},
+                     {"pValue", JsonNumber(t.pValue)}});
+  }
+  return tests;
+}
+
+nlohmann::json ColumnJson(const FileLayout& layout, int column, const std::string& name) {
+  return {{"number", column + 1},
+          {"name", layout.header ? nlohmann::json(name) : nlohmann::json(nullptr)}};
+}
+
+nlohmann::json ReadingJson(const FileLayout& layout) {
+  return {{"separator", std::string(1, layout.separator)},
+          {"header", layout.header},
+          {"byPosition", layout.byPosition},
+          {"columns",
+           {{"truth", ColumnJson(layout, layout.truthColumn, layout.truthName)},
+            {"x", ColumnJson(layout, layout.xColumn, layout.xName)},
+            {"y", ColumnJson(layout, layout.yColumn, layout.yName)}}},
+          {"ignored", layout.ignored},
+          {"truthCoding", fit::Describe(layout.coding)},
+          {"droppedRows", layout.droppedRows},
+          {"droppedLines", layout.droppedLines}};
+}
+
 void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const GoodnessOfFit& g = s.goodness;
   nlohmann::json j = {
@@ -195,7 +274,9 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
         {"positiveCases", c.positiveCases},
         {"reverse", c.reverse},
         {"x", ScaleJson(c.scaleX)},
-        {"y", ScaleJson(c.scaleY)}}},
+        {"y", ScaleJson(c.scaleY)},
+        {"names", {{"x", c.nameX}, {"y", c.nameY}}},
+        {"reading", ReadingJson(c.layout)}}},
       {"fit",
        {{"outcome", fit::Describe(fit.outcome)},
         {"iterations", fit.iterations},
@@ -214,16 +295,49 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
       {"saved", c.saved.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.saved)},
       {"warnings", c.warnings},
   };
+  if (!s.marginTests.empty()) j["marginTests"] = MarginTestsJson(s);
   out << JsonText(j);
 }
 
 }  // namespace
 
+std::string ReadingText(const FileLayout& layout) {
+  std::string text = SeparatorName(layout.separator) + "-separated";
+  if (!layout.header) {
+    return text + ", no header: truth, X and Y in columns 1, 2 and 3, truth coded " +
+           fit::Describe(layout.coding);
+  }
+  text += std::string(" with a header") + (layout.byPosition ? " read by position" : "") +
+          ": truth from " + ShownName(layout.truthName) + " (" + fit::Describe(layout.coding) +
+          "), X from " + ShownName(layout.xName) + ", Y from " + ShownName(layout.yName);
+  if (!layout.ignored.empty()) {
+    text += "; ignored: ";
+    for (std::size_t i = 0; i < layout.ignored.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + ShownName(layout.ignored[i]);
+    }
+  }
+  return text;
+}
+
+std::string DroppedText(const FileLayout& layout) {
+  std::string text =
+      std::to_string(layout.droppedRows) + (layout.droppedRows == 1 ? " row" : " rows") +
+      " with an empty or NA rating (line" + (layout.droppedLines.size() == 1 ? " " : "s ");
+  for (std::size_t i = 0; i < layout.droppedLines.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(layout.droppedLines[i]);
+  }
+  return text + (static_cast<std::size_t>(layout.droppedRows) > layout.droppedLines.size()
+                     ? ", ...)"
+                     : ")");
+}
+
 void WriteFitResults(std::ostream& out, Format format, const FitContext& context,
                      const FitResult& fit, const FitSummary& summary) {
   switch (format) {
     case Format::kCsv:
-      return WriteCsvTable(out, results::FitTable(fit, summary));
+      return WriteCsvTable(out, results::FitTable({context.negativeCases, context.positiveCases,
+                                                   context.layout.droppedRows},
+                                                  fit, summary));
     case Format::kJson:
       return WriteJson(out, context, fit, summary);
     case Format::kText:

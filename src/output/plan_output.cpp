@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -112,8 +113,21 @@ std::string AlternativeTitle(Alternative alternative, const ConditionNames& name
       return "one-sided: " + names.y + " greater than " + names.x;
     case Alternative::kYLess:
       return "one-sided: " + names.y + " less than " + names.x;
+    case Alternative::kNonInferior:
+      return "non-inferiority of " + names.y;
+    case Alternative::kEquivalent:
+      return "equivalence of " + names.x + " and " + names.y;
   }
   return "";
+}
+
+std::optional<double> MarginOf(const model::Design& design) {
+  if (!HasMargin(design.alternative)) return std::nullopt;
+  return design.margin;
+}
+
+std::string MarginTitle(const model::Design& design) {
+  return HasMargin(design.alternative) ? ", margin " + Shortest(design.margin, Method::kExact) : "";
 }
 
 std::string CountsLegend(const ConditionNames& names) {
@@ -153,6 +167,7 @@ nlohmann::json StudyInputsJson(const PlanContext& c) {
       {"fpfXPlaced", c.fpfsPlaced[0]},
       {"fpfYPlaced", c.fpfsPlaced[1]},
   };
+  if (HasMargin(c.design.alternative)) inputs["margin"] = c.design.margin;
   return inputs;
 }
 
@@ -232,6 +247,19 @@ nlohmann::json Envelope(const PlanContext& c) {
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
 }
 
+// --- size --check ---------------------------------------------------------------
+
+// "  .795 (.770 to .819)"
+std::string CheckText(const SimulatedCheck& check) {
+  if (std::isnan(check.power)) return "  -";
+  const auto field = [](double value) {
+    std::string text = PowerField(value, Method::kExact);
+    return text.substr(text.find_first_not_of(' '));
+  };
+  return "   " + PowerField(check.power, Method::kExact) + " (" + field(check.lower) + " to " +
+         field(check.upper) + ")";
+}
+
 // --- text -----------------------------------------------------------------------
 
 // The row of size `s`, alpha `a` and method `m` in the table of the test
@@ -303,7 +331,7 @@ void WritePowerTable(std::ostream& out, const PlanContext& c, const std::vector<
   const std::size_t alphas = c.design.alphas.size();
   const std::size_t countColumns = countsApart ? methods.size() : 1;
   out << "\nPOWER OF THE " << TestTitle(head.test) << " ("
-      << AlternativeTitle(head.alternative, c.names) << ")\n";
+      << AlternativeTitle(head.alternative, c.names) << MarginTitle(c.design) << ")\n";
   std::string cases = "   NUMBER OF CASES";
   cases.resize(11 + 24 * countColumns, ' ');
   out << cases << "    ALPHA LEVEL\n   NEGATIVE";
@@ -408,8 +436,11 @@ void WritePowerText(std::ostream& out, const PlanContext& c, const std::vector<P
 
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& c,
                        const results::SharedRows<PowerRow>& rows) {
-  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(rows));
-  if (format == Format::kJson) return WriteJsonTable(out, Envelope(c), results::PowerTable(rows));
+  const std::optional<double> margin = MarginOf(c.design);
+  if (format == Format::kCsv) return WriteCsvTable(out, results::PowerTable(rows, margin));
+  if (format == Format::kJson) {
+    return WriteJsonTable(out, Envelope(c), results::PowerTable(rows, margin));
+  }
   WritePowerText(out, c, *rows);
 }
 
@@ -425,7 +456,13 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
   }
   if (!noEffect && !beyond) return;
   out << "\n";
-  if (noEffect) {
+  if (noEffect && HasMargin(rows.front().alternative)) {
+    out << Wrapped(
+        "No effect: the true difference of Y from X lies outside the margin (below -D for "
+        "non-inferiority, beyond +-D for equivalence), so the power of the margin test never "
+        "rises to the target, however many cases are read; it falls towards 0.",
+        79);
+  } else if (noEffect) {
     out << Wrapped(
         "No effect: the curves do not differ in the direction the test looks for, so "
         "its power never rises above its alpha, however many cases are read.",
@@ -440,13 +477,20 @@ void WriteSizeNotes(std::ostream& out, const std::vector<SizeRow>& rows) {
 }
 
 // Each test x method x alpha x target on one line, and the notes.
-void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<SizeRow>& rows) {
+void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<SizeRow>& rows,
+                   const std::vector<SimulatedCheck>& checks) {
   WriteStudyHeading(out, c);
-  out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER\n";
+  out << "\nSMALLEST STUDY THAT REACHES THE TARGET POWER";
+  if (HasMargin(c.design.alternative)) {
+    out << " (" << AlternativeTitle(c.design.alternative, c.names) << MarginTitle(c.design) << ")";
+  }
+  out << "\n";
   out << "                                                     NUMBER OF CASES\n"
          "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE      "
-         "TOTAL  POWER\n";
-  for (const SizeRow& r : rows) {
+         "TOTAL  POWER"
+      << (checks.empty() ? "" : "  SIMULATED (95 % INTERVAL)") << "\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SizeRow& r = rows[i];
     std::string line = "  " + TestLabel(r.test);
     // A long TPF label is never cut: it pushes the row's other columns right.
     line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
@@ -462,6 +506,7 @@ void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<Si
             Padded(std::to_string(r.result.positiveCases), 11) +
             Padded(std::to_string(TotalCases(r.result.negativeCases, r.result.positiveCases)), 11) +
             Padded(PowerField(r.result.power, r.method), 7);
+        if (!checks.empty() && checks[i].checked) line += CheckText(checks[i]);
         break;
       case SizeResult::Outcome::kNoEffect:
         line += "   no effect: power " + PowerField(r.result.power, r.method) +
@@ -484,14 +529,16 @@ void WriteSizeText(std::ostream& out, const PlanContext& c, const std::vector<Si
 }  // namespace
 
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& c,
-                      const results::SharedRows<SizeRow>& rows) {
-  if (format == Format::kCsv) return WriteCsvTable(out, results::SizeTable(rows));
+                      const results::SharedRows<SizeRow>& rows,
+                      const std::vector<SimulatedCheck>& checks) {
+  const results::ResultTable table = results::SizeTable(rows, MarginOf(c.design), checks);
+  if (format == Format::kCsv) return WriteCsvTable(out, table);
   if (format == Format::kJson) {
     nlohmann::json envelope = Envelope(c);
     envelope["search"] = kSearchNote;
-    return WriteJsonTable(out, std::move(envelope), results::SizeTable(rows));
+    return WriteJsonTable(out, std::move(envelope), table);
   }
-  WriteSizeText(out, c, *rows);
+  WriteSizeText(out, c, *rows, checks);
 }
 
 }  // namespace deruvive::output

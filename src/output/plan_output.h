@@ -12,6 +12,7 @@
 #include "model/design.h"
 #include "model/model.h"
 #include "planning/planning.h"
+#include "results/plan_tables.h"
 #include "results/result_table.h"
 
 namespace deruvive::output {
@@ -46,11 +47,16 @@ struct PlanContext {
 // not computable: approx values are rounded on their float, exact on their double.
 std::string PowerField(double power, Method method);
 
+using results::SimulatedCheck;
+
 // The CSV and JSON rows are those of results::PowerTable and SizeTable.
 void WritePowerResults(std::ostream& out, Format format, const PlanContext& context,
                        const results::SharedRows<planning::PowerRow>& rows);
+// With `checks` (one per row) the columns simulated_power, simulated_ci_lower
+// and simulated_ci_upper (NA where no size was found).
 void WriteSizeResults(std::ostream& out, Format format, const PlanContext& context,
-                      const results::SharedRows<planning::SizeRow>& rows);
+                      const results::SharedRows<planning::SizeRow>& rows,
+                      const std::vector<SimulatedCheck>& checks = {});
 
 // How the size search treats the sizes, as the outputs state it.
 extern const char* const kSearchNote;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,12 @@ std::vector<double> StudyFpfs(const std::vector<float>& fpfs);
 // "BIVARIATE TEST", "AREA TEST", "TPF TEST WITH FPF=.100".
 std::string TestTitle(const Test& test);
 // "two-sided", "one-sided: Y greater than X", "one-sided: Y less than X",
-// each condition by its name.
+// "non-inferiority of Y", "equivalence of X and Y", each condition by its name.
 std::string AlternativeTitle(Alternative alternative, const ConditionNames& names = {});
+// The margin of a margin alternative, for the tables' margin column, and in
+// a title (", margin 0.05"); none, and "", for the other alternatives.
+std::optional<double> MarginOf(const model::Design& design);
+std::string MarginTitle(const model::Design& design);
 // What the counts NEGATIVE, POSITIVE and TOTAL of the text tables are, in
 // the words of a clinical study, as one sentence.
 std::string CountsLegend(const ConditionNames& names);

@@ -182,7 +182,8 @@ void WriteTestTable(std::ostream& out, const SimulationReport& r,
   const SimulatedRow& head = rows[first];
   out << "\n"
       << (r.identicalCurves ? "SIZE OF THE " : "POWER OF THE ") << output::TestTitle(head.test)
-      << " (" << output::AlternativeTitle(head.alternative, r.context.names) << ")\n"
+      << " (" << output::AlternativeTitle(head.alternative, r.context.names)
+      << output::MarginTitle(r.context.design) << ")\n"
       << TableHeader();
   for (std::size_t i = first; i < end; ++i) {
     if (i > first && rows[i].alpha != rows[i - 1].alpha) out << "\n";
@@ -285,7 +286,7 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                      {"studiesDone", r.result.studiesDone},
                      {"studiesRequested", r.result.studiesRequested}};
   j["fits"] = FitsJson(r);
-  WriteJsonTable(out, std::move(j), results::SimulationTable(rows));
+  WriteJsonTable(out, std::move(j), results::SimulationTable(rows, MarginOf(r.context.design)));
 }
 
 }  // namespace
@@ -316,7 +317,7 @@ void WriteSimulationResults(std::ostream& out, Format format, const SimulationRe
                             const results::SharedRows<SimulatedRow>& rows) {
   switch (format) {
     case Format::kCsv:
-      return WriteCsvTable(out, results::SimulationTable(rows));
+      return WriteCsvTable(out, results::SimulationTable(rows, MarginOf(report.context.design)));
     case Format::kJson:
       return WriteJson(out, report, rows);
     case Format::kText:

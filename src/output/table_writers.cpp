@@ -195,7 +195,8 @@ void AppendJsonCell(std::string& text, const Cell& cell) {
   }
 }
 
-// Whether no cell under `node` has a value (an array so is written as null).
+// Whether no cell under `node` has a value (an array or object so is written
+// as null).
 bool NoValue(const JsonNode& node, const std::vector<Cell>& cells) {
   if (node.column != kNoColumn) return cells[node.column].form == Cell::Form::kNa;
   return std::all_of(node.members.begin(), node.members.end(),
@@ -207,12 +208,12 @@ bool NoValue(const JsonNode& node, const std::vector<Cell>& cells) {
 void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<Cell>& cells,
                      std::size_t indent) {
   if (node.column != kNoColumn) return AppendJsonCell(text, cells[node.column]);
-  if (node.array && NoValue(node, cells)) {
-    text += "null";
-    return;
-  }
   if (node.members.empty()) {  // a table without JSON columns
     text += "{}";
+    return;
+  }
+  if (NoValue(node, cells)) {  // an array or an object: null
+    text += "null";
     return;
   }
   text += node.array ? "[\n" : "{\n";

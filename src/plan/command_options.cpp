@@ -14,6 +14,7 @@
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
+#include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 
 namespace deruvive::plan {
@@ -35,6 +36,45 @@ bool Take(const Parsed<T>& parsed, std::vector<T>& into, std::optional<model::Pl
   return true;
 }
 
+// The values a margin takes: a difference of two areas or two TPFs.
+constexpr FractionLimits kMargins{0.0, 1.0 - std::numeric_limits<double>::epsilon() / 2.0,
+                                  "from 0 to below 1"};
+
+// The margin of a margin alternative into `v`, and the tests it applies to:
+// the area and TPF tests, which is what "all" (the default) means with a
+// margin; the bivariate test, which has no natural scale for one, named
+// with a margin, is an error, as are a margin without such an alternative
+// and such an alternative without a margin.
+std::optional<model::PlanError> TakeMargin(const Options& o, model::DesignValues& v) {
+  if (!HasMargin(v.alternative)) {
+    if (o.margin.empty()) return std::nullopt;
+    return model::BadInput("--margin",
+                           "a margin is used only with --alternative non-inferior "
+                           "or equivalent");
+  }
+  const std::string alternative = Name(v.alternative);
+  if (o.margin.empty()) {
+    return model::BadInput("--alternative", alternative +
+                                                " needs --margin D, the difference on the natural "
+                                                "scale, e.g. --margin 0.05");
+  }
+  const Parsed<double> margin = ParseFractions(o.margin, "a margin", kMargins);
+  if (!margin.error.empty()) return model::BadInput("--margin", margin.error);
+  if (margin.values.size() != 1) return model::BadInput("--margin", "give one margin");
+  v.margin = margin.values.front();
+  std::vector<TestKind> kinds;
+  for (const TestKind kind : v.testKinds) {
+    if (kind != TestKind::kBivariate) {
+      kinds.push_back(kind);
+    } else if (o.tests != "all") {
+      return model::BadInput("--tests", "the bivariate test has no margin: with --alternative " +
+                                            alternative + " use --tests area, tpf or area,tpf");
+    }
+  }
+  v.testKinds = kinds;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* const kFooter = R"(
@@ -51,11 +91,15 @@ Examples:
       --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
   deruvive-plan size STUDY.DAT --vary auc-y=0.7:0.8:0.025 --vary r-negative=0.2,0.4,0.6
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
+  deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. An AUC gives 'A' = sqrt(1 + B^2) x
-Phi^-1(AUC), formed in double precision and held, as every value of the
+lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
+the pilot first (a one-line summary on standard error) and plans from the
+model that fit --save would save; --columns, --reverse, --merge-x/-y and
+(with --pilot) --categories-x/-y say how to read the pilot, as they do for
+fit. An AUC gives 'A' = sqrt(1 + B^2) x Phi^-1(AUC), formed in double precision and held, as every value of the
 model, in 32 bits; the exact method reads that value's decimal, whose area
 differs from the AUC by less than 3E-8. --prevalence P gives the ratio
 P / (1 - P). Without --fpf-x, --categories-x K places the K - 1 cutoffs of X
@@ -88,6 +132,12 @@ void AddStudyOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
       ->check(NonEmpty());
+  app.add_option("--pilot", o.pilot.ratings,
+                 "fit the model to a pilot's ratings file, as fit does ('-': standard input), and "
+                 "plan from the fitted model; --x, --y, --r, --ratio, --fpf-x and --fpf-y "
+                 "override its fitted values")
+      ->check(NonEmpty());
+  AddRatingsOptions(app, o.pilot, "with --pilot: ", false);
   app.add_option("--auc-x", o.study.areaX,
                  "in place of --x: the area under the ROC curve of condition X, above 0 and below "
                  "1, with 'A' = sqrt(1 + B^2) Phi^-1(AUC), e.g. 0.85")
@@ -104,7 +154,8 @@ void AddStudyOptions(CLI::App& app, Options& o) {
       ->check(NonEmpty());
   app.add_option("--categories-x", o.study.categoriesX,
                  "without --fpf-x: the number of categories of X, 3 to 10, its FPFs placed so "
-                 "that each category holds an equal share of all cases, e.g. 5")
+                 "that each category holds an equal share of all cases, e.g. 5; with --pilot: "
+                 "the number of categories of the pilot's X (default: the largest rating seen)")
       ->check(NonEmpty());
   app.add_option("--categories-y", o.study.categoriesY, "the same for condition Y, e.g. 4")
       ->check(NonEmpty());
@@ -135,9 +186,14 @@ void AddGridOptions(CLI::App& app, Options& o) {
       ->capture_default_str()
       ->check(NonEmpty());
   app.add_option("--alternative", o.alternative,
-                 "two-sided, y-greater or y-less (area and TPF tests; the bivariate test is "
-                 "two-sided)")
+                 "two-sided, y-greater, y-less, non-inferior (of Y, by --margin) or equivalent "
+                 "(within --margin); area and TPF tests, the bivariate test is two-sided")
       ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--margin", o.margin,
+                 "the margin D of non-inferior or equivalent, on the natural scale (the area, "
+                 "or the TPF at the FPF), from 0 to below 1, e.g. --alternative non-inferior "
+                 "--margin 0.05 --tests area")
       ->check(NonEmpty());
   app.add_option("--method", o.method,
                  "approx (the report's arithmetic), exact (double precision, exact "
@@ -231,6 +287,7 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
     return *error;
   }
   v.alternative = alternative.front();
+  if (std::optional<model::PlanError> e = TakeMargin(o, v); e) return *e;
   Prepared p;
   p.design =
       model::MakeDesign(v, {"--tests", "--tpf-fpf", "--alpha", "--sizes", "--power"}, p.notes);
@@ -245,6 +302,20 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets) {
     p.names = names.value();
   }
   return p;
+}
+
+std::string SourceOf(const Options& o) {
+  if (!o.pilot.ratings.empty()) return "fit of " + ShownRatingsName(o.pilot.ratings);
+  return o.study.file;
+}
+
+model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study) {
+  if (study.file.empty() || study.fitted || !LooksLikeRatings(study.file)) return error;
+  const std::string shown = output::Escaped(study.file);
+  const std::string word = ShellWord(study.file);
+  error.message += "; " + shown + " looks like a ratings file: use deruvive-plan fit " + word +
+                   ", or --pilot " + word;
+  return error;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "model/design.h"
 #include "model/plan_error.h"
 #include "output/plan_output.h"
+#include "plan/pilot.h"
 #include "plan/plot_figure.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
@@ -41,6 +42,7 @@ Ending Failed(std::ostream& err, model::PlanError error, const char* prefix = ""
 // Everything the options of `power`, `size` and `simulate` hold, as typed.
 struct Options {
   StudyFlags study;
+  PilotFlags pilot;  // --pilot RATINGS and the options of its fit
   std::string tests = "all";
   std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
   std::string alphas = "0.01,0.05,0.10";
@@ -50,12 +52,18 @@ struct Options {
   std::string targets = "0.8";
   std::string method = "approx";
   std::string alternative = "two-sided";
+  std::string margin;  // of --alternative non-inferior or equivalent
   std::string format = "text";
   std::string plot;
   PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
   bool large = false;   // --large: past the limits below
   // --vary NAME=LIST, each as typed, in the order given.
   std::vector<std::string> vary;
+  // size --check: simulated studies per size found (0: no check), their
+  // seed, and the worker threads (0: every core).
+  int check = 0;
+  std::string seed = "1";
+  int threads = 0;
 };
 
 // Past these a request needs --large: its output would take more memory than
@@ -135,6 +143,14 @@ model::Result<Prepared> PrepareRequest(const Options& o, bool withTargets);
 // "text", "csv" or "json" as a format, or the error of --format.
 model::Result<output::Format> ParseFormat(const std::string& text);
 
+// Where the study's values come from, as results name it: the input data
+// file, "fit of RATINGS" for --pilot, or "" when every value came from flags.
+std::string SourceOf(const Options& o);
+
+// `error` of reading a STUDY file, with the hint that names the command for a
+// ratings file when the file is one.
+model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study);
+
 // Writes each note of `prepared` as a line of `err`.
 void WriteNotes(const Prepared& prepared, std::ostream& err);
 
@@ -167,8 +183,14 @@ struct Subcommand {
   std::function<Ending(std::ostream& out, std::ostream& err)> run;
 };
 
-// `fit` (fit_command.cpp) and `simulate` (simulate_command.cpp).
+// `fit` (fit_command.cpp), `simulate` (simulate_command.cpp) and
+// `detectable` (detectable_command.cpp).
 Subcommand AddFitCommand(CLI::App& command);
 Subcommand AddSimulateCommand(CLI::App& command);
+Subcommand AddDetectableCommand(CLI::App& command);
+
+// Past this a detectable request needs --large: each row is a search of
+// some tens of model evaluations.
+inline constexpr std::int64_t kMostDetectableRows = 100'000;
 
 }  // namespace deruvive::plan

@@ -164,7 +164,9 @@ Parsed<Alternative> ParseAlternative(const std::string& text) {
   if (const std::optional<Alternative> alternative = AlternativeNamed(text)) {
     parsed.values.push_back(*alternative);
   } else {
-    parsed.error = "'" + text + "' is not an alternative: use two-sided, y-greater or y-less";
+    parsed.error = "'" + text +
+                   "' is not an alternative: use two-sided, y-greater, y-less, non-inferior or "
+                   "equivalent";
   }
   return parsed;
 }

@@ -36,7 +36,7 @@ Parsed<double> ParseFractions(const std::string& text, const std::string& what,
 Parsed<TestKind> ParseTestKinds(const std::string& text);
 // "approx", "exact", "both".
 Parsed<Method> ParseMethods(const std::string& text);
-// "two-sided", "y-greater", "y-less".
+// "two-sided", "y-greater", "y-less", "non-inferior", "equivalent".
 Parsed<Alternative> ParseAlternative(const std::string& text);
 
 using model::DropRepeats;

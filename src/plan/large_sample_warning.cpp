@@ -116,7 +116,7 @@ std::string SimulateCommand(const std::vector<std::string>& study, const std::ve
 }
 
 std::vector<std::string> StudyWords(const StudyFlags& s) {
-  std::vector<std::string> words;
+  std::vector<std::string> words = s.pilotWords;
   if (!s.file.empty()) words.push_back(s.file);
   const auto add = [&](const char* flag, const std::optional<std::string>& value) {
     if (!value) return;
@@ -152,6 +152,7 @@ std::vector<std::string> TestWords(const Options& o) {
   if (o.alternative != defaults.alternative) {
     words.insert(words.end(), {"--alternative", o.alternative});
   }
+  if (!o.margin.empty()) words.insert(words.end(), {"--margin", o.margin});
   return words;
 }
 

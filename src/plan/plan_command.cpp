@@ -1,10 +1,14 @@
 #include "plan/plan_command.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plan/command_options.h"
@@ -12,6 +16,7 @@
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "plan/scenario_command.h"
+#include "plan/size_check.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"
@@ -41,6 +46,26 @@ std::string RowsError(const model::Design& d, bool sizeCommand, bool large) {
                            kMostRows, "result rows", large);
 }
 
+// The checks of size --check, whose warnings join the context's.
+std::vector<output::SimulatedCheck> Checked(const Options& o, const model::Model& study,
+                                            const model::Design& design,
+                                            const std::vector<planning::SizeRow>& rows,
+                                            std::uint64_t seed,
+                                            std::vector<std::string>& warnings) {
+  if (o.check == 0) return {};
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int threads = o.threads > 0 ? o.threads : (cores == 0 ? 1 : static_cast<int>(cores));
+  const SizeChecks checks = CheckSizes(study, design, rows, {o.check, seed, threads});
+  for (std::string& w : CheckWarnings(rows, checks)) warnings.push_back(std::move(w));
+  return checks.checks;
+}
+
+bool ParseCheckSeed(const std::string& text, std::uint64_t& seed) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+  return !text.empty() && ec == std::errc() && ptr == end;
+}
+
 bool WithExact(const std::vector<Method>& methods) {
   for (const Method m : methods) {
     if (m == Method::kExact) return true;
@@ -48,8 +73,9 @@ bool WithExact(const std::vector<Method>& methods) {
   return false;
 }
 
-Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
-  if (!o.vary.empty()) return RunScenarios(o, sizeCommand, out, err);
+Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  if (!given.vary.empty()) return RunScenarios(given, sizeCommand, out, err);
+  Options o = given;  // with the fitted study of --pilot
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
@@ -61,14 +87,26 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   }
   const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.plot, o.plotFlags);
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
+  std::uint64_t seed = 0;
+  if (!ParseCheckSeed(o.seed, seed)) {
+    return Failed(err, model::BadInput("--seed", "'" + o.seed +
+                                                     "' is not a whole number from 0 to "
+                                                     "18446744073709551615"));
+  }
+  if (sizeCommand && o.check == 0 && (o.seed != "1" || o.threads != 0)) {
+    return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",
+                                       "is used only with --check REPLICATES"));
+  }
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
-  if (!study.ok()) return Failed(err, study.error());
+  if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
   // Totals are met with the first method's counts: the report's, unless
   // only the exact method is asked for.
   if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
     return Failed(err, *e);
   }
-  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value(), names);
   if (std::string e = PlotModuleError(o.plot); !e.empty()) {
     return Failed(err, model::NoResult(std::move(e)));
   }
@@ -79,7 +117,7 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
   const planning::PowerModel& powerModel = made.value();
   output::PlanContext context{sizeCommand ? "size" : "power",
                               DERUVIVE_VERSION,
-                              o.study.file,
+                              SourceOf(o),
                               study.value(),
                               design,
                               StudyWarnings(powerModel, design.methods, described.names),
@@ -96,12 +134,15 @@ Ending Run(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& 
                             sizeCommand ? FoundSizes(*sizeRows) : design.negativeCases)) {
     context.warnings.push_back(*w);
   }
+  const std::vector<output::SimulatedCheck> checks =
+      sizeCommand ? Checked(o, study.value(), design, *sizeRows, seed, context.warnings)
+                  : std::vector<output::SimulatedCheck>{};
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }
   std::string plotError;
   if (sizeCommand) {
-    output::WriteSizeResults(out, prepared.value().format, context, sizeRows);
+    output::WriteSizeResults(out, prepared.value().format, context, sizeRows, checks);
     if (!o.plot.empty()) {
       plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
     }
@@ -160,9 +201,25 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
       ->add_option("--power", size.targets, "target powers, each above 0 and at most 0.999999")
       ->capture_default_str()
       ->check(NonEmpty());
+  sizeCommand
+      ->add_option("--check", size.check,
+                   "simulate REPLICATES studies (1 to 1000000) at each size found, as simulate "
+                   "does, and give the simulated power with its 95 % interval beside it, e.g. "
+                   "--check 1000")
+      ->transform(WholeNumberIn(1, kMostCheckReplicates));
+  sizeCommand
+      ->add_option("--seed", size.seed,
+                   "seed of --check's random streams: the same seed gives the same studies as "
+                   "simulate at the same size")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  sizeCommand
+      ->add_option("--threads", size.threads, "worker threads of --check (default: every core)")
+      ->transform(WholeNumberIn(1, 1024));
   sizeCommand->footer(kFooter);
   const Subcommand fit = AddFitCommand(app);
   const Subcommand simulate = AddSimulateCommand(app);
+  const Subcommand detectable = AddDetectableCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -185,6 +242,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     if (powerCommand->parsed()) return ExitStatus(Run(power, false, out, err));
     if (sizeCommand->parsed()) return ExitStatus(Run(size, true, out, err));
     if (fit.app->parsed()) return ExitStatus(fit.run(out, err));
+    if (detectable.app->parsed()) return ExitStatus(detectable.run(out, err));
     return ExitStatus(simulate.run(out, err));
   } catch (const std::bad_alloc&) {
     return ExitStatus(OutOfMemory(err));

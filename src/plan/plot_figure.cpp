@@ -15,6 +15,7 @@
 
 #include "exact/curve_tests.h"
 #include "numeric/fixed_field.h"
+#include "output/plan_text.h"
 #include "output/plot/plot_module.h"
 
 namespace deruvive::plan {
@@ -44,10 +45,10 @@ std::string Fraction3(double value) {
   return shown;
 }
 
-// The condition's name in the figure. The study holds no names of its own
-// yet: X and Y, as the report calls them.
-std::string ConditionName(const output::PlanContext& /*context*/, Condition condition) {
-  return condition == Condition::kX ? "X" : "Y";
+// The condition's name in the figure: as --names or the pilot's header
+// name it, else X and Y, as the report calls them.
+std::string ConditionName(const output::PlanContext& context, Condition condition) {
+  return context.names.of(condition);
 }
 
 // The study's name: the base name of its file, never the folders above it,
@@ -80,7 +81,7 @@ std::string CurveText(const output::PlanContext& c, Condition condition) {
                   ", B=" + Number(curve.b, 2) + ", area " + Fraction3(area) + ";");
 }
 
-std::string PanelTitle(const Test& test, Alternative alternative) {
+std::string PanelTitle(const Test& test, Alternative alternative, double margin) {
   std::string title;
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -95,6 +96,9 @@ std::string PanelTitle(const Test& test, Alternative alternative) {
   }
   if (alternative == Alternative::kYGreater) title += ", one-sided (Y > X)";
   if (alternative == Alternative::kYLess) title += ", one-sided (Y < X)";
+  if (alternative == Alternative::kNonInferior) title += ", Y non-inferior, margin ";
+  if (alternative == Alternative::kEquivalent) title += ", equivalent, margin ";
+  if (HasMargin(alternative)) title += output::Shortest(margin, Method::kExact);
   return title;
 }
 
@@ -134,7 +138,7 @@ plot::Figure FigureFrame(const PlotRequest& request, const output::PlanContext& 
   const bool both = c.design.methods.size() > 1;
   for (const Test& test : c.design.tests) {
     plot::Panel panel;
-    panel.title = PanelTitle(test, AlternativeOf(test, c.design.alternative));
+    panel.title = PanelTitle(test, AlternativeOf(test, c.design.alternative), c.design.margin);
     if (kind != PlotKind::kSimulation) panel.targetPowers = c.design.targets;
     for (const Method method : c.design.methods) {
       for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
@@ -261,7 +265,7 @@ void FillPredictedCurves(plot::Figure& figure, const PlotRequest& request,
                const Test& test = r.tests[t];
                return CurvePoint{AxisValue(c, request.axis, r.methods[m], sizes[i]),
                                  model.Power(r.methods[m], test, AlternativeOf(test, r.alternative),
-                                             sizes[i], r.alphas[a])};
+                                             sizes[i], r.alphas[a], r.margin)};
              });
 }
 

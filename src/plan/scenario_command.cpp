@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <iostream>
 #include <ostream>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
+#include "plan/pilot.h"
 #include "plan/scenario_plot.h"
 #include "results/scenario_columns.h"
 
@@ -138,9 +140,19 @@ std::vector<std::string> ScenarioWarnings(const std::vector<std::vector<std::str
   return lines;
 }
 
-Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err) {
+Ending RunScenarios(const Options& given, bool sizeCommand, std::ostream& out,
+                    std::ostream& err) {
+  Options o = given;  // with the fitted study of --pilot
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
+  if (o.check != 0) {
+    return Failed(err, model::BadInput("--check", "is not run over the scenarios of --vary: "
+                                                  "check a scenario's size by itself"));
+  }
+  if (sizeCommand && (o.seed != "1" || o.threads != 0)) {
+    return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",
+                                       "is used only with --check REPLICATES"));
+  }
   model::Result<Scenarios> scenarios = ParseScenarios(o.vary, prepared.value().notes);
   if (!scenarios.ok()) return Failed(err, scenarios.error());
   const model::Design& design = prepared.value().design;
@@ -158,12 +170,14 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
     if (auto e = ScenarioPlotError(design, count)) return Failed(err, *e);
   }
   if (auto e = TotalsError(o, scenarios.value())) return Failed(err, *e);
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> study = ReadStudy(o.study);
-  if (!study.ok()) return Failed(err, study.error());
+  if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
   if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
     return Failed(err, *e);
   }
-  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value());
+  const StudyDescription described = DescribeStudy(o, prepared.value(), study.value(), names);
   const model::Result<std::vector<model::Model>> models =
       ScenarioModels(ScenarioBaseOf(o.study, study.value()), scenarios.value());
   if (!models.ok()) return Failed(err, models.error());
@@ -176,7 +190,7 @@ Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::
   for (const VariedQuantity& v : scenarios.value().varied) rows->quantities.push_back(v.quantity);
   output::ScenarioPlan plan{output::PlanContext{sizeCommand ? "size" : "power",
                                                 DERUVIVE_VERSION,
-                                                o.study.file,
+                                                SourceOf(o),
                                                 study.value(),
                                                 design,
                                                 {},

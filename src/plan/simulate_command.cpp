@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -41,6 +42,7 @@ Examples:
   deruvive-plan simulate STUDY.DAT --sizes 100 --vary auc-y=0.75,0.8 --vary r-negative=0.2,0.5
   deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
       --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
+  deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
 
 Each size draws its studies from the assumed model (each table of cell counts
 a multinomial of the model's cell probabilities), fits each by maximum
@@ -54,6 +56,8 @@ STUDY is an input data file as the dialog program deruvive saves it (eight
 lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
 and --total-sizes work as for power (see deruvive-plan power --help), totals
 met with the exact method's counts, which the simulated studies have.
+--pilot RATINGS in place of STUDY fits the pilot first and simulates from
+the fitted model.
 Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
 (no plus sign, no exponent); counts are digits only.
 Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
@@ -188,6 +192,7 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
   request.tests = plan.tests;
   request.alphas = plan.alphas;
   request.alternative = plan.alternative;
+  request.margin = plan.margin;
   request.replicates = o.replicates;
   request.seed = seed;
   request.seeding = static_cast<simulation::Seeding>(o.seeding);
@@ -235,7 +240,7 @@ void WriteInterruption(const simulation::SimulationResult& result, std::ostream&
 // that any scenario can be checked, or extended, by itself. A signal ends
 // the scenario under way and the run: the scenarios done, and the part done
 // of that one, are reported.
-Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t seed,
+Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed,
                     std::ostream& out, std::ostream& err) {
   model::Result<Scenarios> scenarios = ParseScenarios(o.grid.vary, prepared.notes);
   if (!scenarios.ok()) return Failed(err, scenarios.error());
@@ -255,10 +260,12 @@ Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t 
                                        "scenario by itself to plot it"));
   }
   if (auto e = TotalsError(o.grid, scenarios.value())) return Failed(err, *e);
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
-  if (!read.ok()) return Failed(err, read.error());
+  if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
   if (auto e = ApplyTotals(prepared, read.value(), Method::kExact)) return Failed(err, *e);
-  const StudyDescription described = DescribeStudy(o.grid, prepared, read.value());
+  const StudyDescription described = DescribeStudy(o.grid, prepared, read.value(), names);
   const model::Result<std::vector<model::Model>> models =
       ScenarioModels(ScenarioBaseOf(o.grid.study, read.value()), scenarios.value());
   if (!models.ok()) return Failed(err, models.error());
@@ -282,7 +289,7 @@ Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t 
     }
     output::SimulationReport report{{"simulate",
                                      DERUVIVE_VERSION,
-                                     o.grid.study.file,
+                                     SourceOf(o.grid),
                                      study,
                                      design,
                                      {},
@@ -328,7 +335,8 @@ Ending RunScenarios(const SimulateOptions& o, Prepared& prepared, std::uint64_t 
   return ending;
 }
 
-Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
+  SimulateOptions o = given;  // with the fitted study of --pilot
   const InterruptGuard guard;
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
@@ -348,11 +356,13 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   }
   const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
   if (!plotRequest.ok()) return Failed(err, plotRequest.error());
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
   const model::Result<model::Model> read = ReadStudy(o.grid.study);
-  if (!read.ok()) return Failed(err, read.error());
+  if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
   // The studies are drawn with the exact method's counts, so totals are met with them.
   if (auto e = ApplyTotals(prepared.value(), read.value(), Method::kExact)) return Failed(err, *e);
-  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value());
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), read.value(), names);
   if (std::string error = PlotModuleError(o.grid.plot); !error.empty()) {
     return Failed(err, model::NoResult(std::move(error)));
   }
@@ -363,7 +373,7 @@ Ending Run(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
   design.methods = {Method::kApprox, Method::kExact};
-  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, o.grid.study.file, study, design,
+  output::SimulationReport report{{"simulate", DERUVIVE_VERSION, SourceOf(o.grid), study, design,
                                    StudyWarnings(powerModel, design.methods, described.names),
                                    described.names, described.fpfsPlaced},
                                   seed,

@@ -421,7 +421,11 @@ model::Result<model::Model> Validate(const Items& items, const model::ModelValue
 
 model::Result<model::Model> ReadStudy(const StudyFlags& flags) {
   Items items;
-  if (!flags.file.empty()) {
+  if (flags.fitted) {
+    for (std::size_t line = 1; line <= kDataFileLines; ++line) {
+      items.item[line] = {flags.fittedSource, Words((*flags.fitted)[line - 1], ' '), true};
+    }
+  } else if (!flags.file.empty()) {
     // The reader's messages name their file line themselves.
     if (std::string error = ReadDataFile(flags.file, items); !error.empty()) {
       return model::BadInput("", std::move(error));

@@ -1,12 +1,14 @@
-// The study a planning command evaluates: a saved input data file and/or one
-// flag per item, flags overriding the file, every value read and checked as
-// the dialog reads and checks it.
+// The study a planning command evaluates: a saved input data file (or the
+// lines of the one that a pilot's fit would save) and/or one flag per item,
+// flags overriding the file, every value read and checked as the dialog
+// reads and checks it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "datafile/saved_lines.h"
 #include "model/model.h"
 #include "model/plan_error.h"
 
@@ -16,6 +18,12 @@ namespace deruvive::plan {
 struct StudyFlags {
   std::string file;  // a saved input data file, or empty
   std::optional<std::string> curveX, curveY, correlations, ratio, fpfX, fpfY;
+  // In place of `file`: the lines that `fit --save` writes for the fit of
+  // --pilot, named in messages as `fittedSource` ("--pilot pilot.csv"), and
+  // the words that give the same pilot again (for suggested commands).
+  std::optional<datafile::Lines> fitted;
+  std::string fittedSource;
+  std::vector<std::string> pilotWords;
   // The same items in the terms of a plan: the area under each curve with
   // its 'B' (1 unless given), in place of --x and --y; the prevalence, in
   // place of the ratio; a number of categories whose FPFs are placed by

@@ -14,9 +14,9 @@ bool Reaches(double power, double target) {
 // power at all (a covariance that gives none, or a ratio so small that even
 // the largest study has too few positive cases) is not computable.
 SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, const Test& test,
-                                      Alternative alternative, double largestPower) {
+                                      Alternative alternative, double largestPower, double margin) {
   if (std::isnan(largestPower)) return SizeResult::Outcome::kNotComputable;
-  return model.DiffersInTestedDirection(method, test, alternative)
+  return model.DiffersInTestedDirection(method, test, alternative, margin)
              ? SizeResult::Outcome::kBeyondLimit
              : SizeResult::Outcome::kNoEffect;
 }
@@ -30,8 +30,8 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
 class SearchedPowers {
  public:
   SearchedPowers(const PowerModel& model, Method method, const Test& test, Alternative alternative,
-                 double alpha, StudyCovariances& covariances)
-      : query_(model, method, {test}, alternative, {alpha}), covariances_(covariances) {}
+                 double alpha, double margin, StudyCovariances& covariances)
+      : query_(model, method, {test}, alternative, {alpha}, margin), covariances_(covariances) {}
 
   // A search evaluates a few dozen sizes at most (two per doubling of the
   // answer), so they are looked up in a plain list: an approximate power
@@ -56,7 +56,8 @@ class SearchedPowers {
 };
 
 SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
-                      Alternative alternative, double target, SearchedPowers& powers) {
+                      Alternative alternative, double target, double margin,
+                      SearchedPowers& powers) {
   const auto power = [&](int n) { return powers.At(n); };
   SizeResult result;
   int low = 0;  // the largest size known not to reach the target (0: none tried)
@@ -64,7 +65,7 @@ SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
   double highPower = power(high);
   while (!Reaches(highPower, target)) {
     if (high >= ::deruvive::model::kLargestSearchedSize) {
-      result.outcome = NotReachedOutcome(model, method, test, alternative, highPower);
+      result.outcome = NotReachedOutcome(model, method, test, alternative, highPower, margin);
       result.power = highPower;
       return result;
     }
@@ -94,13 +95,13 @@ SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
 // SmallestSize for each of `targets` in turn, sharing one query's powers.
 std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
                                       Alternative alternative, double alpha,
-                                      const std::vector<double>& targets,
+                                      const std::vector<double>& targets, double margin,
                                       StudyCovariances& covariances) {
-  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
+  SearchedPowers powers(model, method, test, alternative, alpha, margin, covariances);
   std::vector<SizeResult> results;
   results.reserve(targets.size());
   for (const double target : targets) {
-    results.push_back(SearchSize(model, method, test, alternative, target, powers));
+    results.push_back(SearchSize(model, method, test, alternative, target, margin, powers));
   }
   return results;
 }
@@ -108,10 +109,10 @@ std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, co
 }  // namespace
 
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target) {
+                        Alternative alternative, double alpha, double target, double margin) {
   StudyCovariances covariances;
-  SearchedPowers powers(model, method, test, alternative, alpha, covariances);
-  return SearchSize(model, method, test, alternative, target, powers);
+  SearchedPowers powers(model, method, test, alternative, alpha, margin, covariances);
+  return SearchSize(model, method, test, alternative, target, margin, powers);
 }
 
 std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
@@ -124,7 +125,7 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
   // information once; stored in the order test, method, alpha, size.
   for (std::size_t m = 0; m < methods; ++m) {
     const PowerQuery query(model, design.methods[m], design.tests, design.alternative,
-                           design.alphas);
+                           design.alphas, design.margin);
     for (std::size_t s = 0; s < sizes; ++s) {
       const int n = design.negativeCases[s];
       const std::vector<double> powers = query.At(n);
@@ -155,8 +156,8 @@ std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
-        const std::vector<SizeResult> found =
-            SmallestSizes(model, method, test, alternative, alpha, design.targets, covariances);
+        const std::vector<SizeResult> found = SmallestSizes(
+            model, method, test, alternative, alpha, design.targets, design.margin, covariances);
         for (std::size_t t = 0; t < design.targets.size(); ++t) {
           rows.push_back({test, alternative, method, alpha, design.targets[t], found[t]});
         }

@@ -51,20 +51,24 @@ class PowerModel {
 
   // NaN when the study is one the model cannot describe (StudyOf's fault),
   // and for kApprox when the covariance block is not positive definite.
+  // `margin`: of a margin alternative (vocabulary.h), on the natural scale.
   double Power(Method method, const Test& test, Alternative alternative, int negativeCases,
-               double alpha) const;
+               double alpha, double margin = 0.0) const;
   // The power of every test (outer) at every alpha (inner) for one size, each
   // test against AlternativeOf(test, alternative).
   std::vector<double> PowersAt(Method method, const std::vector<Test>& tests,
                                Alternative alternative, int negativeCases,
-                               const std::vector<double>& alphas) const;
+                               const std::vector<double>& alphas, double margin = 0.0) const;
 
   // Whether the true curves differ in the direction the test looks for, so
   // that its power rises towards 1 with the size; otherwise it never rises
   // above its alpha. A difference within rounding of the two values
   // compared (4 units in the last place of the method's precision) counts
-  // as none.
-  bool DiffersInTestedDirection(Method method, const Test& test, Alternative alternative) const;
+  // as none. Against a margin D: whether the true difference Y - X lies
+  // beyond -D (non-inferior), or within (-D, D) (equivalent), by more than
+  // that rounding.
+  bool DiffersInTestedDirection(Method method, const Test& test, Alternative alternative,
+                                double margin = 0.0) const;
 
   const Model& model() const { return model_; }
   const Evaluation& evaluation() const { return evaluation_; }
@@ -75,6 +79,7 @@ class PowerModel {
 
  private:
   PowerModel(const Model& model, const Evaluation& evaluation, bool withExact);
+  bool WithinMargin(Method method, const Test& test, Alternative alternative, double margin) const;
   friend class PowerQuery;
 
   Model model_;
@@ -93,7 +98,7 @@ using StudyCovariances = std::map<int, exact::CovarianceResult>;
 class PowerQuery {
  public:
   PowerQuery(const PowerModel& model, Method method, std::vector<Test> tests,
-             Alternative alternative, std::vector<double> alphas);
+             Alternative alternative, std::vector<double> alphas, double margin = 0.0);
   // Every test (outer) at every alpha (inner); NaN where PowerModel::Power is.
   std::vector<double> At(int negativeCases) const;
   // The same, the exact method's covariance of each study taken from
@@ -109,6 +114,7 @@ class PowerQuery {
   std::vector<Test> tests_;
   Alternative alternative_;
   std::vector<double> alphas_;
+  double margin_ = 0.0;
   std::optional<exact::PreparedTests> exact_;
 };
 
@@ -135,7 +141,7 @@ struct SizeResult {
 // it can); the size found is checked to reach the target and the size one
 // below not to.
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
-                        Alternative alternative, double alpha, double target);
+                        Alternative alternative, double alpha, double target, double margin = 0.0);
 
 // --- grids of results ------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "evaluation/margin_power.h"
+#include "exact/margin_tests.h"
 #include "exact/normal.h"
 #include "planning/planning.h"
 
@@ -34,9 +36,22 @@ bool Beyond(const TestedDifference& d, Alternative alternative, double epsilon) 
     case Alternative::kYLess:
       return d.difference > tolerance;
     case Alternative::kTwoSided:
+    case Alternative::kNonInferior:  // with a margin: BeyondMargin
+    case Alternative::kEquivalent:
       break;
   }
   return std::fabs(d.difference) > tolerance;
+}
+
+// Whether the difference X - Y lies within the margin's side, beyond the
+// rounding of its terms and of the margin: below D (non-inferior), or within
+// (-D, D) (equivalent).
+bool BeyondMargin(const TestedDifference& d, Alternative alternative, double margin,
+                  double epsilon) {
+  const double tolerance = 4.0 * epsilon * (d.terms + margin);
+  const double room = alternative == Alternative::kEquivalent ? margin - std::fabs(d.difference)
+                                                              : margin - d.difference;
+  return room > tolerance;
 }
 
 }  // namespace
@@ -57,25 +72,26 @@ PowerModel::PowerModel(const Model& model, const Evaluation& evaluation, bool wi
 }
 
 double PowerModel::Power(Method method, const Test& test, Alternative alternative,
-                         int negativeCases, double alpha) const {
-  return PowerQuery(*this, method, {test}, alternative, {alpha}).At(negativeCases).front();
+                         int negativeCases, double alpha, double margin) const {
+  return PowerQuery(*this, method, {test}, alternative, {alpha}, margin).At(negativeCases).front();
 }
 
 std::vector<double> PowerModel::PowersAt(Method method, const std::vector<Test>& tests,
                                          Alternative alternative, int negativeCases,
-                                         const std::vector<double>& alphas) const {
-  return PowerQuery(*this, method, tests, alternative, alphas).At(negativeCases);
+                                         const std::vector<double>& alphas, double margin) const {
+  return PowerQuery(*this, method, tests, alternative, alphas, margin).At(negativeCases);
 }
 
 PowerQuery::PowerQuery(const PowerModel& model, Method method, std::vector<Test> tests,
-                       Alternative alternative, std::vector<double> alphas)
+                       Alternative alternative, std::vector<double> alphas, double margin)
     : model_(model),
       method_(method),
       tests_(std::move(tests)),
       alternative_(alternative),
-      alphas_(std::move(alphas)) {
+      alphas_(std::move(alphas)),
+      margin_(margin) {
   if (method_ == Method::kExact && model_.exact_) {
-    exact_ = exact::PrepareTests(model_.exact_->curves, tests_, alphas_, alternative_);
+    exact_ = exact::PrepareTests(model_.exact_->curves, tests_, alphas_, alternative_, margin_);
   }
 }
 
@@ -122,10 +138,14 @@ std::vector<double> PowerQuery::Powers(int negativeCases, StudyCovariances* cova
     return powers;
   }
   for (const Test& test : tests_) {
+    const Alternative alternative = AlternativeOf(test, alternative_);
     for (const double alpha : alphas_) {
-      powers.push_back(static_cast<double>(ApproxPower(model_.evaluation_, model_.approx_, test,
-                                                       AlternativeOf(test, alternative_),
-                                                       negativeCases, alpha)));
+      const float power = HasMargin(alternative)
+                              ? ApproxMarginPower(model_.evaluation_, model_.approx_, test,
+                                                  alternative, margin_, negativeCases, alpha)
+                              : ApproxPower(model_.evaluation_, model_.approx_, test, alternative,
+                                            negativeCases, alpha);
+      powers.push_back(static_cast<double>(power));
     }
   }
   return powers;
@@ -135,10 +155,11 @@ std::vector<double> PowerQuery::Powers(int negativeCases, StudyCovariances* cova
 // for a difference of the two values they compare. Each method judges the
 // values it computes with: the float parameters and the float areas of the
 // report's arithmetic, or the typed values in double precision.
-bool PowerModel::DiffersInTestedDirection(Method method, const Test& test,
-                                          Alternative alternative) const {
+bool PowerModel::DiffersInTestedDirection(Method method, const Test& test, Alternative alternative,
+                                          double margin) const {
   const Model& m = model_;
   if (test.kind == TestKind::kBivariate) return m.x().a != m.y().a || m.x().b != m.y().b;
+  if (HasMargin(alternative)) return WithinMargin(method, test, alternative, margin);
   if (method == Method::kApprox) {
     constexpr auto kFloatEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
     if (test.kind == TestKind::kArea) {
@@ -160,6 +181,29 @@ bool PowerModel::DiffersInTestedDirection(Method method, const Test& test,
   }
   const double cutoff = exact::NormalUpperQuantile(TypedValue(test.fpf));
   return Beyond(TpfDeviateDifference(c.aX, c.bX, c.aY, c.bY, cutoff), alternative, kDoubleEpsilon);
+}
+
+// The natural-scale values a margin test compares, as each method computes
+// them: the float areas or TPFs of the report's arithmetic, or the typed
+// values in double precision.
+bool PowerModel::WithinMargin(Method method, const Test& test, Alternative alternative,
+                              double margin) const {
+  if (method == Method::kApprox) {
+    constexpr auto kFloatEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
+    const DifferenceMoments values =
+        test.kind == TestKind::kArea
+            ? approx_.area.moments
+            : TpfValueDifference(evaluation_.parameters, evaluation_.powerAccumulators.covariance,
+                                 TpfCutoffAt(test.fpf));
+    const auto x = static_cast<double>(values.valueX);
+    const auto y = static_cast<double>(values.valueY);
+    return BeyondMargin({x - y, std::fabs(x) + std::fabs(y)}, alternative, margin, kFloatEpsilon);
+  }
+  const exact::NormalDifference d =
+      exact::MarginDifference(exact::CurvesOf(ToExact(model_)), test.kind,
+                              test.kind == TestKind::kTpf ? TypedValue(test.fpf) : 0.0);
+  return BeyondMargin({d.difference, std::fabs(d.valueX) + std::fabs(d.valueY)}, alternative,
+                      margin, std::numeric_limits<double>::epsilon());
 }
 
 }  // namespace deruvive::planning

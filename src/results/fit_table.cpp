@@ -17,8 +17,12 @@ FitQuantity Figure(const char* section, std::string name, double value, int df =
   return {section, std::move(name), kNa, value, kNa, kNa, kNa, df, p};
 }
 
-std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSummary& s) {
+std::vector<FitQuantity> Quantities(const FitInputs& inputs, const fit::FitResult& fit,
+                                    const fit::FitSummary& s) {
   std::vector<FitQuantity> rows;
+  rows.push_back(Figure("input", "negative_cases", inputs.negativeCases));
+  rows.push_back(Figure("input", "positive_cases", inputs.positiveCases));
+  rows.push_back(Figure("input", "dropped_rows", inputs.droppedRows));
   for (const fit::ReportedEstimate& e : s.estimates) {
     rows.push_back({"estimate", e.name, kNa, e.estimate, e.standardError,
                     e.hasInterval ? e.lower : kNa, e.hasInterval ? e.upper : kNa, 0, kNa});
@@ -34,6 +38,10 @@ std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSum
     rows.push_back({"test", Name(t.test), t.fpf, t.statistic, kNa, kNa, kNa,
                     t.test == TestKind::kBivariate ? 2 : 0, t.pValue});
   }
+  for (const fit::MarginTest& t : s.marginTests) {
+    rows.push_back({std::string("margin_test_") + Name(s.margin.alternative), Name(t.test), t.fpf,
+                    t.statistic, kNa, kNa, kNa, 0, t.pValue});
+  }
   for (std::size_t i = 0; i < s.fpfX.size(); ++i) {
     rows.push_back(Figure("operating_point", "fpfX" + std::to_string(i + 1), s.fpfX[i]));
   }
@@ -46,9 +54,10 @@ std::vector<FitQuantity> Quantities(const fit::FitResult& fit, const fit::FitSum
 
 }  // namespace
 
-ResultTable FitTable(const fit::FitResult& fit, const fit::FitSummary& summary) {
+ResultTable FitTable(const FitInputs& inputs, const fit::FitResult& fit,
+                     const fit::FitSummary& summary) {
   using Q = FitQuantity;
-  return TableOf<Q>(Share(Quantities(fit, summary)),
+  return TableOf<Q>(Share(Quantities(inputs, fit, summary)),
                     {
                         {"section", "", [](const Q& q) { return Cell::Text(q.section); }},
                         {"name", "", [](const Q& q) { return Cell::Text(q.name); }},

@@ -15,9 +15,11 @@ namespace deruvive::results {
 
 // One reported quantity; a value that does not apply, or is not finite, is NaN.
 struct FitQuantity {
-  std::string section;  // "estimate", "fit", "test" or "operating_point"
-  std::string name;     // "aX", "log_likelihood", "bivariate", "fpfX1", ...
-  double fpf;           // of a TPF test
+  // "input", "estimate", "fit", "test", "margin_test_<alternative>" or
+  // "operating_point"
+  std::string section;
+  std::string name;  // "aX", "log_likelihood", "bivariate", "fpfX1", ...
+  double fpf;        // of a TPF test
   double value;
   double standardError;
   double lower, upper;   // the 95 % interval
@@ -25,7 +27,14 @@ struct FitQuantity {
   double pValue;
 };
 
+// The counts of the ratings file that the fit rests on, its first rows.
+struct FitInputs {
+  int negativeCases = 0, positiveCases = 0;
+  int droppedRows = 0;  // with an empty or NA rating
+};
+
 // section, name, fpf, value, standard_error, ci_lower, ci_upper, df, p_value.
-ResultTable FitTable(const fit::FitResult& fit, const fit::FitSummary& summary);
+ResultTable FitTable(const FitInputs& inputs, const fit::FitResult& fit,
+                     const fit::FitSummary& summary);
 
 }  // namespace deruvive::results

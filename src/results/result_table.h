@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,8 @@ struct Column {
   // The member of a JSON row that holds the cell, or "" for a column the
   // JSON rows leave out: a key ("negativeCases"), a key within an object
   // ("predicted.approx") or an element of an array ("simulatedCi95[0]"). An
-  // array none of whose cells of a row has a value is written as null.
+  // array or an object none of whose cells of a row has a value is written
+  // as null.
   std::string jsonPath;
   // The cell of row i.
   std::function<Cell(std::size_t)> cell;
@@ -101,6 +103,28 @@ ResultTable TableOf(const SharedRows<Row>& rows, const std::vector<ColumnOf<Row>
         {c.csvName, c.jsonPath, [rows, cell = c.cell](std::size_t i) { return cell((*rows)[i]); }});
   }
   return {rows->size(), std::move(erased)};
+}
+
+// `table` with `column` placed right after the column whose CSV name is
+// `after` (at the end when there is none).
+inline ResultTable WithColumnAfter(const ResultTable& table, const std::string& after,
+                                   Column column) {
+  std::vector<Column> columns = table.columns();
+  auto at = columns.begin();
+  while (at != columns.end() && at->csvName != after) ++at;
+  columns.insert(at == columns.end() ? at : at + 1, std::move(column));
+  return {table.rowCount(), std::move(columns)};
+}
+
+// `table` with a margin column after the alternative, when there is a
+// margin: its CSV name "margin", and `jsonPath` ("" to leave it out of the
+// JSON rows, whose inputs give the margin).
+inline ResultTable WithMargin(const ResultTable& table, const std::optional<double>& margin,
+                              const std::string& jsonPath = "") {
+  if (!margin) return table;
+  const Cell cell = Cell::Double(*margin);
+  return WithColumnAfter(table, "alternative",
+                         {"margin", jsonPath, [cell](std::size_t) { return cell; }});
 }
 
 }  // namespace deruvive::results

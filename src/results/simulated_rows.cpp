@@ -68,10 +68,10 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
             model::StudyOf(powerModel.model(), Method::kExact, row.negativeCases).positiveCases;
         row.approxPositiveCases =
             model::StudyOf(powerModel.model(), Method::kApprox, row.negativeCases).positiveCases;
-        row.approxPower =
-            powerModel.Power(Method::kApprox, test, alternative, row.negativeCases, row.alpha);
-        row.exactPower =
-            powerModel.Power(Method::kExact, test, alternative, row.negativeCases, row.alpha);
+        row.approxPower = powerModel.Power(Method::kApprox, test, alternative, row.negativeCases,
+                                           row.alpha, design.margin);
+        row.exactPower = powerModel.Power(Method::kExact, test, alternative, row.negativeCases,
+                                          row.alpha, design.margin);
         row.studies = size.studies;
         row.notFitted = NotFitted(size);
         row.tested = result.Tested(static_cast<int>(s), static_cast<int>(t));
@@ -85,53 +85,57 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
   return rows;
 }
 
-ResultTable SimulationTable(const SharedRows<SimulatedRow>& rows) {
+ResultTable SimulationTable(const SharedRows<SimulatedRow>& rows,
+                            const std::optional<double>& margin) {
   using R = SimulatedRow;
-  return TableOf<R>(
-      rows,
-      {
-          {"test", "test", [](const R& r) { return Cell::Text(Name(r.test.kind)); }},
-          {"fpf", "fpf", [](const R& r) { return FpfCell(r.test); }},
-          {"alternative", "alternative",
-           [](const R& r) { return Cell::Text(Name(r.alternative)); }},
-          {"alpha", "alpha", [](const R& r) { return Cell::Double(r.alpha); }},
-          {"negative_cases", "negativeCases",
-           [](const R& r) { return Cell::Integer(r.negativeCases); }},
-          {"positive_cases", "positiveCases",
-           [](const R& r) { return Cell::Integer(r.positiveCases); }},
-          {"approx_positive_cases", "predicted.approxPositiveCases",
-           [](const R& r) { return Cell::Integer(r.approxPositiveCases); }},
-          {"approx_power", "predicted.approx",
-           [](const R& r) { return PowerCell(r.approxPower, Method::kApprox); }},
-          {"exact_power", "predicted.exact",
-           [](const R& r) { return PowerCell(r.exactPower, Method::kExact); }},
-          {"studies", "studies", [](const R& r) { return Cell::Integer(r.studies); }},
-          {"not_fitted", "notFitted", [](const R& r) { return Cell::Integer(r.notFitted); }},
-          {"not_tested", "notTested",
-           [](const R& r) { return Cell::Integer(r.studies - r.tested); }},
-          {"", "rejections", [](const R& r) { return Cell::Integer(r.rejections); }},
-          {"simulated_power", "simulatedPower",
-           [](const R& r) { return NumberCell(OfAll(r).value); }},
-          {"simulated_se", "simulatedSe",
-           [](const R& r) { return NumberCell(OfAll(r).standardError); }},
-          {"simulated_ci_lower", "simulatedCi95[0]",
-           [](const R& r) { return NumberCell(OfAll(r).lower); }},
-          {"simulated_ci_upper", "simulatedCi95[1]",
-           [](const R& r) { return NumberCell(OfAll(r).upper); }},
-          {"tested_power", "testedPower", [](const R& r) { return NumberCell(OfTested(r).value); }},
-          {"tested_se", "testedSe",
-           [](const R& r) { return NumberCell(OfTested(r).standardError); }},
-          {"tested_ci_lower", "testedCi95[0]",
-           [](const R& r) { return NumberCell(OfTested(r).lower); }},
-          {"tested_ci_upper", "testedCi95[1]",
-           [](const R& r) { return NumberCell(OfTested(r).upper); }},
-          {"complete", "complete", [](const R& r) { return Cell::Bool(r.complete); }},
-          // Last, so that the other columns keep their places.
-          {"total_cases", "totalCases",
-           [](const R& r) {
-             return Cell::Integer(static_cast<std::int64_t>(r.negativeCases) + r.positiveCases);
-           }},
-      });
+  return WithMargin(
+      TableOf<R>(
+          rows,
+          {
+              {"test", "test", [](const R& r) { return Cell::Text(Name(r.test.kind)); }},
+              {"fpf", "fpf", [](const R& r) { return FpfCell(r.test); }},
+              {"alternative", "alternative",
+               [](const R& r) { return Cell::Text(Name(r.alternative)); }},
+              {"alpha", "alpha", [](const R& r) { return Cell::Double(r.alpha); }},
+              {"negative_cases", "negativeCases",
+               [](const R& r) { return Cell::Integer(r.negativeCases); }},
+              {"positive_cases", "positiveCases",
+               [](const R& r) { return Cell::Integer(r.positiveCases); }},
+              {"approx_positive_cases", "predicted.approxPositiveCases",
+               [](const R& r) { return Cell::Integer(r.approxPositiveCases); }},
+              {"approx_power", "predicted.approx",
+               [](const R& r) { return PowerCell(r.approxPower, Method::kApprox); }},
+              {"exact_power", "predicted.exact",
+               [](const R& r) { return PowerCell(r.exactPower, Method::kExact); }},
+              {"studies", "studies", [](const R& r) { return Cell::Integer(r.studies); }},
+              {"not_fitted", "notFitted", [](const R& r) { return Cell::Integer(r.notFitted); }},
+              {"not_tested", "notTested",
+               [](const R& r) { return Cell::Integer(r.studies - r.tested); }},
+              {"", "rejections", [](const R& r) { return Cell::Integer(r.rejections); }},
+              {"simulated_power", "simulatedPower",
+               [](const R& r) { return NumberCell(OfAll(r).value); }},
+              {"simulated_se", "simulatedSe",
+               [](const R& r) { return NumberCell(OfAll(r).standardError); }},
+              {"simulated_ci_lower", "simulatedCi95[0]",
+               [](const R& r) { return NumberCell(OfAll(r).lower); }},
+              {"simulated_ci_upper", "simulatedCi95[1]",
+               [](const R& r) { return NumberCell(OfAll(r).upper); }},
+              {"tested_power", "testedPower",
+               [](const R& r) { return NumberCell(OfTested(r).value); }},
+              {"tested_se", "testedSe",
+               [](const R& r) { return NumberCell(OfTested(r).standardError); }},
+              {"tested_ci_lower", "testedCi95[0]",
+               [](const R& r) { return NumberCell(OfTested(r).lower); }},
+              {"tested_ci_upper", "testedCi95[1]",
+               [](const R& r) { return NumberCell(OfTested(r).upper); }},
+              {"complete", "complete", [](const R& r) { return Cell::Bool(r.complete); }},
+              // Last, so that the other columns keep their places.
+              {"total_cases", "totalCases",
+               [](const R& r) {
+                 return Cell::Integer(static_cast<std::int64_t>(r.negativeCases) + r.positiveCases);
+               }},
+          }),
+      margin);
 }
 
 }  // namespace deruvive::results

@@ -70,6 +70,8 @@ std::vector<SimulatedRow> SimulatedRows(const planning::PowerModel& powerModel,
 // not_tested, then the simulated power of all studies and of the tested only
 // (power, se, ci_lower, ci_upper each), complete; the JSON rows also hold the
 // rejections.
-ResultTable SimulationTable(const SharedRows<SimulatedRow>& rows);
+// With a margin alternative, its margin after the alternative (CSV only).
+ResultTable SimulationTable(const SharedRows<SimulatedRow>& rows,
+                            const std::optional<double>& margin = std::nullopt);
 
 }  // namespace deruvive::results

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "exact/margin_tests.h"
 #include "fit/empty_categories.h"
 #include "simulation/worker_pool.h"
 
@@ -12,8 +13,20 @@ namespace {
 
 constexpr double kNotComputable = std::numeric_limits<double>::quiet_NaN();
 
+// The margin test's t of an area or TPF test, on the natural scale.
+double MarginStatisticOf(const Test& test, const exact::CurveParameters& curves,
+                         const exact::CurveCovariance& covariance, const SimulationRequest& r) {
+  const double fpf = test.kind == TestKind::kTpf ? TypedValue(test.fpf) : 0.0;
+  const exact::NormalStatistic s =
+      exact::NormalTestAt(exact::MarginDifference(curves, test.kind, fpf), covariance);
+  return exact::MarginStatistic(s, r.margin, r.alternative);
+}
+
 double StatisticOf(const Test& test, const exact::CurveParameters& curves,
-                   const exact::CurveCovariance& covariance) {
+                   const exact::CurveCovariance& covariance, const SimulationRequest& request) {
+  if (test.kind != TestKind::kBivariate && HasMargin(request.alternative)) {
+    return MarginStatisticOf(test, curves, covariance, request);
+  }
   switch (test.kind) {
     case TestKind::kBivariate: {
       const exact::BivariateStatistic s = exact::BivariateTest(curves, covariance);
@@ -113,7 +126,7 @@ ReplicateResult SimulateReplicate(const PreparedSimulation& prepared, int sizeIn
   const exact::CurveParameters curves = exact::CurvesOf(fitted.estimates);
   const exact::CurveCovariance covariance = exact::CurveBlock(fitted.covariance);
   for (std::size_t t = 0; t < request.tests.size(); ++t) {
-    result.statistics[t] = StatisticOf(request.tests[t], curves, covariance);
+    result.statistics[t] = StatisticOf(request.tests[t], curves, covariance, request);
   }
   return result;
 }
@@ -126,6 +139,8 @@ bool Rejects(TestKind test, double statistic, double critical, Alternative alter
     case Alternative::kYGreater:  // a negative difference X - Y
       return statistic < -critical;
     case Alternative::kYLess:
+    case Alternative::kNonInferior:  // t, large when Y is within the margin
+    case Alternative::kEquivalent:
       return statistic > critical;
   }
   return false;

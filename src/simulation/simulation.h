@@ -18,7 +18,9 @@
 //   bivariate  chi-square > the upper-alpha quantile of chi-square(2),
 //   two-sided  |z| > Phi^-1(1 - alpha/2),
 //   Y greater  z < -Phi^-1(1 - alpha),
-//   Y less     z > Phi^-1(1 - alpha).
+//   Y less     z > Phi^-1(1 - alpha),
+//   against a margin D (exact/margin_tests.h): t > Phi^-1(1 - alpha), t the
+//              non-inferiority or the equivalence statistic on the natural scale.
 // A study in which no case used some category is fitted with that category
 // merged with a neighbour (fit/empty_categories.h), and counted as merged.
 // A study whose fit gives no estimate, or whose statistic for a test cannot be
@@ -62,6 +64,7 @@ struct SimulationRequest {
   std::vector<Test> tests;     // a TPF test at the decimal its FPF was typed as
   std::vector<double> alphas;  // each in (0, 1)
   Alternative alternative = Alternative::kTwoSided;  // of the area and TPF tests
+  double margin = 0.0;                               // of a margin alternative
   int replicates = 1000;                             // per size, at least 1
   std::uint64_t seed = 1;
   Seeding seeding = kCurrentSeeding;
@@ -84,7 +87,7 @@ struct ReplicateResult {
   fit::FitOutcome outcome = fit::FitOutcome::kNotConverged;
   bool merged = false;  // an empty category was merged before the fit
   int iterations = 0;
-  std::vector<double> statistics;  // per test: chi-square or z; NaN when not computable
+  std::vector<double> statistics;  // per test: chi-square, z or t; NaN when not computable
 };
 
 // The model prepared for drawing, and the critical values of every test and alpha.

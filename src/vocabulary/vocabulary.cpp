@@ -29,10 +29,12 @@ std::optional<Enum> ValueIn(const std::array<std::pair<Enum, const char*>, N>& n
 
 constexpr std::array<std::pair<TestKind, const char*>, 3> kTestKinds{
     {{TestKind::kBivariate, "bivariate"}, {TestKind::kArea, "area"}, {TestKind::kTpf, "tpf"}}};
-constexpr std::array<std::pair<Alternative, const char*>, 3> kAlternatives{
+constexpr std::array<std::pair<Alternative, const char*>, 5> kAlternatives{
     {{Alternative::kTwoSided, "two-sided"},
      {Alternative::kYGreater, "y-greater"},
-     {Alternative::kYLess, "y-less"}}};
+     {Alternative::kYLess, "y-less"},
+     {Alternative::kNonInferior, "non-inferior"},
+     {Alternative::kEquivalent, "equivalent"}}};
 constexpr std::array<std::pair<Method, const char*>, 2> kMethods{
     {{Method::kApprox, "approx"}, {Method::kExact, "exact"}}};
 
@@ -44,6 +46,10 @@ double TypedValue(float value) {
 
 Alternative AlternativeOf(const Test& test, Alternative requested) {
   return test.kind == TestKind::kBivariate ? Alternative::kTwoSided : requested;
+}
+
+bool HasMargin(Alternative alternative) {
+  return alternative == Alternative::kNonInferior || alternative == Alternative::kEquivalent;
 }
 
 const char* Name(TestKind kind) {

@@ -49,8 +49,14 @@ struct Test {
 
 // The alternative of the area and TPF tests, in terms of the two conditions'
 // areas or true-positive fractions: "Y greater" is a negative difference X
-// minus Y. The bivariate test is always two-sided.
-enum class Alternative { kTwoSided, kYGreater, kYLess };
+// minus Y. The bivariate test is always two-sided. The two with a margin D
+// (on the natural scale: the area, or the TPF at the test's FPF):
+//   kNonInferior  Y not worse than X by D or more: H0 Y - X <= -D, one-sided;
+//   kEquivalent   Y within D of X: H0 |Y - X| >= D, two one-sided tests.
+enum class Alternative { kTwoSided, kYGreater, kYLess, kNonInferior, kEquivalent };
+
+// Whether `alternative` is tested against a margin.
+bool HasMargin(Alternative alternative);
 
 // kApprox: the report's 32-bit arithmetic and published approximations;
 // kExact: the same model in double precision with accurate functions.
@@ -60,7 +66,8 @@ enum class Method { kApprox, kExact };
 // the bivariate test.
 Alternative AlternativeOf(const Test& test, Alternative requested);
 
-// "bivariate", "area", "tpf"; "two-sided", "y-greater", "y-less"; "approx",
+// "bivariate", "area", "tpf"; "two-sided", "y-greater", "y-less",
+// "non-inferior", "equivalent"; "approx",
 // "exact"; "X", "Y".
 const char* Name(TestKind kind);
 const char* Name(Alternative alternative);

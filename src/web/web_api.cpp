@@ -151,9 +151,10 @@ EMSCRIPTEN_KEEPALIVE int deruvive_fit(const char* ratingsPath, int format) {
   }
   const std::vector<double> tpfFpfs{0.02, 0.05, 0.10, 0.15, 0.20, 0.25};
   const fit::FitSummary summary = fit::Summarise(result, table.counts, tpfFpfs);
-  const output::FitContext context{DERUVIVE_VERSION,    ratingsPath, table.scaleX,
-                                   table.scaleY,        false,       table.negativeCases,
-                                   table.positiveCases, "",          {}};
+  output::FitContext context{DERUVIVE_VERSION,    ratingsPath, table.scaleX,
+                             table.scaleY,        false,       table.negativeCases,
+                             table.positiveCases, "",          {},
+                             file.value().layout};
   std::ostringstream out;
   output::WriteFitResults(out, FormatOf(format), context, result, summary);
   return Done(out);

@@ -325,6 +325,8 @@ TEST(PlanInput, RepeatedListValuesAreUsedOnceWithANote) {
   ASSERT_EQ(fit.status, 0) << fit.err;
   EXPECT_EQ(Count(fit.out, "tpf,0.1,"), 1) << fit.out;
   EXPECT_EQ(Notes(fit.err),
+            "deruvive-plan: note: pilot.csv read as ','-separated with a header: truth from "
+            "'truth' (0/1), X from 'x', Y from 'y'\n"
             "deruvive-plan: note: --tpf-fpf names 0.1 more than once; it is used once\n");
   // A refused command line says only what is wrong.
   const PlanOutcome bad = RunPlan(workspace, "power STUDY.DAT --alpha 0.05,0.05 --ratio 0");

@@ -191,14 +191,21 @@ TEST(FitEndToEnd, WritesTidyCsv) {
   }
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0], "section,name,fpf,value,standard_error,ci_lower,ci_upper,df,p_value");
-  // 8 curve, correlation and area estimates, 7 cutoffs, 5 fit rows, 4 tests,
-  // 7 FPFs and the ratio.
-  EXPECT_EQ(records.size(), 1u + 15 + 5 + 4 + 8);
+  // 3 input rows (the cases of each class, the rows dropped), 8 curve,
+  // correlation and area estimates, 7 cutoffs, 5 fit rows, 4 tests, 7 FPFs
+  // and the ratio.
+  EXPECT_EQ(records.size(), 1u + 3 + 15 + 5 + 4 + 8);
   for (const std::string& r : records) {
     EXPECT_EQ(std::count(r.begin(), r.end(), ','), 8) << r;
   }
-  EXPECT_EQ(records[17].rfind("fit,iterations,NA,", 0), 0u) << records[17];
-  EXPECT_EQ(records[24].rfind("test,tpf,0.2,", 0), 0u) << records[24];
+  EXPECT_EQ(records[1], "input,negative_cases,NA,150,NA,NA,NA,NA,NA");
+  EXPECT_EQ(records[3], "input,dropped_rows,NA,0,NA,NA,NA,NA,NA");
+  EXPECT_EQ(records[20].rfind("fit,iterations,NA,", 0), 0u) << records[20];
+  EXPECT_EQ(records[27].rfind("test,tpf,0.2,", 0), 0u) << records[27];
+  // CSV has no heading: how the file was read is a note on standard error.
+  EXPECT_EQ(fit.err,
+            "deruvive-plan: note: pilot.csv read as ','-separated with a header: truth from "
+            "'truth' (0/1), X from 'x', Y from 'y'\n");
 }
 
 TEST(FitEndToEnd, RefusesToReplaceASavedFileUnlessForced) {
@@ -431,9 +438,10 @@ TEST(FitEndToEnd, SaysWhyRatingsCannotBeFittedAndPrintsNoEstimate) {
   const std::string pilot = RatingsCsv(Pilot());
   const std::vector<Row> rows{
       {"a bad line", "truth,x,y\n0,1,2\n0,1\n", "", 2,
-       "deruvive-plan: fit: pilot.csv line 3: needs 3 comma-separated fields (truth, rating X, "
-       "rating Y), not 2\n"},
-      {"a rating of 0", "0,1,2\n1,0,2\n", "", 2, "line 2: the rating of X must be 1 or more"},
+       "deruvive-plan: fit: pilot.csv line 3, 2 fields separated by ',', where the header has "
+       "3\n"},
+      {"a rating of 0", "0,1,2\n1,0,2\n", "", 2,
+       "pilot.csv line 2, column 2 (X): expected a rating, a whole number from 1 to 1000000"},
       {"a rating beyond the categories", pilot, "--categories-y 3", 2,
        "the rating of Y, 4, is beyond the 3 categories of --categories-y"},
       {"categories out of range", pilot, "--categories-x 11", 2,

@@ -13,9 +13,9 @@
 namespace deruvive::fit {
 namespace {
 
-model::Result<RatingsFile> Read(const std::string& text) {
+model::Result<RatingsFile> Read(const std::string& text, const ColumnChoice& columns = {}) {
   std::istringstream in(text);
-  return ReadRatings(in);
+  return ReadRatings(in, columns);
 }
 
 // The message of a result that failed, or "".
@@ -31,7 +31,7 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
     bool header;
     std::vector<std::array<int, 4>> cases;  // truth, X, Y, line
   };
-  const std::array<Row, 10> rows{{
+  const std::array<Row, 24> rows{{
       {"plain", "0,1,2\n1,3,3\n", false, {{0, 1, 2, 1}, {1, 3, 3, 2}}},
       // Spreadsheets still write CR alone at the line ends, and a UTF-8
       // byte-order mark at the start, which would otherwise make the first
@@ -61,13 +61,52 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
        false,
        {{0, 1, 1, 2}, {1, 2, 2, 5}}},
       {"a leading plus sign", "1,+3,2\n", false, {{1, 3, 2, 1}}},
+      // The forms spreadsheets write.
+      {"';', an id column, decimal commas",
+       "id;status;CT;MRI\np1;no;1;2\np2;yes;5,0;4.00\n",
+       true,
+       {{0, 1, 2, 2}, {1, 5, 4, 3}}},
+      {"tabs", "truth\tx\ty\n1\t2\t3\n", true, {{1, 2, 3, 2}}},
+      {"columns in any order", "MRI,Truth,CT\n2,1,5\n", true, {{1, 2, 5, 2}}},
+      {"quoted separators and quotes in an ignored column",
+       "id,truth,x,y\n\"a,\"\"b\"\"\",1,2,3\n",
+       true,
+       {{1, 2, 3, 2}}},
+      {"a quoted field over two lines",
+       "case,truth,x,y\n\"two\r\nlines\",1,2,3\n\"c\",0,1,1\n",
+       true,
+       {{1, 2, 3, 2}, {0, 1, 1, 4}}},
+      {"yes/no", "disease,x,y\nYes,2,2\nno,1,1\n", true, {{1, 2, 2, 2}, {0, 1, 1, 3}}},
+      {"true/false without a header", "TRUE,2,2\nfalse,1,1\n", false, {{1, 2, 2, 1}, {0, 1, 1, 2}}},
+      {"positive/negative",
+       "label;x;y\npositive;2;2\nNegative;1;1\n",
+       true,
+       {{1, 2, 2, 2}, {0, 1, 1, 3}}},
+      {"0/1 written 1.0", "gold,x,y\n1.0,3.0,2\n", true, {{1, 3, 2, 2}}},
+      {"three columns by position under any header",
+       "d,reader 1,reader 2\n1,2,3\n",
+       true,
+       {{1, 2, 3, 2}}},
+      {"a note in brackets, an id by another name",
+       "Truth (0/1),Accession,CT,MRI\n1,A7,3,2\n",
+       true,
+       {{1, 3, 2, 2}}},
+      {"separators after the last column",
+       "truth,x,y,,\n1,2,3,,\n0,1,1\n",
+       true,
+       {{1, 2, 3, 2}, {0, 1, 1, 3}}},
+      {"blank lines before the header", "\n\nstatus,x,y\n1,2,3\n", true, {{1, 2, 3, 4}}},
+      {"empty and NA ratings drop their rows",
+       "truth,x,y\n1,,3\n0,NA,1\n1,2,n/a\n0,1,1\n",
+       true,
+       {{0, 1, 1, 5}}},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const model::Result<RatingsFile> read = Read(row.text);
     ASSERT_TRUE(read.ok()) << ErrorOf(read);
     const RatingsFile& file = read.value();
-    EXPECT_EQ(file.header, row.header);
+    EXPECT_EQ(file.layout.header, row.header);
     ASSERT_EQ(file.cases.size(), row.cases.size());
     for (std::size_t i = 0; i < row.cases.size(); ++i) {
       const RatedCase& c = file.cases[i];
@@ -76,9 +115,80 @@ TEST(ReadRatings, ReadsCasesWithOrWithoutAHeader) {
   }
 }
 
-TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
-  const std::array<std::array<std::string, 3>, 15> rows{{
-      {"0,1,2\n0,1\n", "line 2: needs 3 comma-separated fields", "two fields"},
+TEST(ReadRatings, SaysHowTheFileWasRead) {
+  const std::string text =
+      "Case ID;Status;CT;Comment;MRI\r\n"
+      "1;no;1;;2\r\n2;yes;NA;;3\r\n3;yes;4;late;\r\n4;no;2;;1\r\n5;yes;3;;3\r\n";
+  // Comment is neither the truth nor an id: three columns remain, so the
+  // file needs --columns; with it, the rest is ignored.
+  EXPECT_FALSE(Read(text).ok());
+  const model::Result<RatingsFile> chosen = Read(text, {"ct", "MRI"});
+  ASSERT_TRUE(chosen.ok()) << ErrorOf(chosen);
+  const FileLayout& layout = chosen.value().layout;
+  EXPECT_EQ(layout.separator, ';');
+  EXPECT_TRUE(layout.header);
+  EXPECT_EQ((std::array<int, 3>{layout.truthColumn, layout.xColumn, layout.yColumn}),
+            (std::array<int, 3>{1, 2, 4}));
+  EXPECT_EQ(layout.truthName, "Status");
+  EXPECT_EQ(layout.ignored, (std::vector<std::string>{"Case ID", "Comment"}));
+  EXPECT_EQ(layout.coding, TruthCoding::kNoYes);
+  EXPECT_EQ(layout.droppedRows, 2);
+  EXPECT_EQ(layout.droppedLines, (std::vector<int>{3, 4}));
+  EXPECT_EQ(chosen.value().nameX, "CT");
+  EXPECT_EQ(chosen.value().nameY, "MRI");
+  EXPECT_EQ(chosen.value().cases.size(), 3u);
+}
+
+TEST(ReadRatings, NamesConditionsByTheirColumnsUnlessTheyAreXAndY) {
+  const std::array<std::array<std::string, 3>, 4> rows{{
+      {"truth,x,y\n1,2,3\n", "X", "Y"},
+      {"1,2,3\n", "X", "Y"},
+      {"truth,Reader A,Reader B\n1,2,3\n", "Reader A", "Reader B"},
+      {"truth,r,r\n1,2,3\n", "X", "Y"},  // the same name twice tells them apart no more
+  }};
+  for (const auto& [text, x, y] : rows) {
+    SCOPED_TRACE(text);
+    const model::Result<RatingsFile> read = Read(text);
+    ASSERT_TRUE(read.ok()) << ErrorOf(read);
+    EXPECT_EQ(read.value().nameX, x);
+    EXPECT_EQ(read.value().nameY, y);
+  }
+}
+
+TEST(ReadRatings, RefusesAChoiceOfColumnsTheHeaderDoesNotAllow) {
+  const std::string text = "id,truth,ct,mri,pet\n1,1,2,3,4\n";
+  const std::array<std::array<std::string, 3>, 5> rows{{
+      {"ct", "spect",
+       "--columns: the header has no column 'spect' (its columns are 'id', 'truth', 'ct', "
+       "'mri', 'pet')"},
+      {"ct", "CT", "--columns: X and Y need two columns, not 'ct' twice"},
+      {"truth", "ct", "--columns: 'truth' is the column of the truth"},
+      {"", "",
+       "line 1: the header names 3 columns besides the truth ('truth') and the case "
+       "identifiers ('id'): 'ct', 'mri', 'pet'; name the columns of X and Y with "
+       "--columns X,Y"},
+      {"pet", "mri", ""},
+  }};
+  for (const auto& [x, y, message] : rows) {
+    SCOPED_TRACE(std::string(x).append(",").append(y));
+    const model::Result<RatingsFile> read = Read(text, {x, y});
+    EXPECT_EQ(ErrorOf(read), message);
+    if (read.ok()) {
+      EXPECT_EQ(read.value().cases.front().ratingX, 4);
+    }
+  }
+  EXPECT_EQ(ErrorOf(Read("1,2,3\n", {"a", "b"})),
+            "--columns: the file has no header line naming its columns (its first line holds "
+            "numbers only)");
+}
+
+TEST(ReadRatings, NamesTheFirstBadLineItsColumnAndWhatWasExpected) {
+  const std::string rating =
+      "expected a rating, a whole number from 1 to 1000000 (an empty field or NA drops the row), "
+      "not ";
+  const std::array<std::array<std::string, 3>, 25> rows{{
+      {"0,1,2\n0,1\n", "line 2, 2 fields separated by ',', where the first line has 3",
+       "two fields"},
       {"0,1,2\n1,3" + std::string(1, '\0') + ",3\n",
        "line 2: a NUL byte (character code 0): the file is not plain text", "a NUL byte"},
       {std::string({'0', '\0', ',', '\0', '1', '\0'}), "line 1: a NUL byte",
@@ -91,21 +201,45 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
       {"0,1,2\n1,\x01"
        "3,3\n",
        "line 2: the control character 0x01", "a control character"},
-      {"0,1,2\n1\t3\t3\n",
-       "line 2: needs 3 comma-separated fields (truth, rating X, rating Y), "
-       "not 1: its fields are separated by tabs",
-       "tab-separated"},
-      {"0,1,2,3\n", "line 1: needs 3 comma-separated fields (truth, rating X, rating Y), not 4",
-       "four fields"},
-      {"truth,x,y\n2,1,1\n", "line 2: the truth must be 0 (actually negative) or 1", "truth 2"},
-      {"0,1,1\nyes,1,1\n", "line 2: the truth must be 0", "a second header"},
-      {"1,0,3\n", "line 1: the rating of X must be 1 or more, not '0'", "rating 0"},
-      {"1,2,-1\n", "line 1: the rating of Y must be 1 or more, not '-1'", "negative rating"},
-      {"1,2.5,1\n", "line 1: the rating of X must be a whole number, not '2.5'", "decimal"},
-      {"1,2,\n", "line 1: the rating of Y must be a whole number, not ''", "missing rating"},
-      {"1,2,3x\n", "line 1: the rating of Y must be a whole number, not '3x'", "trailing text"},
-      {"0,1,1\n\n1,1,99999999999\n", "line 3: the rating of Y must be a whole number",
+      {"0,1,2\n1\t3\t3\n", "line 2, 1 field separated by ',', where the first line has 3",
+       "another separator"},
+      {"0,1,2,3\n", "line 1: 4 fields and no header naming the columns", "four fields"},
+      {"hello\n", "line 1: 1 field, where a line holds at least three", "one field"},
+      {"truth,x,y\n2,1,1\n",
+       "line 2, column 'truth' (truth): expected 0 or 1, yes or no, true or false, or positive or "
+       "negative, not '2'",
+       "truth 2"},
+      {"id;status;ct;mri\np1;maybe;1;1\n", "line 2, column 'status' (truth): expected 0 or 1,",
+       "truth maybe"},
+      {"0,1,1\nyes,1,1\n",
+       "line 2, column 1 (truth): expected 0 or 1, as the lines above write the truth, not 'yes'",
+       "two codings"},
+      {"truth,x,y\n,1,1\n", "line 2, column 'truth' (truth): expected 0 or 1", "no truth"},
+      {"1,0,3\n", "line 1, column 2 (X): " + rating + "'0'", "rating 0"},
+      {"1,2,-1\n", "line 1, column 3 (Y): " + rating + "'-1'", "negative rating"},
+      {"status,ct,mri\n1,2.5,1\n", "line 2, column 'ct' (X): " + rating + "'2.5'", "decimal"},
+      {"0,1,1\n1,2,3x\n", "line 2, column 3 (Y): " + rating + "'3x'", "trailing text"},
+      {"0,1,1\n1,2,3,0\n", "line 2, 4 fields separated by ','", "decimal comma with ','"},
+      // Where the comma may be the decimal mark, 1.000 may be a thousand.
+      {"0;1;1\n1;1.000;1\n", "line 2, column 2 (X): " + rating + "'1.000'", "grouped digits"},
+      {"0;1;1\n1;1;1,000\n", "line 2, column 3 (Y): " + rating + "'1,000'", "a comma too"},
+      {"0,1,1\n\n1,1,99999999999\n", "line 3, column 3 (Y): " + rating + "'99999999999'",
        "beyond int"},
+      {"id,a,b,c\n1,2,3,4\n",
+       "line 1 is a header (its columns are 'id', 'a', 'b', 'c'), and no column names the truth",
+       "no truth column"},
+      {"truth,status,x,y\n1,1,2,3\n",
+       "line 1 is a header (its columns are 'truth', 'status', 'x', 'y'), and 2 columns "
+       "('truth', 'status') names the truth",
+       "two truth columns"},
+      {"truth,x,y\n\"1,2,3\n",
+       "line 2: a quoted field that opens here is not closed by the end of the file",
+       "an open quote"},
+      {"truth,x,y\n\"1\"x,2,3\n", "line 2, field 1: text after the closing quote", "after quotes"},
+      {"id,truth,x\n1,1,2\n",
+       "line 1: the header names 1 column besides the truth ('truth') and the case identifiers "
+       "('id'), and a column of ratings is needed for each of X and Y",
+       "one condition"},
   }};
   for (const auto& [text, message, name] : rows) {
     SCOPED_TRACE(name);
@@ -117,7 +251,9 @@ TEST(ReadRatings, NamesTheFirstBadLineAndItsReason) {
 
 TEST(ReadRatings, NamesTheLargestRatingForARatingBeyondIt) {
   const model::Result<RatingsFile> file = Read("0,1,1\n1,2000000,1\n");
-  EXPECT_EQ(ErrorOf(file), "line 2: the rating of X must be at most 1000000, not '2000000'");
+  EXPECT_EQ(ErrorOf(file),
+            "line 2, column 2 (X): expected a rating, a whole number from 1 to 1000000 (an empty "
+            "field or NA drops the row), not '2000000'");
 }
 
 TEST(ReadRatings, RefusesAnOverlongLine) {

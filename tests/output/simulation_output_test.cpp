@@ -27,6 +27,7 @@ SimulationReport PartialReport() {
        support::ModelOf(support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
                                                 {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f})),
        {},
+       {},
        {}},
       0,
       0,

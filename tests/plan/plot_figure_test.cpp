@@ -43,7 +43,7 @@ Planned Plan(const Options& o, const std::string& source) {
   EXPECT_TRUE(study.ok());
   model::Result<planning::PowerModel> made = planning::PowerModel::Make(study.value(), true);
   EXPECT_TRUE(made.ok());
-  return {made.value(), {"power", "test", source, study.value(), prepared.value().design, {}}};
+  return {made.value(), {"power", "test", source, study.value(), prepared.value().design, {}, {}}};
 }
 
 PlotRequest Request(const std::string& path, const PlotFlags& flags) {
@@ -119,6 +119,14 @@ TEST(PlotTitles, NameTheStudyByItsBaseNameAndShowEachArea) {
   EXPECT_NEAR(area(1.2, 1.1), 0.790, 0.0005);
   EXPECT_NE(subtitle.find("area\u00a0.879"), std::string::npos) << subtitle;
   EXPECT_NE(subtitle.find("area\u00a0.790"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("X:"), 0U) << subtitle;
+  // Conditions named by --names (or a pilot's header) are named so.
+  Planned named = planned;
+  named.context.names = {"CT", "MRI"};
+  const std::string namedSubtitle = PlotSubtitle(named.context);
+  EXPECT_EQ(namedSubtitle.find("CT:"), 0U) << namedSubtitle;
+  EXPECT_NE(namedSubtitle.find("MRI:"), std::string::npos) << namedSubtitle;
+  EXPECT_NE(namedSubtitle.find("(CT)"), std::string::npos) << namedSubtitle;
 }
 
 TEST(PowerPlotFigure, TotalAxisCountsBothKindsOfCaseAndMarksOnlyWithinTheSizes) {

@@ -1,0 +1,243 @@
+// deruvive-plan detectable: the smallest difference a study of each size can
+// detect with the target power, for every test, alpha and method.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "output/detectable_output.h"
+#include "output/plan_text.h"
+#include "output/plot/plot.h"
+#include "output/plot/plot_module.h"
+#include "plan/command_options.h"
+#include "plan/option_checks.h"
+#include "plan/plot_figure.h"
+#include "planning/detectable.h"
+
+#ifndef DERUVIVE_VERSION
+#define DERUVIVE_VERSION "unknown"
+#endif
+
+namespace deruvive::plan {
+namespace {
+
+using planning::SolveFor;
+
+constexpr const char* kDetectableFooter = R"footer(
+Examples:
+  deruvive-plan detectable STUDY.DAT --tests area --sizes 50,100,200 --power 0.8
+  deruvive-plan detectable STUDY.DAT --solve-for tpf-y --tpf-fpf 0.1 --method both
+  deruvive-plan detectable STUDY.DAT --tests area --alternative non-inferior --margin 0.05
+  deruvive-plan detectable STUDY.DAT --tests area --sizes 25:500:25 --plot detectable.png
+
+For each test, method, alpha, target power and size: the value of Y (its
+area, its 'A', or its TPF at the TPF test's FPF), the B of Y and everything
+else held, at which the test reaches the target power, and its difference
+from X. Two-sided and y-greater look for Y above X, y-less for Y below;
+non-inferior gives the lowest value of Y shown non-inferior, equivalent the
+largest value of Y above X's shown equivalent. "none within (0.5, 1)" says
+that no value of the range reaches the power (CSV NA, JSON null).
+STUDY is an input data file as the dialog program deruvive saves it (eight
+lines); each flag overrides its line. Exit status: 0 results, 1 the model
+gives none, 2 bad input.)footer";
+
+struct DetectableOptions {
+  Options grid;
+  std::string solveFor = "auc-y";
+};
+
+model::Result<SolveFor> ParseSolveFor(const std::string& text) {
+  if (text == "auc-y") return SolveFor::kAucY;
+  if (text == "a-y") return SolveFor::kAY;
+  if (text == "tpf-y") return SolveFor::kTpfY;
+  return model::BadInput("--solve-for",
+                         "'" + text + "' is not a quantity: use auc-y, a-y or tpf-y");
+}
+
+// The tests of a TPF solve: the TPF test alone, which is what "all" means
+// there; another test named is an error.
+std::string TestsError(const Options& o, const model::Design& design, SolveFor solveFor) {
+  if (solveFor != SolveFor::kTpfY) return "";
+  for (const Test& test : design.tests) {
+    if (test.kind != TestKind::kTpf && o.tests != "all") {
+      return "--solve-for tpf-y varies the TPF of Y at the TPF test's FPF: use --tests tpf";
+    }
+  }
+  return "";
+}
+
+void KeepTpfTests(model::Design& design) {
+  std::erase_if(design.tests, [](const Test& t) { return t.kind != TestKind::kTpf; });
+}
+
+std::string RowsError(const model::Design& d, bool large) {
+  return LargeRequestError({{d.tests.size(), "test", "tests"},
+                            {d.methods.size(), "method", "methods"},
+                            {d.alphas.size(), "alpha level", "alpha levels"},
+                            {d.targets.size(), "target power", "target powers"},
+                            {d.negativeCases.size(), "size", "sizes"}},
+                           kMostDetectableRows, "result rows", large);
+}
+
+bool WithExact(const std::vector<Method>& methods) {
+  return std::find(methods.begin(), methods.end(), Method::kExact) != methods.end();
+}
+
+// The size axis' value of a row: its actually negative cases, or all its cases.
+double AxisValue(const PlotRequest& request, const planning::DetectableRow& r) {
+  return request.axis == SizeAxis::kNegative
+             ? static_cast<double>(r.negativeCases)
+             : static_cast<double>(r.negativeCases) + static_cast<double>(r.positiveCases);
+}
+
+std::string PanelTitle(const Test& test) {
+  if (test.kind == TestKind::kBivariate) return "Bivariate test";
+  if (test.kind == TestKind::kArea) return "Area test";
+  return "TPF test at FPF " + output::Shortest(static_cast<double>(test.fpf), Method::kApprox);
+}
+
+// One panel per test, one series per method, alpha and target: the
+// magnitude of the detectable difference against the size. Alphas by colour,
+// methods by line style (approx solid, exact dashed), as the power plots.
+std::string WriteDetectablePlot(const PlotRequest& request, const output::PlanContext& c,
+                                SolveFor solveFor,
+                                const std::vector<planning::DetectableRow>& rows) {
+  plot::Figure figure;
+  figure.title = request.title ? *request.title : "Smallest detectable difference";
+  figure.subtitle = PlotSubtitle(c);
+  figure.xLabel = request.axis == SizeAxis::kNegative
+                      ? "Actually negative cases"
+                      : "Total cases (actually negative + actually positive)";
+  figure.yLabel =
+      solveFor == SolveFor::kTpfY ? "Detectable |TPF(Y) - TPF(X)|" : "Detectable |AUC(Y) - AUC(X)|";
+  figure.targetLegend = "";
+  figure.page = request.page;
+  const bool both = c.design.methods.size() > 1;
+  for (const Test& test : c.design.tests) {
+    plot::Panel panel;
+    panel.title = PanelTitle(test);
+    for (const Method method : c.design.methods) {
+      for (std::size_t a = 0; a < c.design.alphas.size(); ++a) {
+        for (const double target : c.design.targets) {
+          plot::Series series;
+          char label[64];
+          std::snprintf(label, sizeof label, "alpha %g, power %g", c.design.alphas[a], target);
+          if (!both || method == Method::kApprox) series.label = label;
+          series.style =
+              method == Method::kApprox ? plot::LineStyle::kSolid : plot::LineStyle::kDashed;
+          series.colour = static_cast<int>(a);
+          series.markers = true;
+          for (const planning::DetectableRow& r : rows) {
+            if (r.test != test || r.method != method || r.alpha != c.design.alphas[a] ||
+                r.target != target ||
+                r.result.outcome != planning::DetectableResult::Outcome::kFound) {
+              continue;
+            }
+            series.x.push_back(AxisValue(request, r));
+            series.y.push_back(std::fabs(r.result.valueY - r.result.valueX));
+          }
+          panel.series.push_back(series);
+        }
+      }
+    }
+    figure.panels.push_back(panel);
+  }
+  if (both) {
+    figure.legendKeys.push_back({"approx", plot::LineStyle::kSolid, false, false});
+    figure.legendKeys.push_back({"exact", plot::LineStyle::kDashed, false, false});
+  }
+  const plot::PlotError error = plot::WritePlotWithModule(figure, request.path);
+  return error.ok() ? "" : error.message;
+}
+
+Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
+  const model::Result<SolveFor> solveFor = ParseSolveFor(o.solveFor);
+  if (!solveFor.ok()) return Failed(err, solveFor.error());
+  model::Result<Prepared> prepared = PrepareRequest(o.grid, true);
+  if (!prepared.ok()) return Failed(err, prepared.error());
+  model::Design& design = prepared.value().design;
+  if (std::string e = TestsError(o.grid, design, solveFor.value()); !e.empty()) {
+    return Failed(err, model::BadInput("--tests", std::move(e)));
+  }
+  if (solveFor.value() == SolveFor::kTpfY) KeepTpfTests(design);
+  if (std::string e = RowsError(design, o.grid.large); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  if (std::string e = PlotFormatError(o.grid.plot); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  const model::Result<PlotRequest> plotRequest = MakePlotRequest(o.grid.plot, o.grid.plotFlags);
+  if (!plotRequest.ok()) return Failed(err, plotRequest.error());
+  const model::Result<model::Model> study = ReadStudy(o.grid.study);
+  if (!study.ok()) return Failed(err, study.error());
+  // Totals are met with the first method's counts, as in power and size.
+  if (auto e = ApplyTotals(prepared.value(), study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o.grid, prepared.value(), study.value());
+  if (std::string e = PlotModuleError(o.grid.plot); !e.empty()) {
+    return Failed(err, model::NoResult(std::move(e)));
+  }
+  WriteNotes(prepared.value(), err);
+  const model::Result<planning::PowerModel> made =
+      planning::PowerModel::Make(study.value(), WithExact(design.methods));
+  if (!made.ok()) return Failed(err, made.error());
+  output::PlanContext context{"detectable",
+                              DERUVIVE_VERSION,
+                              o.grid.study.file,
+                              study.value(),
+                              design,
+                              StudyWarnings(made.value(), design.methods, described.names),
+                              described.names,
+                              described.fpfsPlaced};
+  if (prepared.value().format != output::Format::kJson) {
+    for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
+  }
+  const results::SharedRows<planning::DetectableRow> rows =
+      results::Share(planning::DetectableGrid(study.value(), design, solveFor.value()));
+  output::WriteDetectableResults(out, prepared.value().format, context, solveFor.value(), rows);
+  Ending written = Finish(out, err);
+  if (!o.grid.plot.empty()) {
+    if (const std::string e =
+            WriteDetectablePlot(plotRequest.value(), context, solveFor.value(), *rows);
+        !e.empty()) {
+      return Failed(err, model::NoResult(e));
+    }
+  }
+  return written;
+}
+
+}  // namespace
+
+Subcommand AddDetectableCommand(CLI::App& command) {
+  auto options = std::make_shared<DetectableOptions>();
+  CLI::App* app = command.add_subcommand(
+      "detectable", "the smallest difference of Y from X that each size detects with the power");
+  AddStudyOptions(*app, options->grid);
+  AddGridOptions(*app, options->grid);
+  app->get_option("--plot")->description(
+      "write a plot of the detectable difference against size to FILE (.svg, .png, .pdf)");
+  app->add_option("--sizes", options->grid.sizes,
+                  "numbers of actually negative cases: 25,50,100 or 20:400:20 "
+                  "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
+  app->get_option("--large")->description(
+      "run a request of more than " + std::to_string(kMostDetectableRows) +
+      " result rows (each a search of some tens of model evaluations), which is otherwise "
+      "refused");
+  AddTotalSizesOption(*app, options->grid);
+  app->add_option("--power", options->grid.targets,
+                  "target powers, each above 0 and at most 0.999999")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app->add_option("--solve-for", options->solveFor,
+                  "auc-y (the area of Y), a-y (the 'A' of Y) or tpf-y (the TPF of Y at the TPF "
+                  "test's FPF), each with the B of Y held, e.g. --solve-for tpf-y --tests tpf")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  app->footer(kDetectableFooter);
+  return {app, [options](std::ostream& out, std::ostream& err) { return Run(*options, out, err); }};
+}
+
+}  // namespace deruvive::plan
