@@ -5,8 +5,10 @@
 #include <ostream>
 #include <utility>
 
+#include "output/detectable_output.h"
 #include "output/plan_text.h"
 #include "output/table_writers.h"
+#include "results/detectable_table.h"
 #include "results/plan_tables.h"
 #include "vocabulary/shortest_decimal.h"
 
@@ -172,6 +174,33 @@ void WriteSizeScenarios(std::ostream& out, Format format, const ScenarioPlan& pl
   if (format == Format::kCsv) return WriteCsvTable(out, table);
   nlohmann::json envelope = ScenarioEnvelope(plan);
   envelope["search"] = kSearchNote;
+  WriteJsonTable(out, std::move(envelope), table);
+}
+
+void WriteDetectableScenarios(std::ostream& out, Format format, const ScenarioPlan& plan,
+                              planning::SolveFor solveFor,
+                              const results::SharedRows<planning::DetectableRow>& rows) {
+  if (format == Format::kText) {
+    for (std::size_t s = 0; s < plan.labels.size(); ++s) {
+      WriteScenarioHeading(out, plan, s);
+      WriteDetectableResults(out, format, ScenarioContext(plan, s), solveFor,
+                             RowsOfScenario(plan, *rows, s));
+    }
+    return;
+  }
+  std::optional<double> margin;
+  if (HasMargin(plan.base.design.alternative)) margin = plan.base.design.margin;
+  std::vector<results::ResultTable> tables;
+  for (std::size_t s = 0; s < plan.labels.size(); ++s) {
+    tables.push_back(results::DetectableTable(RowsOfScenario(plan, *rows, s), solveFor,
+                                              TypedValue(plan.models[s].x().a), margin));
+  }
+  const results::ResultTable table =
+      results::WithScenarioColumns(results::StackedTables(std::move(tables)), plan.rows);
+  if (format == Format::kCsv) return WriteCsvTable(out, table);
+  nlohmann::json envelope = ScenarioEnvelope(plan);
+  envelope["solveFor"] = Name(solveFor);
+  envelope["search"] = kDetectableSearchNote;
   WriteJsonTable(out, std::move(envelope), table);
 }
 

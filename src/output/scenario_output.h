@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "output/plan_output.h"
+#include "planning/detectable.h"
 #include "results/scenario_columns.h"
 
 namespace deruvive::output {
@@ -34,5 +35,12 @@ void WritePowerScenarios(std::ostream& out, Format format, const ScenarioPlan& p
                          const results::SharedRows<planning::PowerRow>& rows);
 void WriteSizeScenarios(std::ostream& out, Format format, const ScenarioPlan& plan,
                         const results::SharedRows<planning::SizeRow>& rows);
+
+// detectable over the scenarios: text is each scenario's table under its
+// heading; CSV and JSON the command's table of each scenario, one after the
+// other, with the scenario's columns.
+void WriteDetectableScenarios(std::ostream& out, Format format, const ScenarioPlan& plan,
+                              planning::SolveFor solveFor,
+                              const results::SharedRows<planning::DetectableRow>& rows);
 
 }  // namespace deruvive::output

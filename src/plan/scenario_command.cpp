@@ -1,8 +1,8 @@
 #include "plan/scenario_command.h"
 
+#include <iostream>
 #include <map>
 #include <memory>
-#include <iostream>
 #include <ostream>
 #include <utility>
 
@@ -140,14 +140,14 @@ std::vector<std::string> ScenarioWarnings(const std::vector<std::vector<std::str
   return lines;
 }
 
-Ending RunScenarios(const Options& given, bool sizeCommand, std::ostream& out,
-                    std::ostream& err) {
+Ending RunScenarios(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
   Options o = given;  // with the fitted study of --pilot
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());
   if (o.check != 0) {
-    return Failed(err, model::BadInput("--check", "is not run over the scenarios of --vary: "
-                                                  "check a scenario's size by itself"));
+    return Failed(err, model::BadInput("--check",
+                                       "is not run over the scenarios of --vary: "
+                                       "check a scenario's size by itself"));
   }
   if (sizeCommand && (o.seed != "1" || o.threads != 0)) {
     return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",

@@ -240,8 +240,8 @@ void WriteInterruption(const simulation::SimulationResult& result, std::ostream&
 // that any scenario can be checked, or extended, by itself. A signal ends
 // the scenario under way and the run: the scenarios done, and the part done
 // of that one, are reported.
-Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed,
-                    std::ostream& out, std::ostream& err) {
+Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, std::ostream& out,
+                    std::ostream& err) {
   model::Result<Scenarios> scenarios = ParseScenarios(o.grid.vary, prepared.notes);
   if (!scenarios.ok()) return Failed(err, scenarios.error());
   model::Design& design = prepared.design;

@@ -29,4 +29,21 @@ ResultTable WithScenarioColumns(const ResultTable& table,
   return {table.rowCount(), std::move(columns)};
 }
 
+ResultTable StackedTables(std::vector<ResultTable> tables) {
+  if (tables.empty()) return {};
+  auto shared = std::make_shared<const std::vector<ResultTable>>(std::move(tables));
+  auto first = std::make_shared<std::vector<std::size_t>>(1, 0);
+  for (const ResultTable& t : *shared) first->push_back(first->back() + t.rowCount());
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < shared->front().columns().size(); ++c) {
+    const Column& column = shared->front().columns()[c];
+    columns.push_back({column.csvName, column.jsonPath, [shared, first, c](std::size_t row) {
+                         const auto after = std::upper_bound(first->begin(), first->end(), row);
+                         const auto t = static_cast<std::size_t>(after - first->begin()) - 1;
+                         return (*shared)[t].At(row - (*first)[t], c);
+                       }});
+  }
+  return {first->back(), std::move(columns)};
+}
+
 }  // namespace deruvive::results

@@ -32,4 +32,8 @@ std::string ScenarioCsvName(model::Quantity quantity);
 ResultTable WithScenarioColumns(const ResultTable& table,
                                 const std::shared_ptr<const ScenarioRows>& scenarios);
 
+// The rows of `tables` (of the same columns) one after the other: for a
+// command whose table depends on its study, one table per scenario.
+ResultTable StackedTables(std::vector<ResultTable> tables);
+
 }  // namespace deruvive::results

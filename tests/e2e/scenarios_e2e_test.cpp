@@ -275,6 +275,45 @@ TEST(Scenarios, SimulateDrawsEachScenarioAsItsOwnRun) {
   EXPECT_EQ(j["results"][3]["scenario"]["aucY"], 0.75);
 }
 
+// detectable solves for Y's curve: its scenarios vary the rest of the model.
+TEST(Scenarios, DetectableRowsEqualSeparateRuns) {
+  Workspace w;
+  const std::string grid = " --tests area,bivariate --alpha 0.05 --sizes 100,300 --method both";
+  const PlanOutcome varied =
+      RunPlan(w, "detectable" + Joined(kByArea) + grid +
+                     " --vary auc-x=0.8,0.9 --vary r-positive=0.3 --format csv");
+  ASSERT_EQ(varied.status, 0) << varied.err;
+  const std::vector<Row> rows = CsvRows(varied.out);
+  ASSERT_EQ(rows.size(), 2u * 8);
+  const char* areas[] = {"0.8", "0.9"};
+  for (std::size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(areas[s]);
+    Flags flags = kByArea;
+    flags["--auc-x"] = areas[s];
+    flags["--r"] = "0.3,0.3";
+    const PlanOutcome alone = RunPlan(w, "detectable" + Joined(flags) + grid + " --format csv");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::vector<Row> expected = CsvRows(alone.out);
+    ASSERT_EQ(expected.size(), 8u);
+    for (std::size_t r = 0; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      Row got = rows[s * 8 + r];
+      EXPECT_EQ(got["vary_auc_x"], areas[s]);
+      EXPECT_EQ(got["vary_r_positive"], "0.3");
+      got.erase("vary_auc_x");
+      got.erase("vary_r_positive");
+      EXPECT_EQ(got, expected[r]);
+    }
+  }
+  const PlanOutcome refused =
+      RunPlan(w, "detectable" + Joined(kByArea) + grid + " --vary auc-y=0.7,0.9");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "deruvive-plan: --vary: detectable solves for the curve of Y, so it cannot vary "
+            "auc-y; vary b-y or a quantity of X\n");
+}
+
 // Each curve is one <path> with round joins (plot.h): one per scenario,
 // method and test.
 TEST(Scenarios, ThePlotDrawsOneCurvePerScenario) {
