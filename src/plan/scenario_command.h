@@ -12,8 +12,8 @@
 
 namespace deruvive::plan {
 
-// power (`sizeCommand` false) or size for every scenario of o.vary.
-Ending RunScenarios(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err);
+// power (`sizeCommand` false) or size for every scenario of given.vary.
+Ending RunScenarios(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err);
 
 // The study the scenarios start from: `model`, with each curve's area as
 // typed when --auc-x or --auc-y gave it.
