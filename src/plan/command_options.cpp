@@ -204,8 +204,10 @@ void AddGridOptions(CLI::App& app, Options& o) {
                  "NAME=LIST: run every scenario of the study with NAME (auc-x, auc-y, a-x, a-y, "
                  "b-x, b-y, r-negative, r-positive, ratio or prevalence) replaced by each value "
                  "of LIST (0.75,0.8 or 0.7:0.9:0.05); repeat for a cross product of at most "
-                 "10000 scenarios. An area holds its curve's B; B holds its curve's area (and "
-                 "holds A when a-x or a-y is varied too); A holds B; the FPFs are held")
+                 "10000 scenarios. An area holds its curve's B; B holds its curve's area (with "
+                 "a-x or a-y varied too, A and B are both as given); A holds B; the FPFs are "
+                 "held")
+      ->type_name("NAME=LIST")
       ->allow_extra_args(false)
       ->check(NonEmpty());
   app.add_option("--format", o.format, "text, csv or json")
