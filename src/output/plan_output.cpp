@@ -404,6 +404,10 @@ void WritePowerNotes(std::ostream& out, const PlanContext& c, const std::vector<
 
 }  // namespace
 
+nlohmann::json PlanEnvelope(const PlanContext& context) {
+  return Envelope(context);
+}
+
 std::string PowerField(double power, Method method) {
   if (std::isnan(power)) return "*****";
   if (method == Method::kApprox) return FormatF(static_cast<float>(power), 5, 3);

@@ -47,6 +47,10 @@ std::string Escaped(std::string_view text);
 void WriteStudyHeading(std::ostream& out, const PlanContext& context);
 // The "inputs" object of every JSON result.
 nlohmann::json StudyInputsJson(const PlanContext& context);
+// The envelope of a power or size result's JSON: the program, its version,
+// the command, the methods, the inputs and the warnings.
+nlohmann::json PlanEnvelope(const PlanContext& context);
+
 // A JSON result as it is written, indented by two, with a line end. A file
 // name or other text that is not valid UTF-8 cannot be a JSON string as it
 // is: each byte that does not belong to a valid UTF-8 sequence is written as

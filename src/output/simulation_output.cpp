@@ -326,4 +326,55 @@ void WriteSimulationResults(std::ostream& out, Format format, const SimulationRe
   WriteText(out, report, *rows);
 }
 
+void WriteSimulationScenarios(std::ostream& out, Format format,
+                              const std::vector<SimulationReport>& reports,
+                              const std::vector<std::string>& labels,
+                              const std::shared_ptr<const results::ScenarioRows>& scenarios,
+                              const results::SharedRows<SimulatedRow>& rows) {
+  if (format == Format::kText) {
+    for (std::size_t s = 0; s < reports.size(); ++s) {
+      out << (s == 0 ? "" : "\n") << "SCENARIO " << s + 1 << " OF " << labels.size() << ": "
+          << labels[s] << "\n";
+      const auto first = static_cast<std::ptrdiff_t>(scenarios->firstRow[s]);
+      const auto last = static_cast<std::ptrdiff_t>(scenarios->firstRow[s + 1]);
+      WriteText(out, reports[s],
+                std::vector<SimulatedRow>(rows->begin() + first, rows->begin() + last));
+    }
+    return;
+  }
+  const results::ResultTable table =
+      results::WithScenarioColumns(results::SimulationTable(rows), scenarios);
+  if (format == Format::kCsv) return WriteCsvTable(out, table);
+  const SimulationReport& r = reports.front();
+  bool complete = true;
+  std::int64_t done = 0;
+  std::int64_t requested = 0;
+  nlohmann::json fits = nlohmann::json::array();
+  for (std::size_t s = 0; s < reports.size(); ++s) {
+    complete = complete && reports[s].result.complete;
+    done += reports[s].result.studiesDone;
+    requested += reports[s].result.studiesRequested;
+    fits.push_back({{"scenario", labels[s]}, {"fits", FitsJson(reports[s])}});
+  }
+  nlohmann::json j = {{"program", "deruvive-plan"},
+                      {"version", r.context.version},
+                      {"command", r.context.command},
+                      {"inputs", StudyInputsJson(r.context)},
+                      {"warnings", r.context.warnings}};
+  j["simulation"] = {{"seed", r.seed},
+                     {"seeding", static_cast<int>(r.seeding)},
+                     {"replicatesPerSize", r.replicates},
+                     {"identicalCurves", r.identicalCurves},
+                     {"complete", complete && reports.size() == labels.size()},
+                     {"studiesDone", done},
+                     {"studiesRequested", requested}};
+  nlohmann::json varied = nlohmann::json::array();
+  for (const model::Quantity q : scenarios->quantities) {
+    varied.push_back({{"name", model::Name(q)}, {"key", model::JsonKey(q)}});
+  }
+  j["scenarios"] = {{"count", labels.size()}, {"simulated", reports.size()}, {"varied", varied}};
+  j["fits"] = std::move(fits);
+  WriteJsonTable(out, std::move(j), table);
+}
+
 }  // namespace deruvive::output

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "output/plan_output.h"
+#include "results/scenario_columns.h"
 #include "results/simulated_rows.h"
 #include "simulation/simulation.h"
 
@@ -31,5 +34,16 @@ const char* OutcomeKey(fit::FitOutcome outcome);
 
 void WriteSimulationResults(std::ostream& out, Format format, const SimulationReport& report,
                             const results::SharedRows<results::SimulatedRow>& rows);
+
+// The simulations of the scenarios of --vary, `reports[s]` that of scenario
+// s (labelled `labels[s]`), their rows one after the other as `scenarios`
+// says: text is each scenario's tables under a heading naming it; CSV and
+// JSON are the one table with the scenario's columns after its own, and
+// JSON's fits are listed by scenario.
+void WriteSimulationScenarios(std::ostream& out, Format format,
+                              const std::vector<SimulationReport>& reports,
+                              const std::vector<std::string>& labels,
+                              const std::shared_ptr<const results::ScenarioRows>& scenarios,
+                              const results::SharedRows<results::SimulatedRow>& rows);
 
 }  // namespace deruvive::output

@@ -89,6 +89,7 @@ Examples:
       --categories-x 5 --categories-y 5 --total-sizes 100:400:50 --names "CT,MRI"
   deruvive-plan size --auc-x 0.85 --b-x 0.9 --auc-y 0.80 --r 0.4,0.4 \
       --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
+  deruvive-plan size STUDY.DAT --vary auc-y=0.7:0.8:0.025 --vary r-negative=0.2,0.4,0.6
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
   deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
@@ -198,6 +199,16 @@ void AddGridOptions(CLI::App& app, Options& o) {
                  "approx (the report's arithmetic), exact (double precision, exact "
                  "distributions) or both")
       ->capture_default_str()
+      ->check(NonEmpty());
+  app.add_option("--vary", o.vary,
+                 "NAME=LIST: run every scenario of the study with NAME (auc-x, auc-y, a-x, a-y, "
+                 "b-x, b-y, r-negative, r-positive, ratio or prevalence) replaced by each value "
+                 "of LIST (0.75,0.8 or 0.7:0.9:0.05); repeat for a cross product of at most "
+                 "10000 scenarios. An area holds its curve's B; B holds its curve's area (with "
+                 "a-x or a-y varied too, A and B are both as given); A holds B; the FPFs are "
+                 "held")
+      ->type_name("NAME=LIST")
+      ->allow_extra_args(false)
       ->check(NonEmpty());
   app.add_option("--format", o.format, "text, csv or json")
       ->capture_default_str()

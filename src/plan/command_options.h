@@ -57,6 +57,8 @@ struct Options {
   std::string plot;
   PlotFlags plotFlags;  // --title, --x-axis, --width, --height, --dpi
   bool large = false;   // --large: past the limits below
+  // --vary NAME=LIST, each as typed, in the order given.
+  std::vector<std::string> vary;
   // size --check: simulated studies per size found (0: no check), their
   // seed, and the worker threads (0: every core).
   int check = 0;

@@ -10,9 +10,12 @@
 #include "output/plan_text.h"
 #include "output/plot/plot.h"
 #include "output/plot/plot_module.h"
+#include "output/scenario_output.h"
 #include "plan/command_options.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_command.h"
+#include "plan/scenarios.h"
 #include "planning/detectable.h"
 
 #ifndef DERUVIVE_VERSION
@@ -29,6 +32,7 @@ Examples:
   deruvive-plan detectable STUDY.DAT --tests area --sizes 50,100,200 --power 0.8
   deruvive-plan detectable STUDY.DAT --solve-for tpf-y --tpf-fpf 0.1 --method both
   deruvive-plan detectable STUDY.DAT --tests area --alternative non-inferior --margin 0.05
+  deruvive-plan detectable STUDY.DAT --tests area --sizes 100,200 --vary r-negative=0.2,0.5
   deruvive-plan detectable STUDY.DAT --tests area --sizes 25:500:25 --plot detectable.png
 
 For each test, method, alpha, target power and size: the value of Y (its
@@ -151,6 +155,95 @@ std::string WriteDetectablePlot(const PlotRequest& request, const output::PlanCo
   return error.ok() ? "" : error.message;
 }
 
+// detectable over the scenarios of --vary. The command solves for Y's
+// curve, so a scenario may replace anything but its 'A' or its area.
+Ending RunScenarios(const DetectableOptions& o, SolveFor solveFor, Prepared& prepared,
+                    std::ostream& out, std::ostream& err) {
+  model::Result<Scenarios> scenarios = ParseScenarios(o.grid.vary, prepared.notes);
+  if (!scenarios.ok()) return Failed(err, scenarios.error());
+  for (const VariedQuantity& v : scenarios.value().varied) {
+    if (v.quantity == model::Quantity::kAucY || v.quantity == model::Quantity::kAY) {
+      return Failed(err, model::BadInput("--vary", std::string("detectable solves for the curve "
+                                                               "of Y, so it cannot vary ") +
+                                                       model::Name(v.quantity) +
+                                                       "; vary b-y or a quantity of X"));
+    }
+  }
+  const model::Design& design = prepared.design;
+  const std::size_t count = scenarios.value().count();
+  if (std::string e = LargeRequestError({{count, "scenario", "scenarios"},
+                                         {design.tests.size(), "test", "tests"},
+                                         {design.methods.size(), "method", "methods"},
+                                         {design.alphas.size(), "alpha level", "alpha levels"},
+                                         {design.targets.size(), "target power", "target powers"},
+                                         {design.negativeCases.size(), "size", "sizes"}},
+                                        kMostRows, "result rows", o.grid.large);
+      !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  if (!o.grid.plot.empty()) {
+    return Failed(err, model::BadInput("--plot",
+                                       "detectable with --vary draws no plot: run a "
+                                       "scenario by itself to plot it"));
+  }
+  if (auto e = TotalsError(o.grid, scenarios.value())) return Failed(err, *e);
+  const model::Result<model::Model> study = ReadStudy(o.grid.study);
+  if (!study.ok()) return Failed(err, study.error());
+  if (auto e = ApplyTotals(prepared, study.value(), design.methods.front())) {
+    return Failed(err, *e);
+  }
+  const StudyDescription described = DescribeStudy(o.grid, prepared, study.value());
+  const model::Result<std::vector<model::Model>> models =
+      ScenarioModels(ScenarioBaseOf(o.grid.study, study.value()), scenarios.value());
+  if (!models.ok()) return Failed(err, models.error());
+  WriteNotes(prepared, err);
+  auto scenarioRows = std::make_shared<results::ScenarioRows>();
+  for (const VariedQuantity& v : scenarios.value().varied) {
+    scenarioRows->quantities.push_back(v.quantity);
+  }
+  scenarioRows->firstRow = {0};
+  output::ScenarioPlan plan{{"detectable",
+                             DERUVIVE_VERSION,
+                             SourceOf(o.grid),
+                             study.value(),
+                             design,
+                             {},
+                             described.names,
+                             described.fpfsPlaced},
+                            {},
+                            models.value(),
+                            scenarioRows,
+                            {}};
+  std::vector<planning::DetectableRow> rows;
+  std::vector<std::vector<std::string>> warnings;
+  for (std::size_t s = 0; s < count; ++s) {
+    const std::string label = scenarios.value().LabelOf(s);
+    const model::Result<planning::PowerModel> made =
+        planning::PowerModel::Make(plan.models[s], WithExact(design.methods));
+    if (!made.ok()) {
+      const std::string prefix = "--vary scenario " + label + ": ";
+      return Failed(err, made.error(), prefix.c_str());
+    }
+    warnings.push_back(StudyWarnings(made.value(), design.methods, described.names));
+    const std::vector<planning::DetectableRow> found =
+        planning::DetectableGrid(plan.models[s], design, solveFor);
+    rows.insert(rows.end(), found.begin(), found.end());
+    scenarioRows->firstRow.push_back(rows.size());
+    std::vector<double> values;
+    for (const model::Setting& setting : scenarios.value().SettingsOf(s)) {
+      values.push_back(setting.decimal);
+    }
+    scenarioRows->values.push_back(std::move(values));
+    plan.labels.push_back(label);
+    plan.texts.push_back(scenarios.value().TextsOf(s));
+  }
+  plan.base.warnings = ScenarioWarnings(warnings, plan.labels);
+  if (prepared.format != output::Format::kJson) WriteScenarioWarnings(plan.base.warnings, err);
+  output::WriteDetectableScenarios(out, prepared.format, plan, solveFor,
+                                   results::Share(std::move(rows)));
+  return Finish(out, err);
+}
+
 Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
   const model::Result<SolveFor> solveFor = ParseSolveFor(o.solveFor);
   if (!solveFor.ok()) return Failed(err, solveFor.error());
@@ -161,6 +254,7 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
     return Failed(err, model::BadInput("--tests", std::move(e)));
   }
   if (solveFor.value() == SolveFor::kTpfY) KeepTpfTests(design);
+  if (!o.grid.vary.empty()) return RunScenarios(o, solveFor.value(), prepared.value(), out, err);
   if (std::string e = RowsError(design, o.grid.large); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }

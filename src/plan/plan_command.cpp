@@ -15,6 +15,7 @@
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_command.h"
 #include "plan/size_check.h"
 
 #ifndef DERUVIVE_VERSION
@@ -73,6 +74,7 @@ bool WithExact(const std::vector<Method>& methods) {
 }
 
 Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err) {
+  if (!given.vary.empty()) return RunScenarios(given, sizeCommand, out, err);
   Options o = given;  // with the fitted study of --pilot
   model::Result<Prepared> prepared = PrepareRequest(o, true);
   if (!prepared.ok()) return Failed(err, prepared.error());

@@ -23,6 +23,8 @@
 #include "plan/command_options.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_command.h"
+#include "plan/scenarios.h"
 #include "simulation/simulation.h"
 
 #ifndef DERUVIVE_VERSION
@@ -37,6 +39,7 @@ Examples:
   deruvive-plan simulate STUDY.DAT
   deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
   deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
+  deruvive-plan simulate STUDY.DAT --sizes 100 --vary auc-y=0.75,0.8 --vary r-negative=0.2,0.5
   deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
       --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
   deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
@@ -225,6 +228,113 @@ std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
       kMostRows, "result rows", o.grid.large);
 }
 
+// The line that says which signal stopped a run, and how much of it was done.
+void WriteInterruption(const simulation::SimulationResult& result, std::ostream& err) {
+  const int signal = stopSignal.load(std::memory_order_relaxed);
+  err << "deruvive-plan: interrupted by " << SignalName(signal) << ": " << result.studiesDone
+      << " of " << result.studiesRequested << " studies simulated; the results are partial\n";
+}
+
+// simulate over the scenarios of --vary: each scenario's studies are drawn
+// from the same seed, as a run of that scenario's model alone draws them, so
+// that any scenario can be checked, or extended, by itself. A signal ends
+// the scenario under way and the run: the scenarios done, and the part done
+// of that one, are reported.
+Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, std::ostream& out,
+                    std::ostream& err) {
+  model::Result<Scenarios> scenarios = ParseScenarios(o.grid.vary, prepared.notes);
+  if (!scenarios.ok()) return Failed(err, scenarios.error());
+  model::Design& design = prepared.design;
+  const std::size_t count = scenarios.value().count();
+  if (std::string error = LargeRequestError(
+          {{count, "scenario", "scenarios"},
+           {design.negativeCases.size(), "size", "sizes"},
+           {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+          kMostStudies, "simulated studies", o.grid.large);
+      !error.empty()) {
+    return Failed(err, model::BadInput("", std::move(error)));
+  }
+  if (!o.grid.plot.empty()) {
+    return Failed(err, model::BadInput("--plot",
+                                       "simulate with --vary draws no plot: run a "
+                                       "scenario by itself to plot it"));
+  }
+  if (auto e = TotalsError(o.grid, scenarios.value())) return Failed(err, *e);
+  std::optional<output::ConditionNames> names;  // the pilot's
+  if (auto e = TakePilot(o.grid.pilot, o.grid.study, names, err, std::cin)) return Failed(err, *e);
+  const model::Result<model::Model> read = ReadStudy(o.grid.study);
+  if (!read.ok()) return Failed(err, WithRatingsHint(read.error(), o.grid.study));
+  if (auto e = ApplyTotals(prepared, read.value(), Method::kExact)) return Failed(err, *e);
+  const StudyDescription described = DescribeStudy(o.grid, prepared, read.value(), names);
+  const model::Result<std::vector<model::Model>> models =
+      ScenarioModels(ScenarioBaseOf(o.grid.study, read.value()), scenarios.value());
+  if (!models.ok()) return Failed(err, models.error());
+  WriteNotes(prepared, err);
+  design.methods = {Method::kApprox, Method::kExact};
+  auto rows = std::make_shared<results::ScenarioRows>();
+  for (const VariedQuantity& v : scenarios.value().varied) rows->quantities.push_back(v.quantity);
+  std::vector<std::string> labels;
+  for (std::size_t s = 0; s < count; ++s) labels.push_back(scenarios.value().LabelOf(s));
+  std::vector<output::SimulationReport> reports;
+  std::vector<results::SimulatedRow> simulated;
+  std::vector<std::vector<std::string>> warnings;
+  for (std::size_t s = 0; s < count; ++s) {
+    const model::Model& scenario = models.value()[s];
+    const model::Model study =
+        o.identicalCurves ? model::WithCurveY(scenario, scenario.x()) : scenario;
+    const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study, true);
+    if (!made.ok()) {
+      const std::string prefix = "--vary scenario " + labels[s] + ": ";
+      return Failed(err, made.error(), prefix.c_str());
+    }
+    output::SimulationReport report{{"simulate",
+                                     DERUVIVE_VERSION,
+                                     SourceOf(o.grid),
+                                     study,
+                                     design,
+                                     {},
+                                     described.names,
+                                     described.fpfsPlaced},
+                                    seed,
+                                    o.replicates,
+                                    o.identicalCurves,
+                                    {},
+                                    {}};
+    warnings.push_back(StudyWarnings(made.value(), design.methods, described.names));
+    const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
+    report.sizes = request.sizes;
+    report.seeding = request.seeding;
+    report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
+    const std::vector<results::SimulatedRow> done =
+        results::SimulatedRows(made.value(), design, o.replicates, report.result);
+    simulated.insert(simulated.end(), done.begin(), done.end());
+    rows->firstRow.push_back(rows->firstRow.empty() ? 0 : rows->firstRow.back());
+    rows->firstRow.back() = simulated.size();
+    std::vector<double> values;
+    for (const model::Setting& setting : scenarios.value().SettingsOf(s)) {
+      values.push_back(setting.decimal);
+    }
+    rows->values.push_back(std::move(values));
+    reports.push_back(std::move(report));
+    if (!reports.back().result.complete) break;
+  }
+  rows->firstRow.insert(rows->firstRow.begin(), 0);
+  reports.front().context.warnings = ScenarioWarnings(warnings, labels);
+  if (prepared.format != output::Format::kJson) {
+    WriteScenarioWarnings(reports.front().context.warnings, err);
+  }
+  output::WriteSimulationScenarios(out, prepared.format, reports, labels, rows,
+                                   results::Share(std::move(simulated)));
+  Ending ending = Finish(out, err);
+  if (!reports.back().result.complete) {
+    WriteInterruption(reports.back().result, err);
+    err << "deruvive-plan: " << reports.size() << " of " << count
+        << " scenarios simulated (the last in part)\n";
+    ending.signal = stopSignal.load(std::memory_order_relaxed);
+  }
+  return ending;
+}
+
 Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   SimulateOptions o = given;  // with the fitted study of --pilot
   const InterruptGuard guard;
@@ -240,6 +350,7 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   if (std::string error = SizeOfRunError(design, o); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
+  if (!o.grid.vary.empty()) return RunScenarios(o, prepared.value(), seed, out, err);
   if (std::string error = PlotFormatError(o.grid.plot); !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
   }
