@@ -1,12 +1,13 @@
 // The planning command's plots in the page's module: the page draws its own
 // figures from the results (Vega-Lite), and the module has no cairo, so a
 // request for a plot file is bad input here, named by --plot, and nothing
-// else of the command changes. Stands in for plot_figure.cpp in the wasm
-// build only.
+// else of the command changes. Stands in for plot_figure.cpp and
+// scenario_plot.cpp in the wasm build only.
 #include <string>
 
 #include "output/plot/plot_module.h"
 #include "plan/plot_figure.h"
+#include "plan/scenario_plot.h"
 
 namespace {
 
@@ -61,6 +62,25 @@ std::string WriteSimulationPlot(const PlotRequest& /*request*/,
                                 const output::PlanContext& /*context*/,
                                 const std::vector<results::SimulatedRow>& /*rows*/,
                                 bool /*partial*/) {
+  return kNoPlotFiles;
+}
+
+std::optional<model::PlanError> ScenarioPlotError(const model::Design& /*design*/,
+                                                  std::size_t /*scenarios*/) {
+  return std::nullopt;
+}
+
+std::string WriteScenarioPowerPlot(const PlotRequest& /*request*/,
+                                   const std::vector<planning::PowerModel>& /*models*/,
+                                   const output::ScenarioPlan& /*plan*/,
+                                   const std::vector<planning::PowerRow>& /*rows*/) {
+  return kNoPlotFiles;
+}
+
+std::string WriteScenarioSizePlot(const PlotRequest& /*request*/,
+                                  const std::vector<planning::PowerModel>& /*models*/,
+                                  const output::ScenarioPlan& /*plan*/,
+                                  const std::vector<planning::SizeRow>& /*rows*/) {
   return kNoPlotFiles;
 }
 
