@@ -166,16 +166,17 @@ DrawingDistribution DistributionOf(const ModelParameters& e, const Matrix& covar
   const int kx = e.categoriesX;
   cutoffs(e.cutoffX, kx - 1, [](int m) { return exact::CutoffXIndex(m); });
   cutoffs(e.cutoffY, e.categoriesY - 1, [kx](int m) { return exact::CutoffYIndex(kx, m); });
-  // J C J', summed in a fixed order.
+  // J C J', summed in a fixed order over the lower triangle and mirrored,
+  // so that the matrix is exactly symmetric.
   const Matrix j = ScaleDerivatives(e);
   d.covariance = exact::ZeroMatrix(n);
   for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
+    for (int c = 0; c <= r; ++c) {
       double sum = 0.0;
       for (int k = 0; k < n; ++k) {
         for (int l = 0; l < n; ++l) sum += j(r, k) * covariance(k, l) * j(c, l);
       }
-      d.covariance(r, c) = sum;
+      d.covariance(r, c) = d.covariance(c, r) = sum;
     }
   }
   return d;
