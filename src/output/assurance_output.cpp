@@ -1,7 +1,7 @@
 #include "output/assurance_output.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -121,8 +121,8 @@ void WriteSizeAssurance(std::ostream& out, Format format, const PlanContext& c,
   for (std::size_t i = 0; i < rows->size(); ++i) {
     const planning::SizeRow& r = (*rows)[i];
     const simulation::SizeDistributionCell& s = a.sizes[i];
-    std::string line = RowLabel(r.test, r.alternative, r.method, r.alpha) +
-                       Column(ShortestText(r.target), 8);
+    std::string line =
+        RowLabel(r.test, r.alternative, r.method, r.alpha) + Column(ShortestText(r.target), 8);
     if (s.found > 0) {
       line += Padded(std::to_string(s.median), 9) + Padded(std::to_string(s.p80), 9) +
               Padded(std::to_string(s.p90), 9);

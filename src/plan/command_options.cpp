@@ -91,6 +91,7 @@ Examples:
       --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
   deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
+  deruvive-plan size --pilot PILOT.CSV --assurance 1000
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight

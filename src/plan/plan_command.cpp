@@ -79,6 +79,7 @@ void AddAssuranceOptions(CLI::App& command, Options& o, bool sizeCommand) {
                                    : "the mean power over them (the assurance)") +
                       ", with its Monte Carlo standard error, e.g. --pilot pilot.csv "
                       "--assurance 1000")
+      ->type_name("DRAWS")
       ->transform(WholeNumberIn(1, kMostAssuranceDraws));
   command
       .add_option("--seed", o.seed,

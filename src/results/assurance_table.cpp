@@ -11,7 +11,9 @@ namespace {
 using simulation::AssuranceCell;
 using simulation::SizeDistributionCell;
 
-Cell NumberCell(double value) { return std::isfinite(value) ? Cell::Double(value) : Cell::Na(); }
+Cell NumberCell(double value) {
+  return std::isfinite(value) ? Cell::Double(value) : Cell::Na();
+}
 
 void AddPowerColumns(std::vector<Column>& columns,
                      const std::shared_ptr<const std::vector<AssuranceCell>>& cells) {
@@ -19,9 +21,8 @@ void AddPowerColumns(std::vector<Column>& columns,
                      [cells](std::size_t i) { return NumberCell((*cells)[i].assurance); }});
   columns.push_back({"assurance_se", "assurance.standardError",
                      [cells](std::size_t i) { return NumberCell((*cells)[i].standardError); }});
-  columns.push_back({"draws", "assurance.draws", [cells](std::size_t i) {
-                       return Cell::Integer((*cells)[i].draws);
-                     }});
+  columns.push_back({"draws", "assurance.draws",
+                     [cells](std::size_t i) { return Cell::Integer((*cells)[i].draws); }});
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ ResultTable WithPowerAssurance(const ResultTable& table,
   return {table.rowCount(), std::move(columns)};
 }
 
-ResultTable WithSizeAssurance(const ResultTable& table, const simulation::SizeAssurance& assurance) {
+ResultTable WithSizeAssurance(const ResultTable& table,
+                              const simulation::SizeAssurance& assurance) {
   std::vector<Column> columns = table.columns();
   AddPowerColumns(columns, std::make_shared<const std::vector<AssuranceCell>>(assurance.power));
   const auto sizes = std::make_shared<const std::vector<SizeDistributionCell>>(assurance.sizes);
@@ -44,7 +46,8 @@ ResultTable WithSizeAssurance(const ResultTable& table, const simulation::SizeAs
                     return c.found > 0 ? Cell::Integer(c.*member) : Cell::Na();
                   }};
   };
-  columns.push_back(sizeColumn("size_median", "assurance.sizeMedian", &SizeDistributionCell::median));
+  columns.push_back(
+      sizeColumn("size_median", "assurance.sizeMedian", &SizeDistributionCell::median));
   columns.push_back(sizeColumn("size_p80", "assurance.sizeP80", &SizeDistributionCell::p80));
   columns.push_back(sizeColumn("size_p90", "assurance.sizeP90", &SizeDistributionCell::p90));
   columns.push_back({"size_found", "assurance.sizeFound",

@@ -300,6 +300,7 @@ model::Result<SizeAssurance> AssureSize(const DrawingDistribution& d, float rati
   a.draws = options.draws;
   a.invalidDraws = CountInvalid(outcomes);
   std::vector<std::optional<std::vector<double>>> powers;
+  powers.reserve(outcomes.size());
   for (const auto& o : outcomes) {
     powers.push_back(o ? std::optional<std::vector<double>>(o->power) : std::nullopt);
   }

@@ -17,7 +17,9 @@
 // MakeModel (the model's one set of rules); a draw that the rules refuse is
 // counted, not redrawn. Each valid draw's power is planned as the point
 // model's is; the assurance is the mean of those powers, with the Monte Carlo
-// standard error sd / sqrt(n).
+// standard error sd / sqrt(n): the assurance of O'Hagan, Stevens and
+// Campbell (2005), "Assurance in clinical trial design", Pharmaceutical
+// Statistics 4, 187-201.
 //
 // This is an average under a flat prior on the transformed scale with the
 // large-sample approximation to the likelihood: not a posterior of the

@@ -42,7 +42,7 @@ fit::FitResult FitOfExpectedCounts(double negatives) {
       counts.positive[I][J] = negatives * cells.positive[I][J].probability;
     }
   }
-  const fit::FitResult result = fit::FitCellCounts(counts);
+  fit::FitResult result = fit::FitCellCounts(counts);
   EXPECT_EQ(result.outcome, fit::FitOutcome::kConverged);
   return result;
 }
