@@ -51,8 +51,9 @@ void WriteInvalid(std::ostream& out, int invalid, int draws) {
   if (invalid == 0) return;
   out << "\n"
       << Wrapped(std::to_string(invalid) + " of the " + std::to_string(draws) +
-                     " draws are not a valid model (a correlation that rounds to 1 in 32 bits, "
-                     "or FPFs that round to 0, 1 or to each other) and are left out.",
+                     " draws are not a valid model (a correlation that rounds to 0.999999 or "
+                     "beyond in 32 bits, FPFs that round to 0, 1 or to each other) or have an "
+                     "information matrix without an inverse, and are left out.",
                  79);
 }
 

@@ -53,6 +53,19 @@ int WorkerThreads(const Options& o) {
   return o.threads > 0 ? o.threads : (cores == 0 ? 1 : static_cast<int>(cores));
 }
 
+// "" or the message that refuses, without --large, an --assurance that plans
+// more than kMostRows rows over its draws (each row a size search for size).
+std::string AssuredRowsError(const model::Design& d, bool sizeCommand, const Options& o) {
+  if (o.assurance == 0) return "";
+  return LargeRequestError({{d.tests.size(), "test", "tests"},
+                            {d.methods.size(), "method", "methods"},
+                            {d.alphas.size(), "alpha level", "alpha levels"},
+                            sizeCommand ? Factor{d.targets.size(), "target power", "target powers"}
+                                        : Factor{d.negativeCases.size(), "size", "sizes"},
+                            {static_cast<std::size_t>(o.assurance), "draw", "draws"}},
+                           kMostRows, "rows planned over the draws", o.large);
+}
+
 // The checks of size --check, whose warnings join the context's.
 std::vector<output::SimulatedCheck> Checked(const Options& o, const model::Model& study,
                                             const model::Design& design,
@@ -115,6 +128,9 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   if (!prepared.ok()) return Failed(err, prepared.error());
   const model::Design& design = prepared.value().design;
   if (std::string e = RowsError(design, sizeCommand, o.large); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
+  if (std::string e = AssuredRowsError(design, sizeCommand, o); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {

@@ -121,6 +121,7 @@ TEST_F(AssuranceE2e, RefusesWhatItCannotDraw) {
       {"size --pilot pilot.csv --assurance 1000001", "--assurance"},
       {"power --pilot pilot.csv --seed 3", "--seed"},
       {"power --pilot pilot.csv --threads 3", "--threads"},
+      {"power --pilot pilot.csv --assurance 1000000 --sizes 1:20:1", "--large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
