@@ -45,10 +45,10 @@ std::string Fraction3(double value) {
   return shown;
 }
 
-// The condition's name in the figure. The study holds no names of its own
-// yet: X and Y, as the report calls them.
-std::string ConditionName(const output::PlanContext& /*context*/, Condition condition) {
-  return condition == Condition::kX ? "X" : "Y";
+// The condition's name in the figure: as --names or the pilot's header
+// name it, else X and Y, as the report calls them.
+std::string ConditionName(const output::PlanContext& context, Condition condition) {
+  return context.names.of(condition);
 }
 
 // The study's name: the base name of its file, never the folders above it,

@@ -119,6 +119,14 @@ TEST(PlotTitles, NameTheStudyByItsBaseNameAndShowEachArea) {
   EXPECT_NEAR(area(1.2, 1.1), 0.790, 0.0005);
   EXPECT_NE(subtitle.find("area\u00a0.879"), std::string::npos) << subtitle;
   EXPECT_NE(subtitle.find("area\u00a0.790"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("X:"), 0U) << subtitle;
+  // Conditions named by --names (or a pilot's header) are named so.
+  Planned named = planned;
+  named.context.names = {"CT", "MRI"};
+  const std::string namedSubtitle = PlotSubtitle(named.context);
+  EXPECT_EQ(namedSubtitle.find("CT:"), 0U) << namedSubtitle;
+  EXPECT_NE(namedSubtitle.find("MRI:"), std::string::npos) << namedSubtitle;
+  EXPECT_NE(namedSubtitle.find("(CT)"), std::string::npos) << namedSubtitle;
 }
 
 TEST(PowerPlotFigure, TotalAxisCountsBothKindsOfCaseAndMarksOnlyWithinTheSizes) {
