@@ -9,6 +9,7 @@
 #include "output/plan_text.h"
 #include "output/table_writers.h"
 #include "results/fit_table.h"
+#include "simulation/assurance.h"
 #include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
@@ -262,6 +263,27 @@ nlohmann::json ReadingJson(const FileLayout& layout) {
           {"droppedLines", layout.droppedLines}};
 }
 
+// The estimates and their covariance on the scales the intervals use (the
+// scales from which --assurance draws), each named for its scale.
+nlohmann::json CovarianceJson(const FitResult& fit) {
+  const simulation::DrawingDistribution d =
+      simulation::DistributionOf(fit.estimates, fit.covariance);
+  nlohmann::json mean = nlohmann::json::array();
+  nlohmann::json matrix = nlohmann::json::array();
+  for (int r = 0; r < d.mean.size; ++r) {
+    mean.push_back(JsonNumber(d.mean[r]));
+    nlohmann::json row = nlohmann::json::array();
+    for (int c = 0; c < d.mean.size; ++c) row.push_back(JsonNumber(d.covariance(r, c)));
+    matrix.push_back(std::move(row));
+  }
+  return {{"scales",
+           "a as it is, log b, atanh r; of each condition's cutoffs the first and the log of "
+           "each gap to the one below"},
+          {"parameters", simulation::DrawingScaleNames(d.categoriesX, d.categoriesY)},
+          {"estimates", std::move(mean)},
+          {"matrix", std::move(matrix)}};
+}
+
 void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, const FitSummary& s) {
   const GoodnessOfFit& g = s.goodness;
   nlohmann::json j = {
@@ -282,6 +304,7 @@ void WriteJson(std::ostream& out, const FitContext& c, const FitResult& fit, con
         {"iterations", fit.iterations},
         {"logLikelihood", JsonNumber(fit.logLikelihood)}}},
       {"estimates", EstimatesJson(s)},
+      {"covariance", CovarianceJson(fit)},
       {"goodnessOfFit",
        {{"cells", g.cells},
         {"degreesOfFreedom", g.degreesOfFreedom},

@@ -233,12 +233,18 @@ std::string Decimal(double value) {
   return ShortestText(value);
 }
 
+}  // namespace
+
 std::string TestLabel(const Test& test) {
   if (test.kind != TestKind::kTpf) return Name(test.kind);
   return "tpf at fpf " + Shortest(static_cast<double>(test.fpf), Method::kApprox);
 }
 
+namespace {
+
 // --- the study, as every format echoes it -----------------------------------
+
+}  // namespace
 
 nlohmann::json Envelope(const PlanContext& c) {
   nlohmann::json methods = nlohmann::json::array();
@@ -246,6 +252,8 @@ nlohmann::json Envelope(const PlanContext& c) {
   return {{"program", "deruvive-plan"}, {"version", c.version},         {"command", c.command},
           {"methods", methods},         {"inputs", StudyInputsJson(c)}, {"warnings", c.warnings}};
 }
+
+namespace {
 
 // --- size --check ---------------------------------------------------------------
 

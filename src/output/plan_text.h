@@ -57,4 +57,11 @@ nlohmann::json PlanEnvelope(const PlanContext& context);
 // U+FFFD, the replacement character, and the rest of the text kept.
 std::string JsonText(const nlohmann::json& value);
 
+// A test as a table's row names it: "bivariate", "tpf at fpf 0.1".
+std::string TestLabel(const Test& test);
+
+// The JSON envelope of the power and size commands' rows: the program, the
+// command, the methods, the inputs and the warnings.
+nlohmann::json Envelope(const PlanContext& context);
+
 }  // namespace deruvive::output

@@ -92,6 +92,7 @@ Examples:
   deruvive-plan size STUDY.DAT --vary auc-y=0.7:0.8:0.025 --vary r-negative=0.2,0.4,0.6
   deruvive-plan fit PILOT.CSV --save STUDY.DAT
   deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
+  deruvive-plan size --pilot PILOT.CSV --assurance 1000
   deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
 
 STUDY is an input data file as the dialog program deruvive saves it (eight

@@ -64,6 +64,9 @@ struct Options {
   int check = 0;
   std::string seed = "1";
   int threads = 0;
+  // --assurance: models drawn from the pilot's fit (0: none); with --seed
+  // and --threads as --check takes them.
+  int assurance = 0;
 };
 
 // Past these a request needs --large: its output would take more memory than

@@ -416,6 +416,7 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
   const model::Result<FittedFile> fitted = FittedStudyFile(result, summary);
   if (!fitted.ok()) return model::NoResult(name + ": " + fitted.error().message);
   pilot.lines = fitted.value().lines;
+  pilot.fit = result;
   if (const auto w = ThinPilotWarning(
           PilotCheckOf(table, result, PilotWords(o), {"--tests", "bivariate,area,tpf"}))) {
     pilot.messages.push_back("warning: " + *w);
@@ -425,7 +426,8 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
 
 std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study,
                                           std::optional<output::ConditionNames>& names,
-                                          std::ostream& err, std::istream& standardInput) {
+                                          std::ostream& err, std::istream& standardInput,
+                                          fit::FitResult* fittedResult) {
   if (o.ratings.empty()) {
     if (const char* flag = StrayRatingsOption(o)) {
       return model::BadInput(flag, "is an option of the pilot's fit, which needs --pilot RATINGS");
@@ -448,6 +450,7 @@ std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study
     err << "deruvive-plan: " << message << "\n";
   }
   study.fitted = fitted.value().lines;
+  if (fittedResult != nullptr) *fittedResult = fitted.value().fit;
   study.fittedSource = "--pilot " + ShownRatingsName(o.ratings);
   study.pilotWords = PilotWords(flags);
   names = output::ConditionNames{fitted.value().nameX, fitted.value().nameY};

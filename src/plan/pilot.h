@@ -88,6 +88,7 @@ PilotCheck PilotCheckOf(const fit::RatingsTable& table, const fit::FitResult& re
 struct FittedPilot {
   datafile::Lines lines;  // of the input data file that fit --save would write
   std::string nameX = "X", nameY = "Y";
+  fit::FitResult fit;  // its estimates and their covariance, for --assurance
   // For standard error, in order: how the file was read, the rows dropped,
   // the merges, the fit's one-line summary and its warnings.
   std::vector<std::string> messages;
@@ -99,10 +100,12 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
 // given the fitted model's lines and `names` the conditions' names; an error
 // when the fit gives none, a STUDY file is given too, or an option of the
 // fit is given without --pilot. With --pilot, the study's --categories-x/-y
-// are taken as the pilot's scales and cleared from `study`.
+// are taken as the pilot's scales and cleared from `study`; `fitted`, when
+// given, the fit itself.
 std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study,
                                           std::optional<output::ConditionNames>& names,
-                                          std::ostream& err, std::istream& standardInput);
+                                          std::ostream& err, std::istream& standardInput,
+                                          fit::FitResult* fitted = nullptr);
 
 // Whether the file at `path` reads as a ratings file (and so is no input data
 // file): for the hint that names the command that takes it.

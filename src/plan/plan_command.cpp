@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "output/assurance_output.h"
 #include "plan/command_options.h"
 #include "plan/large_sample_warning.h"
 #include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "plan/scenario_command.h"
 #include "plan/size_check.h"
+#include "simulation/assurance.h"
 
 #ifndef DERUVIVE_VERSION
 #define DERUVIVE_VERSION "unknown"
@@ -46,6 +48,25 @@ std::string RowsError(const model::Design& d, bool sizeCommand, bool large) {
                            kMostRows, "result rows", large);
 }
 
+// --threads, or every core.
+int WorkerThreads(const Options& o) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return o.threads > 0 ? o.threads : (cores == 0 ? 1 : static_cast<int>(cores));
+}
+
+// "" or the message that refuses, without --large, an --assurance that plans
+// more than kMostRows rows over its draws (each row a size search for size).
+std::string AssuredRowsError(const model::Design& d, bool sizeCommand, const Options& o) {
+  if (o.assurance == 0) return "";
+  return LargeRequestError({{d.tests.size(), "test", "tests"},
+                            {d.methods.size(), "method", "methods"},
+                            {d.alphas.size(), "alpha level", "alpha levels"},
+                            sizeCommand ? Factor{d.targets.size(), "target power", "target powers"}
+                                        : Factor{d.negativeCases.size(), "size", "sizes"},
+                            {static_cast<std::size_t>(o.assurance), "draw", "draws"}},
+                           kMostRows, "rows planned over the draws", o.large);
+}
+
 // The checks of size --check, whose warnings join the context's.
 std::vector<output::SimulatedCheck> Checked(const Options& o, const model::Model& study,
                                             const model::Design& design,
@@ -53,11 +74,40 @@ std::vector<output::SimulatedCheck> Checked(const Options& o, const model::Model
                                             std::uint64_t seed,
                                             std::vector<std::string>& warnings) {
   if (o.check == 0) return {};
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int threads = o.threads > 0 ? o.threads : (cores == 0 ? 1 : static_cast<int>(cores));
-  const SizeChecks checks = CheckSizes(study, design, rows, {o.check, seed, threads});
+  const SizeChecks checks = CheckSizes(study, design, rows, {o.check, seed, WorkerThreads(o)});
   for (std::string& w : CheckWarnings(rows, checks)) warnings.push_back(std::move(w));
   return checks.checks;
+}
+
+// The most draws of --assurance: each plans the whole grid again.
+constexpr int kMostAssuranceDraws = 1000000;
+
+// --assurance, and --seed and --threads of it (and of size --check).
+void AddAssuranceOptions(CLI::App& command, Options& o, bool sizeCommand) {
+  command
+      .add_option("--assurance", o.assurance,
+                  std::string("with --pilot: draw DRAWS models (1 to 1000000) from the "
+                              "large-sample distribution of the pilot's fit and give ") +
+                      (sizeCommand ? "the median, 80th and 90th percentiles of the required size "
+                                     "over them and the mean power of the size found"
+                                   : "the mean power over them (the assurance)") +
+                      ", with its Monte Carlo standard error, e.g. --pilot pilot.csv "
+                      "--assurance 1000")
+      ->type_name("DRAWS")
+      ->transform(WholeNumberIn(1, kMostAssuranceDraws));
+  command
+      .add_option("--seed", o.seed,
+                  sizeCommand ? "seed of --check's random streams (the same seed gives the same "
+                                "studies as simulate at the same size) and of --assurance's draws"
+                              : "seed of --assurance's draws: the same seed gives the same draws "
+                                "on any number of threads")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  command
+      .add_option("--threads", o.threads,
+                  sizeCommand ? "worker threads of --check and --assurance (default: every core)"
+                              : "worker threads of --assurance (default: every core)")
+      ->transform(WholeNumberIn(1, 1024));
 }
 
 bool ParseCheckSeed(const std::string& text, std::uint64_t& seed) {
@@ -82,6 +132,9 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   if (std::string e = RowsError(design, sizeCommand, o.large); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
+  if (std::string e = AssuredRowsError(design, sizeCommand, o); !e.empty()) {
+    return Failed(err, model::BadInput("", std::move(e)));
+  }
   if (std::string e = PlotFormatError(o.plot); !e.empty()) {
     return Failed(err, model::BadInput("", std::move(e)));
   }
@@ -93,12 +146,22 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
                                                      "' is not a whole number from 0 to "
                                                      "18446744073709551615"));
   }
-  if (sizeCommand && o.check == 0 && (o.seed != "1" || o.threads != 0)) {
+  if (o.check == 0 && o.assurance == 0 && (o.seed != "1" || o.threads != 0)) {
     return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",
-                                       "is used only with --check REPLICATES"));
+                                       sizeCommand ? "is used only with --check REPLICATES or "
+                                                     "--assurance DRAWS"
+                                                   : "is used only with --assurance DRAWS"));
+  }
+  if (o.assurance > 0 && o.pilot.ratings.empty()) {
+    return Failed(err, model::BadInput("--assurance",
+                                       "draws from the fit of a pilot study, and needs --pilot "
+                                       "RATINGS.csv"));
   }
   std::optional<output::ConditionNames> names;  // the pilot's
-  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin)) return Failed(err, *e);
+  fit::FitResult pilotFit;                      // with --pilot
+  if (auto e = TakePilot(o.pilot, o.study, names, err, std::cin, &pilotFit)) {
+    return Failed(err, *e);
+  }
   const model::Result<model::Model> study = ReadStudy(o.study);
   if (!study.ok()) return Failed(err, WithRatingsHint(study.error(), o.study));
   // Totals are met with the first method's counts: the report's, unless
@@ -137,17 +200,41 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   const std::vector<output::SimulatedCheck> checks =
       sizeCommand ? Checked(o, study.value(), design, *sizeRows, seed, context.warnings)
                   : std::vector<output::SimulatedCheck>{};
+  const simulation::AssuranceOptions drawing{o.assurance, seed, WorkerThreads(o)};
+  const simulation::DrawingDistribution distribution =
+      simulation::DistributionOf(pilotFit.estimates, pilotFit.covariance);
+  std::optional<simulation::PowerAssurance> powerAssurance;
+  std::optional<simulation::SizeAssurance> sizeAssurance;
+  if (o.assurance > 0 && sizeCommand) {
+    auto a =
+        simulation::AssureSize(distribution, study.value().ratio(), design, *sizeRows, drawing);
+    if (!a.ok()) return Failed(err, a.error());
+    sizeAssurance = std::move(a).value();
+  } else if (o.assurance > 0) {
+    auto a = simulation::AssurePower(distribution, study.value().ratio(), design, drawing);
+    if (!a.ok()) return Failed(err, a.error());
+    powerAssurance = std::move(a).value();
+  }
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
   }
   std::string plotError;
-  if (sizeCommand) {
+  if (sizeAssurance) {
+    output::WriteSizeAssurance(out, prepared.value().format, context, sizeRows, checks,
+                               *sizeAssurance, seed);
+  } else if (powerAssurance) {
+    output::WritePowerAssurance(out, prepared.value().format, context, powerRows, *powerAssurance,
+                                seed);
+  } else if (sizeCommand) {
     output::WriteSizeResults(out, prepared.value().format, context, sizeRows, checks);
+  } else {
+    output::WritePowerResults(out, prepared.value().format, context, powerRows);
+  }
+  if (sizeCommand) {
     if (!o.plot.empty()) {
       plotError = WriteSizePlot(plotRequest.value(), powerModel, context, *sizeRows);
     }
   } else {
-    output::WritePowerResults(out, prepared.value().format, context, powerRows);
     if (!o.plot.empty()) {
       plotError = WritePowerPlot(plotRequest.value(), powerModel, context, *powerRows);
     }
@@ -192,6 +279,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
                    "reaches each marked")
       ->capture_default_str()
       ->check(NonEmpty());
+  AddAssuranceOptions(*powerCommand, power, false);
   powerCommand->footer(kFooter);
   CLI::App* sizeCommand =
       app.add_subcommand("size", "the smallest study whose power reaches a target");
@@ -207,15 +295,7 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
                    "does, and give the simulated power with its 95 % interval beside it, e.g. "
                    "--check 1000")
       ->transform(WholeNumberIn(1, kMostCheckReplicates));
-  sizeCommand
-      ->add_option("--seed", size.seed,
-                   "seed of --check's random streams: the same seed gives the same studies as "
-                   "simulate at the same size")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  sizeCommand
-      ->add_option("--threads", size.threads, "worker threads of --check (default: every core)")
-      ->transform(WholeNumberIn(1, 1024));
+  AddAssuranceOptions(*sizeCommand, size, true);
   sizeCommand->footer(kFooter);
   const Subcommand fit = AddFitCommand(app);
   const Subcommand simulate = AddSimulateCommand(app);

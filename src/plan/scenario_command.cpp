@@ -149,9 +149,18 @@ Ending RunScenarios(const Options& given, bool sizeCommand, std::ostream& out, s
                                        "is not run over the scenarios of --vary: "
                                        "check a scenario's size by itself"));
   }
-  if (sizeCommand && (o.seed != "1" || o.threads != 0)) {
+  // The draws of --assurance vary the whole model around the pilot's fit,
+  // which the scenarios' fixed replacements would contradict: refused
+  // rather than left out in silence.
+  if (o.assurance != 0) {
+    return Failed(err, model::BadInput("--assurance",
+                                       "is not run over the scenarios of --vary: the draws "
+                                       "already vary the model around the pilot's fit"));
+  }
+  if (o.seed != "1" || o.threads != 0) {
     return Failed(err, model::BadInput(o.threads != 0 ? "--threads" : "--seed",
-                                       "is used only with --check REPLICATES"));
+                                       "is used only with --check REPLICATES or --assurance "
+                                       "DRAWS"));
   }
   model::Result<Scenarios> scenarios = ParseScenarios(o.vary, prepared.value().notes);
   if (!scenarios.ok()) return Failed(err, scenarios.error());

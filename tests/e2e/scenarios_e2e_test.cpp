@@ -387,6 +387,9 @@ TEST(Scenarios, RefusalsAreOneLineAndStatusTwo) {
        "deruvive-plan: --vary: ratio and prevalence both set the ratio"},
       {" --vary auc-y=0.9:0.7:0.1", "deruvive-plan: --vary: auc-y: '0.9:0.7:0.1' must run upwards"},
       {" --vary auc-y=0.7,,0.8", "deruvive-plan: --vary: auc-y: '' is not a number"},
+      // Never left out in silence: the draws of --assurance are not scenarios.
+      {" --vary auc-y=0.7,0.8 --assurance 10", "deruvive-plan: --assurance: "},
+      {" --vary auc-y=0.7,0.8 --seed 3", "deruvive-plan: --seed: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vary);
