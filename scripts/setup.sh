@@ -2,13 +2,19 @@
 # are missing from the lists named (scripts/packages.txt by default). As root
 # it runs apt-get for just those; as another user it prints the one apt-get
 # line needed and stops, so that nothing is built half-way.
+#
+# A line "PACKAGE COMMAND" counts as present when COMMAND is on the PATH
+# although PACKAGE is not installed: npm comes with other builds of nodejs
+# (which conflict with Debian's npm package) as well as from Debian.
 deruvive_missing_packages() {
-  local list package
+  local list package command
   for list in "$@"; do
-    while read -r package; do
+    while read -r package command; do
       case "$package" in '' | '#'*) continue ;; esac
-      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        printf '%s\n' "$package"
+      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" &&
+        continue
+      [ -n "$command" ] && command -v "$command" >/dev/null 2>&1 && continue
+      printf '%s\n' "$package"
     done <"$list"
   done
 }
