@@ -210,7 +210,7 @@ libraries=()
 for library in evaluation report console information power tables numeric records exact vocabulary; do
   libraries+=("build/ci/src/$library/lib$library.a")
 done
-c++ -std=c++20 -O2 -ffp-contract=off -DBOOST_MATH_PROMOTE_DOUBLE_POLICY=false -I src \
+c++ -std=c++20 -O2 -ffp-contract=off -DBOOST_MATH_PROMOTE_DOUBLE_POLICY=false -I src -I include \
   bench/evaluation_digest.cpp "${libraries[@]}" -o "$work/evaluation_digest"
 "$work/evaluation_digest" "$sets" values >"$work/digest-native.txt"
 "${node[@]}" "$wasm/evaluation_digest.js" "$sets" values >"$work/digest-wasm.txt"
