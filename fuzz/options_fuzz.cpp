@@ -134,9 +134,11 @@ void CheckMethods(const std::string& text) {
 void CheckSidedness(const std::string& text) {
   const plan::Parsed<Alternative> alternative = plan::ParseAlternative(text);
   if (!alternative.error.empty()) return;
-  Require(text == "two-sided" || text == "y-greater" || text == "y-less",
+  Require(text == "two-sided" || text == "y-greater" || text == "y-less" ||
+              text == "non-inferior" || text == "equivalent",
           "an alternative is named");
   Require(alternative.values.size() == 1, "one alternative");
+  Require(Name(alternative.values.front()) == text, "the alternative read is the one named");
 }
 
 void CheckRatingGroup(const std::string& text) {
