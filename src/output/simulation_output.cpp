@@ -271,8 +271,10 @@ nlohmann::json FitsJson(const SimulationReport& r) {
   return fits;
 }
 
-void WriteJson(std::ostream& out, const SimulationReport& r,
-               const results::SharedRows<SimulatedRow>& rows) {
+// The envelope of a simulation's JSON: the program, the inputs, the
+// warnings and the run's `simulation` object, for one run or its scenarios.
+nlohmann::json SimulationEnvelope(const SimulationReport& r, bool complete, std::int64_t done,
+                                  std::int64_t requested) {
   nlohmann::json j = {{"program", "deruvive-plan"},
                       {"version", r.context.version},
                       {"command", r.context.command},
@@ -282,9 +284,16 @@ void WriteJson(std::ostream& out, const SimulationReport& r,
                      {"seeding", static_cast<int>(r.seeding)},
                      {"replicatesPerSize", r.replicates},
                      {"identicalCurves", r.identicalCurves},
-                     {"complete", r.result.complete},
-                     {"studiesDone", r.result.studiesDone},
-                     {"studiesRequested", r.result.studiesRequested}};
+                     {"complete", complete},
+                     {"studiesDone", done},
+                     {"studiesRequested", requested}};
+  return j;
+}
+
+void WriteJson(std::ostream& out, const SimulationReport& r,
+               const results::SharedRows<SimulatedRow>& rows) {
+  nlohmann::json j =
+      SimulationEnvelope(r, r.result.complete, r.result.studiesDone, r.result.studiesRequested);
   j["fits"] = FitsJson(r);
   WriteJsonTable(out, std::move(j), results::SimulationTable(rows, MarginOf(r.context.design)));
 }
@@ -356,18 +365,8 @@ void WriteSimulationScenarios(std::ostream& out, Format format,
     requested += reports[s].result.studiesRequested;
     fits.push_back({{"scenario", labels[s]}, {"fits", FitsJson(reports[s])}});
   }
-  nlohmann::json j = {{"program", "deruvive-plan"},
-                      {"version", r.context.version},
-                      {"command", r.context.command},
-                      {"inputs", StudyInputsJson(r.context)},
-                      {"warnings", r.context.warnings}};
-  j["simulation"] = {{"seed", r.seed},
-                     {"seeding", static_cast<int>(r.seeding)},
-                     {"replicatesPerSize", r.replicates},
-                     {"identicalCurves", r.identicalCurves},
-                     {"complete", complete && reports.size() == labels.size()},
-                     {"studiesDone", done},
-                     {"studiesRequested", requested}};
+  nlohmann::json j =
+      SimulationEnvelope(r, complete && reports.size() == labels.size(), done, requested);
   nlohmann::json varied = nlohmann::json::array();
   for (const model::Quantity q : scenarios->quantities) {
     varied.push_back({{"name", model::Name(q)}, {"key", model::JsonKey(q)}});
