@@ -162,8 +162,13 @@ def test_bad_input_raises_the_commands_message(name, value, flags):
 def test_a_missing_value_is_named():
     kwargs = dict(FLAG_MODELS[0])
     del kwargs["r"]
-    with pytest.raises(ValueError, match="missing the correlations .*: give --r or an input"):
+    status, out, err = run_plan("power", *flags_of(kwargs), "--format", "csv")
+    assert status == 2 and out == ""
+    with pytest.raises(ValueError, match="missing the correlations .*: give --r, or an input"):
         deruvive.power(**kwargs)
+    with pytest.raises(ValueError) as raised:
+        deruvive.power(**kwargs)
+    assert "deruvive-plan: " + str(raised.value) + "\n" == err
 
 
 def test_repeated_values_are_used_once_with_a_warning():
