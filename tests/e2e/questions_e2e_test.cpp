@@ -126,6 +126,85 @@ TEST(QuestionsEndToEnd, DetectableSaysPlainlyWhenNoValueReachesThePower) {
 // Predicted against simulated power with margins, on three models: the
 // simulated power of 2000 studies lies within 4 Monte Carlo standard errors
 // (and .01 for the asymptotic approximation) of the exact prediction.
+// The numbers that open a text line, up to its first other word.
+std::vector<double> Numbers(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    std::size_t used = 0;
+    try {
+      const double number = std::stod(word, &used);
+      if (used == word.size()) numbers.push_back(number);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != word.size()) break;
+  }
+  return numbers;
+}
+
+// The text of detectable fits 79 columns however it is asked (both methods,
+// the A of Y with its area, margins, names, scenarios) and holds the CSV's
+// rows in the same order, each value to the digits it prints: the alpha, the
+// target, the two counts, then the value of Y and its difference from X of
+// each quantity, then the power.
+TEST(QuestionsEndToEnd, DetectableTextFitsSeventyNineColumnsAndHoldsTheCsvRows) {
+  Workspace w;
+  w.Write("STUDY.DAT", kFiveByFive);
+  struct Case {
+    const char* arguments;
+    std::vector<const char*> quantities;  // the CSV's columns of each quantity, in the text's order
+  };
+  const std::array<Case, 5> cases{{
+      {"--tests area,bivariate --sizes 100,400 --alpha 0.05",
+       {"detectable_auc_y", "auc_difference"}},
+      {"--solve-for a-y --method both --tests area,tpf --tpf-fpf 0.1 --sizes 50,200 --power "
+       "0.8,0.9",
+       {"detectable_a_y", "a_difference", "detectable_auc_y", "auc_difference"}},
+      {"--solve-for tpf-y --tests tpf --tpf-fpf 0.3 --method both --sizes 100,1000",
+       {"detectable_tpf_y", "tpf_difference"}},
+      {"--alternative non-inferior --margin 0.05 --tests area --names CT,MRI --sizes 100",
+       {"detectable_auc_y", "auc_difference"}},
+      {"--tests area --sizes 100 --alpha 0.05 --vary r-negative=0.2,0.4 --solve-for a-y",
+       {"detectable_a_y", "a_difference", "detectable_auc_y", "auc_difference"}},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string question = std::string("detectable STUDY.DAT ") + c.arguments;
+    const PlanOutcome text = RunPlan(w, question);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::vector<double>> printed;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79U) << line;
+      std::vector<double> numbers = Numbers(line);
+      if (numbers.size() >= 4) printed.push_back(std::move(numbers));
+    }
+    const PlanOutcome csv = RunPlan(w, question + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto rows = Csv(csv.out);
+    ASSERT_EQ(printed.size(), rows.size()) << text.out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& row = rows[r];
+      const std::vector<double>& numbers = printed[r];
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_DOUBLE_EQ(numbers[0], std::stod(row.at("alpha")));
+      EXPECT_DOUBLE_EQ(numbers[1], std::stod(row.at("target_power")));
+      EXPECT_EQ(numbers[2], std::stod(row.at("negative_cases")));
+      EXPECT_EQ(numbers[3], std::stod(row.at("positive_cases")));
+      if (row.at("outcome") != "found") {
+        EXPECT_EQ(numbers.size(), 4U);
+        continue;
+      }
+      ASSERT_EQ(numbers.size(), 5 + c.quantities.size());
+      for (std::size_t q = 0; q < c.quantities.size(); ++q) {
+        EXPECT_NEAR(numbers[4 + q], std::stod(row.at(c.quantities[q])), 0.51e-4) << c.quantities[q];
+      }
+      EXPECT_NEAR(numbers.back(), std::stod(row.at("power")), 0.51e-3);
+    }
+  }
+}
+
 TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
   Workspace w;
   w.Write("STUDY.DAT", kFiveByFive);
