@@ -205,6 +205,25 @@ TEST(QuestionsEndToEnd, DetectableTextFitsSeventyNineColumnsAndHoldsTheCsvRows) 
   }
 }
 
+// A TPF test's title gives its FPF as typed, however many decimals that
+// takes: .0015 is not rounded to .002, nor .000123 to .000.
+TEST(QuestionsEndToEnd, TheTitleOfATpfTestGivesItsFpfAsTyped) {
+  Workspace w;
+  w.Write("STUDY.DAT", kFiveByFive);
+  const std::string tests = " STUDY.DAT --tests tpf --tpf-fpf 0.000123,0.0015,0.1 --alpha 0.05";
+  for (const std::string& command :
+       {"power" + tests + " --sizes 100", "detectable" + tests + " --sizes 100",
+        "simulate" + tests + " --sizes 20 --replicates 2 --seed 1"}) {
+    SCOPED_TRACE(command);
+    const PlanOutcome text = RunPlan(w, command);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* title :
+         {"TPF TEST WITH FPF=.000123 (", "TPF TEST WITH FPF=.0015 (", "TPF TEST WITH FPF=.100 ("}) {
+      EXPECT_EQ(Count(text.out, title), 1) << title << "\n" << text.out;
+    }
+  }
+}
+
 TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
   Workspace w;
   w.Write("STUDY.DAT", kFiveByFive);
