@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/oracles.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -20,24 +21,13 @@ namespace {
 
 // Phi by the C library's erfc, and its inverse by bisection: independent of
 // the program's normal routines.
-double Phi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-double PhiInverse(double p) {
-  double low = -40.0;
-  double high = 40.0;
-  for (int i = 0; i < 200; ++i) {
-    const double middle = 0.5 * (low + high);
-    (Phi(middle) < p ? low : high) = middle;
-  }
-  return 0.5 * (low + high);
-}
+using support::BisectedNormalQuantile;
+using support::ExactPhi;
 
 // "A,B" of the binormal curve with area `area`, A to 9 significant digits.
 std::string CurveOfArea(double area, double b) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.9g,%g", std::sqrt(1.0 + b * b) * PhiInverse(area), b);
+  std::snprintf(text, sizeof text, "%.9g,%g", support::AOfBinormalArea(area, b), b);
   return text;
 }
 
@@ -94,7 +84,7 @@ TEST(PlanTerms, AreasGiveThePowersOfTheEquivalentCurves) {
   const auto inputs = nlohmann::json::parse(RunPlan(w, byArea + " --format json").out)["inputs"];
   EXPECT_EQ(inputs["areaX"], 0.85);
   EXPECT_EQ(inputs["areaY"], 0.8);
-  EXPECT_NEAR(inputs["aX"].get<double>(), std::sqrt(2.0) * PhiInverse(0.85), 1e-6);
+  EXPECT_NEAR(inputs["aX"].get<double>(), std::sqrt(2.0) * BisectedNormalQuantile(0.85), 1e-6);
   EXPECT_EQ(inputs["bY"], 1.2);
   const PlanOutcome text = RunPlan(w,
                                    "power --auc-x 0.85 --auc-y 0.80 --b-y 1.2 --ratio 0.5 "
@@ -198,8 +188,8 @@ TEST(PlanTerms, CategoriesAloneGetEqualShareFpfsThatCanBeTypedBack) {
   const double a = j["inputs"]["aX"];
   double previous = 1.0;
   for (const auto& f : j["inputs"]["fpfX"]) {
-    const double below =
-        0.7 * Phi(-PhiInverse(f.get<double>())) + 0.3 * Phi(-PhiInverse(f.get<double>()) - a);
+    const double below = 0.7 * ExactPhi(-BisectedNormalQuantile(f.get<double>())) +
+                         0.3 * ExactPhi(-BisectedNormalQuantile(f.get<double>()) - a);
     EXPECT_NEAR(previous - below, 0.2, 5e-4);  // 4 significant digits of the FPFs
     previous = below;
   }
