@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/design.h"
+#include "support/example_model.h"
 #include "support/oracles.h"
 
 namespace deruvive::model {
@@ -24,14 +25,8 @@ using support::BisectedNormalQuantile;
 using support::ExactPhi;
 
 Model ModelWithRatio(float ratio) {
-  ModelValues v;
-  v.x = {1.5f, 0.8f};
-  v.y = {1.2f, 1.1f};
-  v.rNegative = 0.3f;
-  v.rPositive = 0.5f;
+  ModelValues v = support::ExampleValues();
   v.ratio = ratio;
-  v.fpfX = {0.1f, 0.3f, 0.6f};
-  v.fpfY = {0.2f, 0.5f};
   Result<Model> made = MakeModel(v);
   EXPECT_TRUE(made.ok());
   return made.value();
