@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/parameters.h"
 #include "support/workspace.h"
 
@@ -45,12 +46,7 @@ std::string Ratings() {
   return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::Lines;
 
 struct Refusal {
   const char* arguments;

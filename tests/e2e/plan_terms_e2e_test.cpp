@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/oracles.h"
 #include "support/workspace.h"
 
@@ -31,27 +32,7 @@ std::string CurveOfArea(double area, double b) {
   return text;
 }
 
-// The CSV records of a text, each a map from the header's names.
-std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::stringstream record(line);
-    for (std::string field; std::getline(record, field, ',');) fields.push_back(field);
-    records.push_back(fields);
-  }
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (std::size_t f = 0; f < records[0].size() && f < records[r].size(); ++f) {
-      row[records[0][f]] = records[r][f];
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using support::CsvRows;
 
 // The power as printed: F(5.3) of its value.
 std::string Printed(const std::string& power) {

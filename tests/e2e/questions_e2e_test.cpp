@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/parameters.h"
 #include "support/workspace.h"
 
@@ -33,27 +34,7 @@ const std::string kFiveByFive =
     "   5\n"
     " .10000   .30000   .50000   .70000\n";
 
-// The records of a CSV text (no quoted fields) as maps from the header's names.
-std::vector<std::map<std::string, std::string>> Csv(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::stringstream cells(line);
-    for (std::string field; std::getline(cells, field, ',');) fields.push_back(field);
-    records.push_back(fields);
-  }
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < records[0].size() && c < records[r].size(); ++c) {
-      row[records[0][c]] = records[r][c];
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using support::CsvRows;
 
 void ExpectBadInput(const Workspace& w, const std::string& arguments, const std::string& named) {
   SCOPED_TRACE(arguments);
@@ -83,7 +64,7 @@ TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
                                "--method both --format csv ") +
                        c.detectable);
     ASSERT_EQ(found.status, 0) << found.err;
-    const auto rows = Csv(found.out);
+    const auto rows = CsvRows(found.out);
     ASSERT_EQ(rows.size(), 4u) << found.out;
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(c.detectable) + " " + row.at("method") + " at " +
@@ -94,7 +75,7 @@ TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
                          row.at("negative_cases") + " --alpha 0.05 --method " + row.at("method") +
                          " --format csv " + c.power);
       ASSERT_EQ(check.status, 0) << check.err;
-      const double power = std::stod(Csv(check.out).at(0).at("power"));
+      const double power = std::stod(CsvRows(check.out).at(0).at("power"));
       EXPECT_GE(power, 0.8);
       EXPECT_LT(power, 0.8005);  // the target to 3 decimals
     }
@@ -112,7 +93,7 @@ TEST(QuestionsEndToEnd, DetectableSaysPlainlyWhenNoValueReachesThePower) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("none within (0.5, 1)"), std::string::npos) << text.out;
   const PlanOutcome csv = RunPlan(w, question + " --format csv");
-  const auto row = Csv(csv.out).at(0);
+  const auto row = CsvRows(csv.out).at(0);
   EXPECT_EQ(row.at("outcome"), "none");
   EXPECT_EQ(row.at("detectable_auc_y"), "NA");
   EXPECT_EQ(row.at("auc_difference"), "NA");
@@ -182,7 +163,7 @@ TEST(QuestionsEndToEnd, DetectableTextFitsSeventyNineColumnsAndHoldsTheCsvRows) 
     }
     const PlanOutcome csv = RunPlan(w, question + " --format csv");
     ASSERT_EQ(csv.status, 0) << csv.err;
-    const auto rows = Csv(csv.out);
+    const auto rows = CsvRows(csv.out);
     ASSERT_EQ(printed.size(), rows.size()) << text.out;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const auto& row = rows[r];
@@ -238,7 +219,7 @@ TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
       SCOPED_TRACE(arguments);
       const PlanOutcome r = RunPlan(w, arguments);
       ASSERT_EQ(r.status, 0) << r.err;
-      for (const auto& row : Csv(r.out)) {
+      for (const auto& row : CsvRows(r.out)) {
         const double predicted = std::stod(row.at("exact_power"));
         const double simulated = std::stod(row.at("simulated_power"));
         const double se = std::sqrt(predicted * (1 - predicted) / 2000);
@@ -268,7 +249,7 @@ TEST(QuestionsEndToEnd, TheMarginIsInEveryFormat) {
     const PlanOutcome csv = RunPlan(w, question + " --format csv");
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.rfind("test,fpf,alternative,margin,method,", 0), 0u) << csv.out;
-    EXPECT_EQ(Csv(csv.out).at(0).at("margin"), "0.1");
+    EXPECT_EQ(CsvRows(csv.out).at(0).at("margin"), "0.1");
     const nlohmann::json json = nlohmann::json::parse(RunPlan(w, question + " --format json").out);
     EXPECT_EQ(json["inputs"]["alternative"], "equivalent");
     EXPECT_EQ(json["inputs"]["margin"], 0.1);
@@ -283,14 +264,14 @@ TEST(QuestionsEndToEnd, SizeCheckSimulatesTheStudiesOfSimulateAndNamesASizeThatR
   const PlanOutcome checked =
       RunPlan(w, "size STUDY.DAT --tests area --alpha 0.05 --check 500 --seed 9 --format csv");
   ASSERT_EQ(checked.status, 0) << checked.err;
-  const auto row = Csv(checked.out).at(0);
+  const auto row = CsvRows(checked.out).at(0);
   const PlanOutcome simulated =
       RunPlan(w,
               "simulate STUDY.DAT --tests area --alpha 0.05 --replicates 500 --seed 9 "
               "--format csv --sizes " +
                   row.at("negative_cases"));
   ASSERT_EQ(simulated.status, 0) << simulated.err;
-  const auto same = Csv(simulated.out).at(0);
+  const auto same = CsvRows(simulated.out).at(0);
   for (const char* column : {"simulated_power", "simulated_ci_lower", "simulated_ci_upper"}) {
     EXPECT_EQ(row.at(column), same.at(column)) << column;
   }
