@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/csv_text.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -109,11 +110,7 @@ TEST_F(AssuranceE2e, RefusesWhatItCannotDraw) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const PlanOutcome r = RunPlan(ws_, c.arguments);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
-    EXPECT_NE(r.err.find(c.flag), std::string::npos) << r.err;
+    ExpectRefused(RunPlan(ws_, c.arguments), c.flag);
   }
 }
 

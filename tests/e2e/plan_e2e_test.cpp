@@ -20,6 +20,7 @@
 #include "numeric/fixed_field.h"
 #include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/sanitizers.h"
 #include "support/workspace.h"
 
@@ -355,10 +356,7 @@ TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const PlanOutcome outcome = RunPlan(workspace, c.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    ExpectRefused(RunPlan(workspace, c.arguments), c.message);
   }
 }
 

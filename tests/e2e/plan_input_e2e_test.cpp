@@ -14,6 +14,7 @@
 
 #include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -59,11 +60,8 @@ void ExpectRefusals(const Workspace& workspace, const std::vector<Refusal>& refu
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.arguments);
     const PlanOutcome outcome = RunPlan(workspace, r.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(Count(outcome.err, "\n"), 1) << outcome.err;
+    ExpectRefused(outcome, r.says);
     EXPECT_EQ(outcome.err.rfind("deruvive-plan: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find(r.says), std::string::npos) << outcome.err;
     for (const char* phrase : {"required", "Could not convert", "not in range", "not expected"}) {
       EXPECT_EQ(outcome.err.find(phrase), std::string::npos) << outcome.err;
     }

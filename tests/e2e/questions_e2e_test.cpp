@@ -17,6 +17,7 @@
 
 #include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -38,11 +39,7 @@ using support::CsvRows;
 
 void ExpectBadInput(const Workspace& w, const std::string& arguments, const std::string& named) {
   SCOPED_TRACE(arguments);
-  const PlanOutcome r = RunPlan(w, arguments);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
-  EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+  ExpectRefused(RunPlan(w, arguments), named);
 }
 
 TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
