@@ -244,6 +244,50 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   return written;
 }
 
+// `power` and its options, held by `power`.
+CLI::App* AddPowerCommand(CLI::App& app, Options& power) {
+  CLI::App* powerCommand =
+      app.add_subcommand("power", "power of the tests for any study sizes and alpha levels");
+  AddStudyOptions(*powerCommand, power);
+  AddGridOptions(*powerCommand, power);
+  powerCommand
+      ->add_option("--sizes", power.sizes,
+                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
+                   "(default: the report's twelve, 25 to 500)")
+      ->check(NonEmpty());
+  AddTotalSizesOption(*powerCommand, power);
+  powerCommand
+      ->add_option("--power", power.targets,
+                   "target powers, dashed in the plot with the smallest size that "
+                   "reaches each marked")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  AddAssuranceOptions(*powerCommand, power, false);
+  powerCommand->footer(kFooter);
+  return powerCommand;
+}
+
+// `size` and its options, held by `size`.
+CLI::App* AddSizeCommand(CLI::App& app, Options& size) {
+  CLI::App* sizeCommand =
+      app.add_subcommand("size", "the smallest study whose power reaches a target");
+  AddStudyOptions(*sizeCommand, size);
+  AddGridOptions(*sizeCommand, size);
+  sizeCommand
+      ->add_option("--power", size.targets, "target powers, each above 0 and at most 0.999999")
+      ->capture_default_str()
+      ->check(NonEmpty());
+  sizeCommand
+      ->add_option("--check", size.check,
+                   "simulate REPLICATES studies (1 to 1000000) at each size found, as simulate "
+                   "does, and give the simulated power with its 95 % interval beside it, e.g. "
+                   "--check 1000")
+      ->transform(WholeNumberIn(1, kMostCheckReplicates));
+  AddAssuranceOptions(*sizeCommand, size, true);
+  sizeCommand->footer(kFooter);
+  return sizeCommand;
+}
+
 EmbeddedRun Ended(const Ending& ending) {
   return {ExitStatus(ending), ending.error};
 }
@@ -270,45 +314,18 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
   app.set_version_flag("--version", std::string("deruvive-plan ") + DERUVIVE_VERSION);
   app.footer(kFooter);
   app.require_subcommand(1);
+  // A program that embeds the command names it first (RunPlan checks the
+  // name), so only that subcommand is registered: building the options of
+  // all five is most of the time of a small request.
+  const std::string only = embedding.embedded && argc > 1 ? argv[1] : "";
+  const auto wanted = [&only](const char* name) { return only.empty() || only == name; };
   Options power;
   Options size;
-  CLI::App* powerCommand =
-      app.add_subcommand("power", "power of the tests for any study sizes and alpha levels");
-  AddStudyOptions(*powerCommand, power);
-  AddGridOptions(*powerCommand, power);
-  powerCommand
-      ->add_option("--sizes", power.sizes,
-                   "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                   "(default: the report's twelve, 25 to 500)")
-      ->check(NonEmpty());
-  AddTotalSizesOption(*powerCommand, power);
-  powerCommand
-      ->add_option("--power", power.targets,
-                   "target powers, dashed in the plot with the smallest size that "
-                   "reaches each marked")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  AddAssuranceOptions(*powerCommand, power, false);
-  powerCommand->footer(kFooter);
-  CLI::App* sizeCommand =
-      app.add_subcommand("size", "the smallest study whose power reaches a target");
-  AddStudyOptions(*sizeCommand, size);
-  AddGridOptions(*sizeCommand, size);
-  sizeCommand
-      ->add_option("--power", size.targets, "target powers, each above 0 and at most 0.999999")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  sizeCommand
-      ->add_option("--check", size.check,
-                   "simulate REPLICATES studies (1 to 1000000) at each size found, as simulate "
-                   "does, and give the simulated power with its 95 % interval beside it, e.g. "
-                   "--check 1000")
-      ->transform(WholeNumberIn(1, kMostCheckReplicates));
-  AddAssuranceOptions(*sizeCommand, size, true);
-  sizeCommand->footer(kFooter);
-  const Subcommand fit = AddFitCommand(app);
-  const Subcommand simulate = AddSimulateCommand(app);
-  const Subcommand detectable = AddDetectableCommand(app);
+  CLI::App* powerCommand = wanted("power") ? AddPowerCommand(app, power) : nullptr;
+  CLI::App* sizeCommand = wanted("size") ? AddSizeCommand(app, size) : nullptr;
+  const Subcommand fit = wanted("fit") ? AddFitCommand(app) : Subcommand{};
+  const Subcommand simulate = wanted("simulate") ? AddSimulateCommand(app) : Subcommand{};
+  const Subcommand detectable = wanted("detectable") ? AddDetectableCommand(app) : Subcommand{};
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -328,16 +345,18 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
   // that a partial result could be taken for (each writer streams rows it
   // has computed).
   try {
-    if (powerCommand->parsed()) {
+    if (powerCommand != nullptr && powerCommand->parsed()) {
       if (auto e = Embed(embedding, power.study, power.pilot)) return Ended(Failed(err, *e));
       return Ended(Run(power, false, out, err));
     }
-    if (sizeCommand->parsed()) {
+    if (sizeCommand != nullptr && sizeCommand->parsed()) {
       if (auto e = Embed(embedding, size.study, size.pilot)) return Ended(Failed(err, *e));
       return Ended(Run(size, true, out, err));
     }
-    if (fit.app->parsed()) return Ended(fit.run(out, err, embedding));
-    if (detectable.app->parsed()) return Ended(detectable.run(out, err, embedding));
+    if (fit.app != nullptr && fit.app->parsed()) return Ended(fit.run(out, err, embedding));
+    if (detectable.app != nullptr && detectable.app->parsed()) {
+      return Ended(detectable.run(out, err, embedding));
+    }
     return Ended(simulate.run(out, err, embedding));
   } catch (const std::bad_alloc&) {
     return Ended(OutOfMemory(err));
