@@ -80,7 +80,7 @@ done
 # change of load hits all of them alike.
 if command -v perf >/dev/null && perf stat -e task-clock true >/dev/null 2>&1; then
   : >perf.csv
-  for round in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     for command in "${commands[@]}"; do
       # shellcheck disable=SC2086 # the command's words
       perf stat -x, -e task-clock,page-faults -r $(((runs + 4) / 5)) $command 2>&1 >/dev/null |
