@@ -1051,7 +1051,8 @@ exact::Vector ToFreeScale(const ModelParameters& m) {
   return phi;
 }
 
-exact::ModelParameters FromFreeScale(const exact::Vector& phi, int kx, int ky) {
+exact::ModelParameters FromFreeScale(const exact::Vector& phi, int categoriesX, int categoriesY) {
+  const int kx = categoriesX, ky = categoriesY;
   ModelParameters m;
   m.categoriesX = kx;
   m.categoriesY = ky;

@@ -367,13 +367,10 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(kFooter);
   app.require_subcommand(1);
   const SubcommandsNeeded needed = NeededBy(argc, argv);
-  const auto whole = [&needed](std::string_view name) {
-    return needed.all || needed.only == name;
-  };
+  const auto whole = [&needed](std::string_view name) { return needed.all || needed.only == name; };
   Options power;
   Options size;
-  CLI::App* powerCommand =
-      whole("power") ? AddPowerCommand(app, power) : TitleOnly(app, "power");
+  CLI::App* powerCommand = whole("power") ? AddPowerCommand(app, power) : TitleOnly(app, "power");
   CLI::App* sizeCommand = whole("size") ? AddSizeCommand(app, size) : TitleOnly(app, "size");
   const Subcommand fit = NeededSubcommand(app, needed, "fit", AddFitCommand);
   const Subcommand simulate = NeededSubcommand(app, needed, "simulate", AddSimulateCommand);

@@ -262,8 +262,7 @@ TEST(PilotFiles, ThePilotsFitTakesNoMoreThanMaxIterationsSteps) {
   const PlanOutcome stray = RunPlan(w, "power --sizes 100 --max-iterations 5");
   EXPECT_EQ(stray.status, 2);
   EXPECT_EQ(stray.out, "");
-  EXPECT_NE(stray.err.find("--max-iterations: is an option of the pilot's fit"),
-            std::string::npos)
+  EXPECT_NE(stray.err.find("--max-iterations: is an option of the pilot's fit"), std::string::npos)
       << stray.err;
 }
 

@@ -470,7 +470,8 @@ TEST(PlanEndToEnd, ShortCommandLinesShowWhatTheWholeParserShows) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, RunPlan(workspace, "--help " + name).out);
     const std::string description = help.out.substr(0, help.out.find('\n'));
-    const std::string line = "  " + name + std::string(28 - name.size(), ' ') + description + "\n";
+    std::string line = "  " + name;
+    line.append(28 - name.size(), ' ').append(description).append("\n");
     EXPECT_NE(listing.out.find(line), std::string::npos) << listing.out;
   }
 }
