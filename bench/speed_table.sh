@@ -207,7 +207,7 @@ def cpu_time(name):
 
 def row(name, anchor, goal, label, cpu=False):
     t = median[name]
-    against = f"{t / median[anchor]:.2f} x {label}"
+    against = f"{t / median[anchor]:.2f} x {label} ({ms(median[anchor])})"
     if cpu:  # the processor time too, which leaves out the waits of a busy machine
         against += f" (processor time {cpu_time(name) / cpu_time(anchor):.2f} x)"
     print(f"| {name} | {ms(t)} | {against} | {goal} | {t / report:.2f} |")
