@@ -228,4 +228,7 @@ print(f"| simulate: STUDY5.DAT, 2 threads | {ms(t)} | | | {t / report:.2f} |")
 fit, evaluation = bench_median("fit.json"), bench_median("evaluation.json")
 print(f"| fit: BM_FitCellCounts/10 (in process) | {fit:.0f} us | {fit / evaluation:.1f} x "
       f"BM_Evaluation/K:10 ({evaluation:.1f} us) | | |")
+if bare > 2e-3:  # a bare process takes well under 1 ms on an idle machine
+    print(f"\nwarning: the bare process took {ms(bare)}: the machine is busy, and the short rows' "
+          "wall times are mostly the wait for a processor; their processor times still compare")
 PY
