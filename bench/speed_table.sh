@@ -8,8 +8,8 @@
 # BUILD_DIR is a build of the bench preset (cmake --workflow --preset bench,
 # or cmake --preset bench && cmake --build build/bench): its deruvive-plan,
 # deruvive, fit_bench and run_bench are timed. RUNS (default 10) is the
-# number of timed runs of each whole-process command; the short ones (start-up,
-# size) take 20 times as many.
+# number of timed runs of each long whole-process command (plot, json,
+# simulate); the short ones (start-up, size) run in five rounds of 4 * RUNS.
 #
 # The rows and their anchors:
 #   plot        power of 100 000 sizes with --plot, against the same run without it
@@ -23,7 +23,8 @@
 # and, for every whole-process row, its ratio to the report run of the
 # deruvive dialog program (a saved 10 x 10 input data file read back and its
 # report written: whole_process.sh), the 1989 program's own work. The
-# medians are hyperfine's (-N: no shell); the peak memory is the median of
+# medians are hyperfine's (-N: no shell), of the short commands the median of
+# the five rounds' medians; the peak memory is the median of
 # the maximum resident set sizes of five runs. The machine (nproc, the
 # processor's model) and the load average at the start and the end are
 # printed with the table: on a busy machine every ratio stays truer than the
@@ -147,12 +148,19 @@ for row in "${rows[@]}"; do
     *) short+=("${row#*|}") ;;
   esac
 done
-# hyperfine's warnings of outliers (a busy machine) go to its log, shown
-# only when it fails.
-if ! hyperfine -N --warmup 10 --runs $((runs * 20)) --output=null --export-json short.json \
-  "${short[@]}" >hyperfine.log 2>&1 ||
-  ! hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json long.json "${long[@]}" \
-    >>hyperfine.log 2>&1; then
+# The short commands in five rounds of RUNS * 4 runs each, every command in
+# every round, so that a change of the machine's load falls on all of them
+# alike; each figure is the median over the rounds. hyperfine's warnings of
+# outliers (a busy machine) go to its log, shown only when it fails.
+for round in 1 2 3 4 5; do
+  if ! hyperfine -N --warmup 5 --runs $((runs * 4)) --output=null \
+    --export-json "short$round.json" "${short[@]}" >>hyperfine.log 2>&1; then
+    cat hyperfine.log >&2
+    exit 1
+  fi
+done
+if ! hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json long.json "${long[@]}" \
+  >>hyperfine.log 2>&1; then
   cat hyperfine.log >&2
   exit 1
 fi
@@ -169,8 +177,13 @@ import json, os, resource, statistics, subprocess, sys
 load_before, load_after, rows = sys.argv[1], sys.argv[2], sys.argv[3:]
 names = [r.split("|", 1)[0] for r in rows]
 commands = [r.split("|", 1)[1] for r in rows]
-timed = {r["command"]: r for f in ("short.json", "long.json") for r in json.load(open(f))["results"]}
-median = {n: timed[c]["median"] for n, c in zip(names, commands)}
+# Each command's median, and its processor time (user and system), over the
+# rounds it ran in.
+runs_of = {}
+for f in [f"short{r}.json" for r in range(1, 6)] + ["long.json"]:
+    for r in json.load(open(f))["results"]:
+        runs_of.setdefault(r["command"], []).append(r)
+median = {n: statistics.median(r["median"] for r in runs_of[c]) for n, c in zip(names, commands)}
 
 def peak_kib(command):
     sizes = []
@@ -202,8 +215,7 @@ print(f"| anchor: bare static process | {ms(bare)} | 1 | | {bare / report:.2f} |
 print(f"| anchor: `deruvive` report run, 10 x 10 | {ms(report)} | {report / bare:.2f} x bare | | 1 |")
 
 def cpu_time(name):
-    r = timed[commands[names.index(name)]]
-    return r["user"] + r["system"]
+    return statistics.median(r["user"] + r["system"] for r in runs_of[commands[names.index(name)]])
 
 def row(name, anchor, goal, label, cpu=False):
     t = median[name]
