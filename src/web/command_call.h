@@ -11,8 +11,8 @@
 namespace deruvive::web {
 
 struct CommandCall {
-  int status = 0;           // the command's exit status: 0 results, 1 no result, 2 bad input
-  std::string output;       // what it wrote on standard output
+  int status = 0;      // the command's exit status: 0 results, 1 no result, 2 bad input
+  std::string output;  // what it wrote on standard output
   // {"status", "error": {"flag", "message"} or null, "warnings", "notes"}; the
   // warnings of JSON results are in the results' own "warnings"
   std::string diagnostics;
