@@ -3,8 +3,10 @@
 // stops: a plan loaded from its URL shows the command's powers, the pilot's
 // fit shows the command's estimates, a bad field shows the command's message
 // beside it, the downloads are the command's bytes; no request leaves
-// localhost and no console error occurs. Writes screenshots into build/ and
-// prints timings (not asserted: speed is a benchmark's business).
+// localhost, no console error occurs, and axe-core (npm, by the lock file)
+// finds no violation of WCAG 2 A and AA. Writes screenshots into build/ and
+// prints timings and the main thread's long tasks (not asserted: speed is a
+// benchmark's business).
 //
 //   node tests/web/page_test.mjs [BUILD_WEB] [DERUVIVE_PLAN]
 import { execFileSync } from 'node:child_process';
@@ -260,6 +262,26 @@ async function steps() {
   for (const [what, wasm, native] of rows) {
     console.log(`timing: ${what}: ${wasm.toFixed(2)} ms in the page's worker, ${native.toFixed(2)} ms the native command as a process (start-up included)`);
   }
+
+  // Accessibility (axe-core's WCAG 2 A and AA rules), last, as its checking
+  // is long work on the page's thread: the form with a plan's tables and
+  // chart at a desktop's width, then a bad field's message at a phone's.
+  const axeSource = readFileSync(path.resolve('node_modules/axe-core/axe.min.js'), 'utf8');
+  const violations = async () => {
+    await page.evaluate(axeSource); // DevTools' evaluation, which the page's CSP does not govern
+    return page.evaluate(async () => (await window.axe.run(document, { runOnly: ['wcag2a', 'wcag2aa'] }))
+      .violations.map((v) => `${v.id} (${v.nodes.length}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+  };
+  await page.setViewport({ width: 1280, height: 1000 });
+  await page.goto(`${origin}/?${query}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#chart img'));
+  const atDesktop = await violations();
+  check('no accessibility violation in a plan\'s page (axe-core, WCAG 2 AA)', atDesktop.length === 0, atDesktop.join(' | '));
+  await page.setViewport({ width: 390, height: 844 });
+  await page.$eval('#f-alpha', (input) => { input.value = '0.x'; input.dispatchEvent(new Event('input', { bubbles: true })); });
+  await page.waitForFunction(() => document.querySelector('#error-alpha')?.textContent);
+  const atPhone = await violations();
+  check('no accessibility violation with a message beside a field, at a phone\'s width', atPhone.length === 0, atPhone.join(' | '));
 }
 check('no request left 127.0.0.1', outside.length === 0, outside.join(' '));
 check('no console error', consoleErrors.length === 0, consoleErrors.join(' | '));
