@@ -115,6 +115,9 @@ async function steps() {
   });
   page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  // Every wait below polls at an interval rather than at each animation
+  // frame (puppeteer's default), which twice in some twenty runs on a loaded
+  // machine waited 30 s for a message the page already showed.
   // The page's main thread: its long tasks (the workers' computing is not
   // one), each counted in the step of this test it fell in.
   await page.evaluateOnNewDocument(() => {
@@ -136,7 +139,7 @@ async function steps() {
   const loaded = performance.now();
   await page.goto(`${origin}/?${query}`);
   await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#tables table.power'),
-    { timeout: 60000 });
+    { timeout: 60000, polling: 100 });
   const loadToResult = performance.now() - loaded;
   const pageRows = await page.$$eval('#tables table.power tbody tr', (rows) =>
     rows.map((r) => [...r.cells].map((c) => c.textContent)));
@@ -163,7 +166,7 @@ async function steps() {
   // A bad field: the command's message beside it, nothing computed.
   await step('a bad field');
   await page.$eval('#f-alpha', (input) => { input.value = '0.x'; input.dispatchEvent(new Event('input', { bubbles: true })); });
-  await page.waitForFunction(() => document.querySelector('#error-alpha')?.textContent);
+  await page.waitForFunction(() => document.querySelector('#error-alpha')?.textContent, { polling: 100 });
   const beside = await page.$eval('#error-alpha', (p) => p.textContent);
   const refused = command(args.map((a, i) => (args[i - 1] === '--alpha' ? '0.x' : a)));
   check('a bad alpha shows the command\'s message beside its field',
@@ -174,7 +177,7 @@ async function steps() {
   await page.click('input[name=cmd][value=fit]');
   const upload = await page.$('#ratings');
   await upload.uploadFile(path.resolve('examples/pilot.csv'));
-  await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#tables table.fit'));
+  await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#tables table.fit'), { polling: 100 });
   const estimates = await page.$$eval('#tables table.fit tbody tr', (rows) =>
     rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent]));
   const fitted = JSON.parse(command(['fit', 'examples/pilot.csv', '--format', 'json']).out).estimates
@@ -183,7 +186,7 @@ async function steps() {
     `${JSON.stringify(estimates.slice(0, 2))} ${JSON.stringify(fitted.slice(0, 2))}`);
   await page.click('#plan-with-fit');
   await page.waitForFunction(() => new URLSearchParams(location.search).get('cmd') === 'power' &&
-    document.body.dataset.state === 'done' && document.querySelector('#tables table.power'));
+    document.body.dataset.state === 'done' && document.querySelector('#tables table.power'), { polling: 100 });
   const fromFit = await page.$$eval('#tables table.power tbody tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
   execFileSync(plan, ['fit', 'examples/pilot.csv', '--save', path.join(shots, 'pilot-study.dat'), '--force'], { stdio: 'ignore' });
   const planned = textRows(command(['power', path.join(shots, 'pilot-study.dat')]).out);
@@ -194,7 +197,7 @@ async function steps() {
   await page.click('input[name=cmd][value=size]');
   await page.$eval('#f-power', (input) => { input.value = '0.8,0.9'; input.dispatchEvent(new Event('input', { bubbles: true })); });
   await page.waitForFunction(() => document.body.dataset.state === 'done' &&
-    new URLSearchParams(location.search).get('power') === '0.8,0.9');
+    new URLSearchParams(location.search).get('power') === '0.8,0.9', { polling: 100 });
   const found = await page.$$eval('#tables table.size tbody tr', (rows) => rows.map((r) => r.cells[3].textContent));
   const sizeWords = wordsOf(await page.$eval('#command', (c) => c.textContent));
   const searched = JSON.parse(command([...sizeWords.slice(1), '--format', 'json']).out).results
@@ -205,7 +208,7 @@ async function steps() {
   await step('the detectable difference');
   await page.click('input[name=cmd][value=detectable]');
   await page.waitForFunction(() => document.body.dataset.state === 'done' &&
-    new URLSearchParams(location.search).get('cmd') === 'detectable');
+    new URLSearchParams(location.search).get('cmd') === 'detectable', { polling: 100 });
   const detected = await page.$$eval('#tables table.detectable tbody tr', (rows) => rows.map((r) => r.cells[7].textContent));
   const detectWords = wordsOf(await page.$eval('#command', (c) => c.textContent));
   const solved = JSON.parse(command([...detectWords.slice(1), '--format', 'json']).out).results
@@ -274,12 +277,12 @@ async function steps() {
   };
   await page.setViewport({ width: 1280, height: 1000 });
   await page.goto(`${origin}/?${query}`);
-  await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#chart img'));
+  await page.waitForFunction(() => document.body.dataset.state === 'done' && document.querySelector('#chart img'), { polling: 100 });
   const atDesktop = await violations();
   check('no accessibility violation in a plan\'s page (axe-core, WCAG 2 AA)', atDesktop.length === 0, atDesktop.join(' | '));
   await page.setViewport({ width: 390, height: 844 });
   await page.$eval('#f-alpha', (input) => { input.value = '0.x'; input.dispatchEvent(new Event('input', { bubbles: true })); });
-  await page.waitForFunction(() => document.querySelector('#error-alpha')?.textContent);
+  await page.waitForFunction(() => document.querySelector('#error-alpha')?.textContent, { polling: 100 });
   const atPhone = await violations();
   check('no accessibility violation with a message beside a field, at a phone\'s width', atPhone.length === 0, atPhone.join(' | '));
 }
