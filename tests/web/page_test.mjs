@@ -151,6 +151,10 @@ async function steps() {
     sameList(textRows(command(shown.slice(1)).out), pageRows), shown.join(' '));
   await page.waitForSelector('#chart img');
   check('the chart is drawn', true);
+  const png = await page.evaluate(async () =>
+    [...new Uint8Array(await (await window.deruvivePage.chartPng()).arrayBuffer()).slice(0, 8)]);
+  check('the chart downloads as PNG (the SVG drawn on a canvas)', sameList(png, [137, 80, 78, 71, 13, 10, 26, 10]),
+    JSON.stringify(png));
   await step('the screenshot (the test resizes the page)');
   await page.screenshot({ path: path.join(shots, 'page.png'), fullPage: true });
 
