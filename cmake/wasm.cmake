@@ -30,4 +30,13 @@ foreach(folder vocabulary records console numeric input tables information power
   add_subdirectory(src/${folder})
 endforeach()
 add_subdirectory(src/output)
+
+# The layers that only lay out and write what was computed (the tables'
+# columns, the CSV, JSON and text writers, the input data file's lines) are
+# optimised for size: they are most of the module's code that is not the
+# command's. The computing layers keep the optimisation of the native
+# build's; tools/compare_wasm.sh shows the same bytes either way.
+foreach(target results plan_output fit_output simulation_output datafile)
+  target_compile_options(${target} PRIVATE -Oz)
+endforeach()
 add_subdirectory(src/web)

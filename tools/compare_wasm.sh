@@ -22,14 +22,23 @@
 #   error there grows with the matrix's condition).
 #
 # The float core prints the same floats on every platform; the exact method's
-# doubles come from each platform's libm (atan, erf, exp, log), whose last
-# bits differ, so that a cancellation can lift a last-bit difference to
-# about 1e-11 of the value. A failure names the parameter set and shows both
-# lines; sets beyond 1e-12 are counted.
+# doubles come from each platform's libm, whose last bits may differ. The
+# wasm build takes the correctly rounded atan of src/web/wasm_atan.cpp, as
+# glibc's is but for its closest calls: the atan of emscripten's libc
+# differed in the last bit often enough that the differences of two close
+# probabilities (the area and TPF tests, through Owen's T) lifted it to
+# 5.6e-11 of a power. What is left is chiefly exp, where glibc takes another
+# variant on a processor with fused multiply-adds: a native build shows the
+# same 5e-13 between such a processor and one without. A failure names the
+# parameter set and shows both lines; values beyond 1e-12 are counted.
 #
 #   tools/compare_wasm.sh [SETS]      (the digest's sets, 4000 by default)
 #
-# DERUVIVE_EXACT_TOLERANCE sets the tolerance of the exact doubles (1e-10).
+# DERUVIVE_CORPUS_TOLERANCE sets the tolerance of the corpus's exact powers
+# (1e-12), DERUVIVE_EXACT_TOLERANCE that of the other exact doubles (1e-10:
+# the module's fit and simulation, and the digest, whose factor, inverse and
+# covariance are held to their group's largest value times the square of the
+# pivot ratio).
 # Builds build/ci (configuring it if need be) and build/wasm; needs em++ and
 # node (scripts/packages-test.txt).
 set -euo pipefail
@@ -37,6 +46,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 sets=${1:-4000}
 tolerance=${DERUVIVE_EXACT_TOLERANCE:-1e-10}
+corpus_tolerance=${DERUVIVE_CORPUS_TOLERANCE:-1e-12}
 export NODE_PATH=/usr/share/nodejs
 # This emscripten's node glue would fetch() its .wasm by path, which the
 # fetch of node 18 and later refuses; without it the glue reads the file.
@@ -81,7 +91,7 @@ fi
 # Line by line (the two files interleaved): equal lines pass; otherwise only
 # an exact row whose fields but the power (the column the header names
 # "power") are equal may differ, by at most the tolerance of the larger power.
-paste -d '\n' "$work/native.txt" "$work/wasm.txt" | awk -F, -v tolerance="$tolerance" '
+paste -d '\n' "$work/native.txt" "$work/wasm.txt" | awk -F, -v tolerance="$corpus_tolerance" '
   BEGIN { tolerance += 0 }
   function abs(v) { v += 0; return v < 0 ? -v : v }
   NR % 2 == 1 { native = $0; next }

@@ -327,46 +327,118 @@ function chartSpec(cmd, results) {
   }
   return null;
 }
-// The chart library (about 1 MB of script) is loaded on the first chart, so
-// that the first table does not wait for it.
-let chartLibrary = null;
-function loadChartLibrary() {
-  const load = (src) => new Promise((resolve, reject) => {
-    const script = Object.assign(document.createElement('script'), { src });
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(`${src} did not load`));
-    document.head.append(script);
+// The charts are drawn by a worker of their own (chart-worker.js), which
+// holds the chart library: compiling it and laying a chart out would block
+// this thread for a few hundred milliseconds. It starts with the first
+// chart, so that the first result waits for none of it. The chart comes back
+// as SVG text, shown as an image and downloaded as SVG or PNG.
+let chartWorker = null;
+let chartCount = 0;
+const chartsPending = new Map();
+function chartSvg(spec) {
+  if (!chartWorker) {
+    chartWorker = new Worker('chart-worker.js');
+    chartWorker.onmessage = (event) => {
+      const { id, svg, failed } = event.data;
+      const entry = chartsPending.get(id);
+      chartsPending.delete(id);
+      if (failed) entry?.reject(new Error(`the chart could not be drawn: ${failed}`));
+      else entry?.resolve(svg);
+    };
+    chartWorker.onerror = (event) => console.error(`the chart's worker failed: ${event.message}`);
+  }
+  const id = ++chartCount;
+  return new Promise((resolve, reject) => {
+    chartsPending.set(id, { resolve, reject });
+    chartWorker.postMessage({ id, spec });
   });
-  chartLibrary ??= load('vendor/vega.min.js').then(() => load('vendor/vega-lite.min.js'))
-    .then(() => load('vendor/vega-embed.min.js'));
-  return chartLibrary;
 }
-async function drawChart(spec) {
+const chartAlt = {
+  power: 'Power against the number of actually negative cases: a panel per test, a colour per alpha level, a dash per method. The tables above give the same values.',
+  simulate: 'Predicted power (line) and simulated power with its 95% interval (points and bars) against the number of actually negative cases, a panel per test and alpha level. The tables above give the same values.',
+};
+let chartShown = { svg: null, url: null };
+let chartDrawing = 0;
+async function drawChart(cmd, spec) {
   const chart = $('chart');
+  const drawing = ++chartDrawing;
+  if (chartShown.url) URL.revokeObjectURL(chartShown.url);
+  chartShown = { svg: null, url: null };
   chart.replaceChildren();
   chart.hidden = !spec;
   if (!spec) return;
-  await loadChartLibrary();
-  await window.vegaEmbed(chart, spec, {
-    mode: 'vega-lite', renderer: 'canvas', ast: true, expr: window.vega.expressionInterpreter, defaultStyle: false, tooltip: false,
-    actions: { export: true, source: false, compiled: false, editor: false },
-  });
+  const svg = await chartSvg(spec);
+  if (drawing !== chartDrawing) return; // a later result's chart replaces it
+  const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+  const image = Object.assign(new Image(), { src: url, alt: chartAlt[cmd] });
+  await image.decode();
+  if (drawing !== chartDrawing) {
+    URL.revokeObjectURL(url);
+    return;
+  }
+  chartShown = { svg, url };
+  chart.replaceChildren(image);
+}
+// The chart as PNG, twice its size on screen: the SVG drawn on a canvas.
+async function chartPng() {
+  const image = $('chart').querySelector('img');
+  if (!image) return null;
+  const canvas = Object.assign(document.createElement('canvas'),
+    { width: image.naturalWidth * 2, height: image.naturalHeight * 2 });
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.drawImage(image, 0, 0, canvas.width, canvas.height);
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
 }
 
-function showResults(cmd, reply) {
+// The tables go in a batch of about this many cells a task, each batch laid
+// out in its own task, so that a plan of many rows never holds up the page
+// for long in one go.
+const cellsPerTask = 1000;
+let tablesShowing = 0;
+async function showTables(tables, onFirst) {
+  const showing = ++tablesShowing;
+  const box = $('tables');
+  box.replaceChildren();
+  let cells = 0;
+  let first = true;
+  const batchShown = () => {
+    void box.offsetHeight; // the batch's layout, in this task
+    if (first) onFirst?.();
+    first = false;
+  };
+  for (const t of tables) {
+    const size = t.querySelectorAll('td').length;
+    if (cells > 0 && cells + size > cellsPerTask) {
+      batchShown();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (showing !== tablesShowing) return; // a later result replaces these
+      cells = 0;
+    }
+    box.append(t);
+    cells += size;
+  }
+  batchShown();
+}
+
+async function showResults(cmd, reply, onFirst) {
   const results = JSON.parse(reply.output);
   $('results').hidden = false;
   $('how-to-read').replaceChildren(Object.assign(document.createElement('p'), { textContent: howToRead[cmd] }),
     Object.assign(document.createElement('a'), { href: 'methods.html', textContent: 'How this is computed' }));
   const rows = results.results;
+  const spec = chartSpec(cmd, rows || []);
+  const chartDrawn = drawChart(cmd, spec);
   const tables = cmd === 'power' ? powerTables(rows, reply.powerTexts)
     : cmd === 'size' ? sizeTables(rows, reply.powerTexts)
       : cmd === 'detectable' ? detectableTables(rows, reply.powerTexts)
       : cmd === 'fit' ? fitTables(results) : simulationTables(rows, reply.powerTexts);
-  $('tables').replaceChildren(...tables);
   $('download-study').hidden = !(cmd === 'fit' && reply.saved);
   $('plan-with-fit').hidden = !(cmd === 'fit' && reply.saved);
-  return drawChart(chartSpec(cmd, rows || []));
+  $('chart-downloads').hidden = !spec;
+  await showTables(tables, onFirst);
+  await chartDrawn;
 }
 
 // --- running -----------------------------------------------------------------
@@ -407,13 +479,12 @@ async function show(cmd, reply) {
     $('status').textContent = reply.status === 1 ? 'The model gives no result.' : 'Please correct the input.';
     $('results').hidden = reply.diagnostics.warnings.length === 0;
     $('tables').replaceChildren();
-    $('chart').replaceChildren();
+    $('chart-downloads').hidden = true;
+    drawChart(cmd, null);
     return reply;
   }
-  const chartDrawn = showResults(cmd, reply);
   // performance.now() counts from the start of the navigation.
-  if (timings.firstResultMs === null) timings.firstResultMs = performance.now();
-  await chartDrawn;
+  await showResults(cmd, reply, () => { timings.firstResultMs ??= performance.now(); });
   $('status').textContent = `Done in ${reply.milliseconds.toFixed(1)} ms.`;
   return reply;
 }
@@ -474,10 +545,17 @@ $('plan-with-fit').addEventListener('click', () => {
   writeFlags('power', flagsOfStudyFile(lastReply.saved));
   run();
 });
+$('download-svg').addEventListener('click', () => {
+  if (chartShown.svg) download(`deruvive-${lastRequest.cmd}.svg`, 'image/svg+xml', chartShown.svg);
+});
+$('download-png').addEventListener('click', async () => {
+  const png = await chartPng();
+  if (png) download(`deruvive-${lastRequest.cmd}.png`, 'image/png', png);
+});
 $('copy-command').addEventListener('click', () => navigator.clipboard?.writeText($('command').textContent));
 
 // For the browser test and the curious: the same calls the page makes.
-window.deruvivePage = { timings, call, run };
+window.deruvivePage = { timings, call, run, chartPng };
 
 const start = fromUrl();
 writeFlags(start.cmd, start.flags);

@@ -5,7 +5,8 @@
 // Request: {id, command, flags, files: {path: text}}; reply: {id, status,
 // output, diagnostics, powerTexts, milliseconds}, and {id, progress: [done,
 // total]} while a simulation runs. powerTexts are the results' powers as the
-// command's text table prints them, in the order of the JSON results.
+// command's text table prints them, in the order of the JSON results; the
+// diagnostics' warnings include those that JSON results carry.
 import createDeruvive from './deruvive-web.js';
 
 let current = 0;
@@ -15,9 +16,7 @@ const ready = createDeruvive({
   printErr: () => {},
 });
 
-function powerTexts(module, output) {
-  if (!output.startsWith('{')) return [];
-  const results = JSON.parse(output).results || [];
+function powerTexts(module, results) {
   const text = (value, exact) =>
     value === null || value === undefined
       ? ''
@@ -50,6 +49,9 @@ async function answer(request) {
   const milliseconds = performance.now() - started;
   const output = module.ccall('deruvive_output', 'string', [], []);
   const diagnostics = JSON.parse(module.ccall('deruvive_diagnostics', 'string', [], []));
+  // JSON results carry their warnings in themselves.
+  const results = output.startsWith('{') ? JSON.parse(output) : null;
+  if (Array.isArray(results?.warnings)) diagnostics.warnings.push(...results.warnings);
   let saved = null;
   if (status === 0 && flags.save) {
     saved = new TextDecoder().decode(module.FS.readFile(flags.save));
@@ -57,6 +59,6 @@ async function answer(request) {
   }
   postMessage({
     id, status, output, diagnostics, saved, milliseconds,
-    powerTexts: status === 0 ? powerTexts(module, output) : [],
+    powerTexts: status === 0 && results ? powerTexts(module, results.results || []) : [],
   });
 }

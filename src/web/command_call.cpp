@@ -99,9 +99,10 @@ json ErrorOf(std::string_view line) {
 }
 
 // What the command wrote on standard error, sorted. JSON results carry their
-// warnings in the results instead, and they are taken from there.
-std::string Diagnostics(int status, const std::vector<std::string>& lines,
-                        const std::string& output) {
+// warnings in the results instead ("warnings"), where their caller, who
+// parses the results anyway, takes them: parsing a large plan's JSON once
+// more here took longer than planning and writing it.
+std::string Diagnostics(int status, const std::vector<std::string>& lines) {
   json diagnostics = {{"status", status},
                       {"error", nullptr},
                       {"warnings", json::array()},
@@ -124,14 +125,6 @@ std::string Diagnostics(int status, const std::vector<std::string>& lines,
       diagnostics["notes"].push_back(std::string(text.substr(kNote.size())));
     } else {
       diagnostics["notes"].push_back(std::string(text));
-    }
-  }
-  if (!output.empty() && output.front() == '{') {
-    const json results = json::parse(output, nullptr, false);
-    if (!results.is_discarded() && results.contains("warnings") && results["warnings"].is_array()) {
-      for (const json& w : results["warnings"]) {
-        if (w.is_string()) diagnostics["warnings"].push_back(w);
-      }
     }
   }
   return diagnostics.dump();
@@ -167,7 +160,7 @@ bool Arguments(const std::string& command, const json& flags, std::vector<std::s
 }
 
 CommandCall Refused(const std::string& message) {
-  return {kBadInput, "", Diagnostics(kBadInput, {std::string(kPrefix) + message}, "")};
+  return {kBadInput, "", Diagnostics(kBadInput, {std::string(kPrefix) + message})};
 }
 
 }  // namespace
@@ -190,7 +183,7 @@ CommandCall RunCommand(const std::string& command, const std::string& flagsJson,
   CommandCall call;
   call.status = plan::RunPlanCommand(static_cast<int>(args.size()), argv.data(), out, err);
   call.output = out.str();
-  call.diagnostics = Diagnostics(call.status, errors.Lines(), call.output);
+  call.diagnostics = Diagnostics(call.status, errors.Lines());
   return call;
 }
 

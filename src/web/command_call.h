@@ -11,9 +11,11 @@
 namespace deruvive::web {
 
 struct CommandCall {
-  int status = 0;           // the command's exit status: 0 results, 1 no result, 2 bad input
-  std::string output;       // what it wrote on standard output
-  std::string diagnostics;  // {"status", "error": {"flag", "message"} or null, "warnings", "notes"}
+  int status = 0;      // the command's exit status: 0 results, 1 no result, 2 bad input
+  std::string output;  // what it wrote on standard output
+  // {"status", "error": {"flag", "message"} or null, "warnings", "notes"}; the
+  // warnings of JSON results are in the results' own "warnings"
+  std::string diagnostics;
 };
 
 // The progress of a simulation as the command draws it: studies done, of total.

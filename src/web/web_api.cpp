@@ -10,7 +10,8 @@
 //       results as --format asks: text, CSV or JSON);
 //   deruvive_diagnostics()  what it wrote on standard error, as JSON:
 //       {"status": 2, "error": {"flag": "--alpha", "message": "..."},
-//        "warnings": [...], "notes": [...]}, the command's own sentences;
+//        "warnings": [...], "notes": [...]}, the command's own sentences
+//       (JSON results carry their warnings in the results' "warnings");
 //   deruvive_power_text(power, exact)  a power as the command's text table
 //       prints it (".812"), for the page's tables.
 //

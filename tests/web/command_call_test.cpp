@@ -98,11 +98,13 @@ TEST(RunCommand, SortsWarningsAndNotesFromTheText) {
   EXPECT_NE(d["notes"][0].get<std::string>().find("--categories-x 5: "), std::string::npos);
   ASSERT_EQ(d["warnings"].size(), 1U);
   EXPECT_NE(d["warnings"][0].get<std::string>().find("may be optimistic"), std::string::npos);
-  // JSON results carry their warnings inside: the same sentences.
+  // JSON results carry the same sentences inside, and leave them out of
+  // the diagnostics (the caller has the results parsed already).
   json asJson = flags;
   asJson["format"] = "json";
-  const json j = json::parse(RunCommand("power", asJson.dump(), nullptr).diagnostics);
-  EXPECT_EQ(j["warnings"], d["warnings"]);
+  const CommandCall inJson = RunCommand("power", asJson.dump(), nullptr);
+  EXPECT_EQ(json::parse(inJson.output)["warnings"], d["warnings"]);
+  EXPECT_TRUE(json::parse(inJson.diagnostics)["warnings"].empty());
 }
 
 TEST(RunCommand, RefusesFlagsThatAreNotAnObjectOfValues) {
