@@ -7,6 +7,9 @@
 #
 #   bench/plan_process.sh build/bench/src/plan/deruvive-plan [runs]
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS]" >&2
@@ -17,16 +20,7 @@ runs=${2:-100}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cat >STUDY10.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-DATA
+cp "$root/bench/studies/STUDY10.DAT" STUDY10.DAT
 commands=()
 for method in approx exact; do
   commands+=("'$binary' power STUDY10.DAT --sizes 5:500:5 --method $method")

@@ -8,6 +8,9 @@
 #
 #   bench/plot_process.sh build/bench/src/plan/deruvive-plan [OLD_DERUVIVE_PLAN] [runs]
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE_PLAN [PATH_TO_OLD_DERUVIVE_PLAN] [RUNS]" >&2
@@ -22,16 +25,7 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cat >STUDY1.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-   4
- .10000   .30000   .60000
-   3
- .20000   .50000
-DATA
+cp "$root/examples/STUDY1.DAT" STUDY1.DAT
 commands=()
 for binary in "${binaries[@]}"; do
   run="'$binary' power STUDY1.DAT --sizes 1:100000:1"

@@ -9,6 +9,9 @@
 #
 #   bench/simulate_process.sh build/bench/src/plan/deruvive-plan [runs] [threads] [BINARY...]
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS] [THREADS] [OTHER_DERUVIVE_PLAN...]" >&2
@@ -27,16 +30,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cat >STUDY5.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.00000
-    .40000    .50000
-   1.00000
-   5
- .05000   .20000   .40000   .70000
-   5
- .05000   .20000   .40000   .70000
-DATA
+cp "$root/bench/studies/STUDY5.DAT" STUDY5.DAT
 commands=()
 for binary in "${binaries[@]}"; do
   command="'$binary' simulate STUDY5.DAT --threads $threads"

@@ -11,6 +11,9 @@
 # each five-target median (and mean processor time, user and system) is
 # printed with its ratio to the same program's one-target figure.
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS] [OTHER_DERUVIVE_PLAN...]" >&2
@@ -22,16 +25,7 @@ for other in "${@:3}"; do binaries+=("$(realpath "$other")"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cat >STUDY10.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-DATA
+cp "$root/bench/studies/STUDY10.DAT" STUDY10.DAT
 commands=()
 for binary in "${binaries[@]}"; do
   for method in approx exact; do

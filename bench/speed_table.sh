@@ -30,6 +30,9 @@
 # printed with the table: on a busy machine every ratio stays truer than the
 # absolute times.
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -d $1 ]]; then
   echo "usage: $0 BUILD_DIR [RUNS]" >&2
@@ -59,36 +62,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-cat >STUDY1.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-   4
- .10000   .30000   .60000
-   3
- .20000   .50000
-DATA
-cat >STUDY5.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.00000
-    .40000    .50000
-   1.00000
-   5
- .05000   .20000   .40000   .70000
-   5
- .05000   .20000   .40000   .70000
-DATA
-cat >STUDY10.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-DATA
+cp "$root/examples/STUDY1.DAT" STUDY1.DAT
+cp "$root/bench/studies/STUDY5.DAT" STUDY5.DAT
+cp "$root/bench/studies/STUDY10.DAT" STUDY10.DAT
 cp STUDY10.DAT RUN10.DAT
 printf 'Y\nRUN10.DAT\nQ\n' >session.txt
 

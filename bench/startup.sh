@@ -17,6 +17,9 @@
 # over the rounds of the mean task clock and its page faults. The bare
 # program is compiled with cc.
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE_PLAN [RUNS] [OTHER_DERUVIVE_PLAN...]" >&2
@@ -29,16 +32,7 @@ for other in "${@:3}"; do binaries+=("$(realpath "$other")"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$(dirname "$0")/../examples/STUDY1.DAT" . 2>/dev/null || cat >STUDY1.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-   4
- .10000   .30000   .60000
-   3
- .20000   .50000
-DATA
+cp "$root/examples/STUDY1.DAT" STUDY1.DAT
 
 # One run of each first, so that a failing program is not timed.
 line=$("${binaries[0]}" --version)

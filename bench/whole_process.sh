@@ -13,6 +13,9 @@
 # which also counts the fork and exec from bash; either way the medians are
 # printed. The bare programs are compiled with c++ (g++ by default).
 set -euo pipefail
+# The saved studies the runs read, from the source tree (the runs work in a
+# temporary folder).
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 PATH_TO_DERUVIVE [RUNS] [OTHER_DERUVIVE...]" >&2
@@ -27,16 +30,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # The file exactly as the program saves it for these parameters.
-cat >RUN10.DAT <<'DATA'
-   1.50000    .80000
-   1.20000   1.10000
-    .30000    .50000
-   1.00000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-  10
- .05000   .10000   .20000   .30000   .40000   .50000   .60000   .70000   .80000
-DATA
+cp "$root/bench/studies/STUDY10.DAT" RUN10.DAT
 printf 'Y\nRUN10.DAT\nQ\n' >session.txt
 
 # One run of each first, so that a failing program is not timed.
