@@ -5,9 +5,8 @@
 # command's warnings (a power that may mislead) and notes (a value given
 # twice, FPFs placed for a number of categories) are R warnings.
 run_command <- function(command, arguments, input = NULL) {
-  flags <- as_flags(arguments)
-  outcome <- .deruvive_run(command, names(flags) %||% character(0), unname(flags),
-                           input %||% raw(0))
+  outcome <- .Call(`_deruvive_DeruviveRun`, command, arguments,
+                   if (is.null(input)) raw(0) else input)
   if (!is.null(outcome$error)) {
     deruvive_stop(outcome$error,
                   if (outcome$bad_input) "deruvive_bad_input" else "deruvive_no_result")
@@ -19,13 +18,6 @@ run_command <- function(command, arguments, input = NULL) {
   outcome$table
 }
 
-`%||%` <- function(a, b) if (is.null(a)) b else a
-
-# The arguments a function was called with, by name, with its `...`.
-called_with <- function(environment, dots, leave_out = character(0)) {
-  named <- as.list(environment)
-  c(named[setdiff(names(named), leave_out)], dots)
-}
 
 # The bytes of a file the command would read, or the command's message when
 # it cannot be read.
@@ -124,7 +116,12 @@ deruvive_power <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = N
                            categories_y = NULL, tests = NULL, tpf_fpf = NULL, alpha = NULL,
                            sizes = NULL, total_sizes = NULL, method = NULL, alternative = NULL,
                            margin = NULL, ...) {
-  run_command("power", called_with(environment(), list(...), "study"),
+  arguments <- list(x = x, y = y, r = r, ratio = ratio, fpf_x = fpf_x, fpf_y = fpf_y, auc_x = auc_x,
+                    b_x = b_x, auc_y = auc_y, b_y = b_y, prevalence = prevalence,
+                    categories_x = categories_x, categories_y = categories_y, tests = tests,
+                    tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
+                    method = method, alternative = alternative, margin = margin, ...)
+  run_command("power", arguments,
               if (!is.null(study)) file_bytes(study, "input data file"))
 }
 
@@ -151,6 +148,135 @@ deruvive_size <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = NU
                           prevalence = NULL, categories_x = NULL, categories_y = NULL,
                           tests = NULL, tpf_fpf = NULL, alpha = NULL, power = NULL,
                           method = NULL, alternative = NULL, margin = NULL, ...) {
-  run_command("size", called_with(environment(), list(...), "study"),
+  arguments <- list(x = x, y = y, r = r, ratio = ratio, fpf_x = fpf_x, fpf_y = fpf_y, auc_x = auc_x,
+                    b_x = b_x, auc_y = auc_y, b_y = b_y, prevalence = prevalence,
+                    categories_x = categories_x, categories_y = categories_y, tests = tests,
+                    tpf_fpf = tpf_fpf, alpha = alpha, power = power, method = method,
+                    alternative = alternative, margin = margin, ...)
+  run_command("size", arguments,
               if (!is.null(study)) file_bytes(study, "input data file"))
+}
+
+#' Smallest difference detectable at each study size
+#'
+#' The table of \code{deruvive-plan detectable --format csv}: for each test,
+#' method, alpha level, target power and size, the area (or 'A', or TPF) of
+#' Y that the test detects with that power, X held as given.
+#'
+#' @inheritParams deruvive_power
+#' @param power the target powers (default 0.8).
+#' @param solve_for \code{"auc-y"} (the area of Y, the default), \code{"a-y"}
+#'   (its 'A') or \code{"tpf-y"} (its TPF at the TPF test's FPF).
+#' @param ... any other option of the command, named with \code{_} for
+#'   \code{-} (\code{pilot}, \code{vary}, \code{large = TRUE}, ...).
+#' @inherit deruvive_power return
+#' @inheritSection deruvive_power Errors and warnings
+#' @examples
+#' deruvive_detectable(auc_x = 0.85, auc_y = 0.8, r = c(0.4, 0.4), prevalence = 0.3,
+#'                     categories_x = 5, categories_y = 5, tests = "area",
+#'                     alpha = 0.05, sizes = c(100, 200))
+#' @export
+deruvive_detectable <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = NULL,
+                                fpf_x = NULL, fpf_y = NULL, auc_x = NULL, b_x = NULL,
+                                auc_y = NULL, b_y = NULL, prevalence = NULL,
+                                categories_x = NULL, categories_y = NULL, tests = NULL,
+                                tpf_fpf = NULL, alpha = NULL, sizes = NULL, total_sizes = NULL,
+                                power = NULL, solve_for = NULL, method = NULL,
+                                alternative = NULL, margin = NULL, ...) {
+  arguments <- list(x = x, y = y, r = r, ratio = ratio, fpf_x = fpf_x, fpf_y = fpf_y, auc_x = auc_x,
+                    b_x = b_x, auc_y = auc_y, b_y = b_y, prevalence = prevalence,
+                    categories_x = categories_x, categories_y = categories_y, tests = tests,
+                    tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
+                    power = power, solve_for = solve_for, method = method,
+                    alternative = alternative, margin = margin, ...)
+  run_command("detectable", arguments,
+              if (!is.null(study)) file_bytes(study, "input data file"))
+}
+
+#' Power of the tests over simulated studies
+#'
+#' The table of \code{deruvive-plan simulate --format csv}: studies drawn
+#' from the model at each size, each fitted by maximum likelihood and tested,
+#' and the fraction of them in which each test rejects, with its interval,
+#' beside the predicted power. The same \code{seed} gives the same studies
+#' on any number of \code{threads}.
+#'
+#' @inheritParams deruvive_power
+#' @param replicates simulated studies per size (default 1000).
+#' @param seed the seed of the random streams (default 1).
+#' @param threads worker threads (default: every core).
+#' @param null \code{TRUE} gives Y the curve of X, so that the simulated
+#'   power is the size of each test.
+#' @param ... any other option of the command, named with \code{_} for
+#'   \code{-} (\code{pilot}, \code{seeding}, \code{vary}, \code{large = TRUE},
+#'   ...).
+#' @inherit deruvive_power return
+#' @inheritSection deruvive_power Errors and warnings
+#' @examples
+#' deruvive_simulate(x = c(1.5, 0.8), y = c(1.2, 1.1), r = c(0.3, 0.5), ratio = 1,
+#'                   fpf_x = c(0.1, 0.3, 0.6), fpf_y = c(0.2, 0.5), tests = "area",
+#'                   alpha = 0.05, sizes = 100, replicates = 200, seed = 7, threads = 2)
+#' @export
+deruvive_simulate <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = NULL,
+                              fpf_x = NULL, fpf_y = NULL, auc_x = NULL, b_x = NULL, auc_y = NULL,
+                              b_y = NULL, prevalence = NULL, categories_x = NULL,
+                              categories_y = NULL, tests = NULL, tpf_fpf = NULL, alpha = NULL,
+                              sizes = NULL, total_sizes = NULL, replicates = NULL, seed = NULL,
+                              threads = NULL, alternative = NULL, margin = NULL, null = NULL,
+                              ...) {
+  arguments <- list(x = x, y = y, r = r, ratio = ratio, fpf_x = fpf_x, fpf_y = fpf_y, auc_x = auc_x,
+                    b_x = b_x, auc_y = auc_y, b_y = b_y, prevalence = prevalence,
+                    categories_x = categories_x, categories_y = categories_y, tests = tests,
+                    tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
+                    replicates = replicates, seed = seed, threads = threads,
+                    alternative = alternative, margin = margin, null = null, ...)
+  run_command("simulate", arguments,
+              if (!is.null(study)) file_bytes(study, "input data file"))
+}
+
+#' Maximum-likelihood fit of a pilot's ratings
+#'
+#' The table of \code{deruvive-plan fit --format csv}: the bivariate
+#' binormal model fitted to the ratings of a pilot study (each case's truth
+#' and its ratings under X and Y), its estimates with their standard errors,
+#' and the pilot's own tests of the two curves.
+#'
+#' @param ratings the name of a ratings file (delimited text, one case a
+#'   line: truth, the rating under X and the rating under Y, with a header
+#'   naming the columns), or a data frame of the same columns, which is given
+#'   to the command as CSV text.
+#' @param columns the header's names of the columns of X and Y, e.g.
+#'   \code{c("CT", "MRI")} (default: the two that are neither the truth nor a
+#'   case identifier).
+#' @param categories_x,categories_y the number of categories, 3 to 10
+#'   (default: the largest rating seen).
+#' @param reverse \code{TRUE}: rating 1 is the most likely actually positive.
+#' @param merge_x,merge_y consecutive ratings merged into one category, e.g.
+#'   \code{"1,2"} or \code{"8-10"}; several as a character vector.
+#' @param tpf_fpf the FPFs of the pilot's TPF tests.
+#' @param ... any other option of the command, named with \code{_} for
+#'   \code{-} (\code{alternative}, \code{margin}, \code{max_iterations}).
+#' @inherit deruvive_power return
+#' @inheritSection deruvive_power Errors and warnings
+#' @examples
+#' pilot <- data.frame(truth = rep(c(0, 1), each = 20),
+#'                     x = c(rep(1:4, 5), rep(2:5, 5)),
+#'                     y = c(rep(c(1, 2, 2, 3), 5), rep(c(3, 4, 4, 5), 5)))
+#' deruvive_fit(pilot)
+#' @export
+deruvive_fit <- function(ratings, columns = NULL, categories_x = NULL, categories_y = NULL,
+                         reverse = NULL, merge_x = NULL, merge_y = NULL, tpf_fpf = NULL, ...) {
+  arguments <- list(columns = columns, categories_x = categories_x, categories_y = categories_y,
+                    reverse = reverse, merge_x = merge_x, merge_y = merge_y, tpf_fpf = tpf_fpf, ...)
+  run_command("fit", arguments, ratings_bytes(ratings))
+}
+
+# A ratings file's bytes, or those of a data frame written as CSV (a header,
+# RFC 4180 quotes, NA for a missing rating).
+ratings_bytes <- function(ratings) {
+  if (!is.data.frame(ratings)) {
+    return(file_bytes(ratings, "ratings file"))
+  }
+  lines <- utils::capture.output(utils::write.csv(ratings, row.names = FALSE, na = "NA"))
+  charToRaw(paste0(paste(lines, collapse = "\n"), "\n"))
 }

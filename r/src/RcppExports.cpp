@@ -11,16 +11,14 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // DeruviveRun
-Rcpp::List DeruviveRun(const std::string& command, const Rcpp::CharacterVector& names, const Rcpp::List& words, const Rcpp::RawVector& input);
-RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP namesSEXP, SEXP wordsSEXP, SEXP inputSEXP) {
+Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input);
+RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const std::string& >::type command(commandSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::CharacterVector& >::type names(namesSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::List& >::type words(wordsSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type arguments(argumentsSEXP);
     Rcpp::traits::input_parameter< const Rcpp::RawVector& >::type input(inputSEXP);
-    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, names, words, input));
+    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, arguments, input));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -29,7 +27,6 @@ Rcpp::CharacterVector DeruviveShortest(const Rcpp::NumericVector& values);
 RcppExport SEXP _deruvive_DeruviveShortest(SEXP valuesSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type values(valuesSEXP);
     rcpp_result_gen = Rcpp::wrap(DeruviveShortest(values));
     return rcpp_result_gen;
@@ -40,17 +37,30 @@ Rcpp::NumericVector DeruviveDecimalValue(const Rcpp::CharacterVector& words);
 RcppExport SEXP _deruvive_DeruviveDecimalValue(SEXP wordsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::CharacterVector& >::type words(wordsSEXP);
     rcpp_result_gen = Rcpp::wrap(DeruviveDecimalValue(words));
     return rcpp_result_gen;
 END_RCPP
 }
+// DeruviveLibrarySeconds
+double DeruviveLibrarySeconds(const std::string& command, SEXP arguments, const Rcpp::RawVector& input, int repetitions);
+RcppExport SEXP _deruvive_DeruviveLibrarySeconds(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP, SEXP repetitionsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< const std::string& >::type command(commandSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type arguments(argumentsSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::RawVector& >::type input(inputSEXP);
+    Rcpp::traits::input_parameter< int >::type repetitions(repetitionsSEXP);
+    rcpp_result_gen = Rcpp::wrap(DeruviveLibrarySeconds(command, arguments, input, repetitions));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 4},
+    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 3},
     {"_deruvive_DeruviveShortest", (DL_FUNC) &_deruvive_DeruviveShortest, 1},
     {"_deruvive_DeruviveDecimalValue", (DL_FUNC) &_deruvive_DeruviveDecimalValue, 1},
+    {"_deruvive_DeruviveLibrarySeconds", (DL_FUNC) &_deruvive_DeruviveLibrarySeconds, 4},
     {NULL, NULL, 0}
 };
 

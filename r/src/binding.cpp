@@ -8,7 +8,7 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <limits>
@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "flag_words.h"
 #include "run_plan_today.h"
 
 namespace {
@@ -53,53 +54,65 @@ double AsDouble(const deruvive::Cell& cell) {
   return NA_REAL;
 }
 
+int AsInteger(const deruvive::Cell& cell) {
+  if (const auto* whole = std::get_if<std::int64_t>(&cell)) return static_cast<int>(*whole);
+  if (const auto* flag = std::get_if<bool>(&cell)) return static_cast<int>(*flag);
+  return NA_INTEGER;
+}
+
+// A column as an R vector (unprotected: the caller stores it at once). The
+// words of a column repeat from row to row, so a word equal to the row
+// before's takes its R string again rather than looking it up anew.
 SEXP Column(const deruvive::ResultTable& table, std::size_t column) {
-  const R_xlen_t n = static_cast<R_xlen_t>(table.rows.size());
+  const std::size_t n = table.rows.size();
+  const auto cell = [&](std::size_t row) -> const deruvive::Cell& {
+    return table.rows[row][column];
+  };
+  SEXP v = R_NilValue;
   switch (TypeOf(table, column)) {
-    case ColumnType::kLogical: {
-      Rcpp::LogicalVector v(n);
-      for (R_xlen_t i = 0; i < n; ++i) {
-        const auto* flag = std::get_if<bool>(&table.rows[static_cast<std::size_t>(i)][column]);
-        v[i] = flag ? static_cast<int>(*flag) : NA_LOGICAL;
+    case ColumnType::kLogical:
+      v = Rf_allocVector(LGLSXP, static_cast<R_xlen_t>(n));
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto* flag = std::get_if<bool>(&cell(i));
+        LOGICAL(v)[i] = flag ? static_cast<int>(*flag) : NA_LOGICAL;
       }
       return v;
-    }
-    case ColumnType::kInteger: {
-      Rcpp::IntegerVector v(n);
-      for (R_xlen_t i = 0; i < n; ++i) {
-        const deruvive::Cell& cell = table.rows[static_cast<std::size_t>(i)][column];
-        const auto* whole = std::get_if<std::int64_t>(&cell);
-        const auto* flag = std::get_if<bool>(&cell);
-        v[i] = whole ? static_cast<int>(*whole) : flag ? static_cast<int>(*flag) : NA_INTEGER;
-      }
+    case ColumnType::kInteger:
+      v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(n));
+      for (std::size_t i = 0; i < n; ++i) INTEGER(v)[i] = AsInteger(cell(i));
       return v;
-    }
     case ColumnType::kCharacter: {
-      Rcpp::CharacterVector v(n);
-      for (R_xlen_t i = 0; i < n; ++i) {
-        const auto* word =
-            std::get_if<std::string>(&table.rows[static_cast<std::size_t>(i)][column]);
-        if (word) {
-          v[i] = *word;
-        } else {
-          v[i] = NA_STRING;
+      v = PROTECT(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(n)));
+      const std::string* previous = nullptr;
+      SEXP previousString = NA_STRING;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto* word = std::get_if<std::string>(&cell(i));
+        if (word == nullptr) {
+          SET_STRING_ELT(v, static_cast<R_xlen_t>(i), NA_STRING);
+          continue;
         }
+        if (previous == nullptr || *previous != *word) {
+          previousString =
+              Rf_mkCharLenCE(word->data(), static_cast<int>(word->size()), CE_UTF8);
+          previous = word;
+        }
+        SET_STRING_ELT(v, static_cast<R_xlen_t>(i), previousString);
       }
+      UNPROTECT(1);
       return v;
     }
-    default: {
-      Rcpp::NumericVector v(n);
-      for (R_xlen_t i = 0; i < n; ++i) {
-        v[i] = AsDouble(table.rows[static_cast<std::size_t>(i)][column]);
-      }
+    default:
+      v = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n));
+      for (std::size_t i = 0; i < n; ++i) REAL(v)[i] = AsDouble(cell(i));
       return v;
-    }
   }
 }
 
 Rcpp::List DataFrame(const deruvive::ResultTable& table) {
   Rcpp::List columns(table.columns.size());
-  for (std::size_t c = 0; c < table.columns.size(); ++c) columns[c] = Column(table, c);
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    SET_VECTOR_ELT(columns, static_cast<R_xlen_t>(c), Column(table, c));
+  }
   columns.attr("names") = Rcpp::wrap(table.columns);
   columns.attr("class") = "data.frame";
   // The compact form of row names 1..n.
@@ -110,57 +123,46 @@ Rcpp::List DataFrame(const deruvive::ResultTable& table) {
 
 }  // namespace
 
-// [[Rcpp::export(.deruvive_run)]]
-Rcpp::List DeruviveRun(const std::string& command, const Rcpp::CharacterVector& names,
-                       const Rcpp::List& words, const Rcpp::RawVector& input) {
-  deruvive::Flags flags;
-  flags.reserve(static_cast<std::size_t>(names.size()));
-  for (R_xlen_t i = 0; i < names.size(); ++i) {
-    flags.push_back({Rcpp::as<std::string>(names[i]),
-                     Rcpp::as<std::vector<std::string>>(words[i])});
-  }
-  const std::string_view text(reinterpret_cast<const char*>(RAW(input)),
-                              static_cast<std::size_t>(input.size()));
-  const deruvive::Result<deruvive::Outcome> outcome = deruvive::RunPlan(command, flags, text);
-  if (!outcome.ok()) {
-    const deruvive::PlanError& error = outcome.error();
-    return Rcpp::List::create(
-        Rcpp::Named("error") = Describe(error),
-        Rcpp::Named("bad_input") = error.kind == deruvive::PlanError::Kind::kBadInput);
-  }
+namespace {
+
+std::string_view TextOf(const Rcpp::RawVector& input) {
+  return {reinterpret_cast<const char*>(RAW(input)), static_cast<std::size_t>(input.size())};
+}
+
+Rcpp::List Failure(const deruvive::PlanError& error) {
+  return Rcpp::List::create(
+      Rcpp::Named("error") = Describe(error),
+      Rcpp::Named("bad_input") = error.kind == deruvive::PlanError::Kind::kBadInput);
+}
+
+}  // namespace
+
+// The command's table, warnings and notes for the named list `arguments`
+// (see flag_words.h) and the bytes of its file argument; or its error.
+// [[Rcpp::export(.deruvive_run, rng = false)]]
+Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input) {
+  const deruvive::Result<deruvive::Flags> flags = deruvive::r::FlagsOf(arguments);
+  if (!flags.ok()) return Failure(flags.error());
+  const deruvive::Result<deruvive::Outcome> outcome =
+      deruvive::RunPlan(command, flags.value(), TextOf(input));
+  if (!outcome.ok()) return Failure(outcome.error());
   return Rcpp::List::create(Rcpp::Named("table") = DataFrame(outcome.value().table),
                             Rcpp::Named("warnings") = Rcpp::wrap(outcome.value().warnings),
                             Rcpp::Named("notes") = Rcpp::wrap(outcome.value().notes));
 }
 
-// The shortest positional decimal of each value that reads back as it
-// (std::to_chars in fixed notation without a precision: the fewest
-// characters that round-trip); R's own words for NA, NaN and the infinities.
-// [[Rcpp::export(.deruvive_shortest)]]
+// The words each number is given to the command as.
+// [[Rcpp::export(.deruvive_shortest, rng = false)]]
 Rcpp::CharacterVector DeruviveShortest(const Rcpp::NumericVector& values) {
   Rcpp::CharacterVector words(values.size());
-  for (R_xlen_t i = 0; i < values.size(); ++i) {
-    const double v = values[i];
-    if (ISNA(v)) {
-      words[i] = "NA";
-    } else if (std::isnan(v)) {
-      words[i] = "NaN";
-    } else if (std::isinf(v)) {
-      words[i] = v > 0 ? "Inf" : "-Inf";
-    } else {
-      std::array<char, 400> text{};  // 1.8e308 has 309 digits
-      const auto written = std::to_chars(text.data(), text.data() + text.size(), v,
-                                         std::chars_format::fixed);
-      words[i] = std::string(text.data(), written.ptr);
-    }
-  }
+  for (R_xlen_t i = 0; i < values.size(); ++i) words[i] = deruvive::r::ShortestDecimal(values[i]);
   return words;
 }
 
 // The double nearest to each decimal (std::from_chars, correctly rounded),
 // NA where a word is not a decimal: what a CSV's number means, for the
 // package's tests of its equality with the command.
-// [[Rcpp::export(.deruvive_decimal_value)]]
+// [[Rcpp::export(.deruvive_decimal_value, rng = false)]]
 Rcpp::NumericVector DeruviveDecimalValue(const Rcpp::CharacterVector& words) {
   Rcpp::NumericVector values(words.size());
   for (R_xlen_t i = 0; i < words.size(); ++i) {
@@ -171,4 +173,26 @@ Rcpp::NumericVector DeruviveDecimalValue(const Rcpp::CharacterVector& words) {
     values[i] = whole ? v : NA_REAL;
   }
   return values;
+}
+
+// The mean time in seconds of `repetitions` calls of the library alone with
+// the flags of `arguments`, for bench/r_binding.R to set the R function's
+// time against: no R value is read or made between the calls.
+// [[Rcpp::export(.deruvive_library_seconds, rng = false)]]
+double DeruviveLibrarySeconds(const std::string& command, SEXP arguments,
+                              const Rcpp::RawVector& input, int repetitions) {
+  const deruvive::Result<deruvive::Flags> flags = deruvive::r::FlagsOf(arguments);
+  if (!flags.ok()) Rcpp::stop(Describe(flags.error()));
+  const std::string_view text = TextOf(input);
+  std::size_t rows = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repetitions; ++i) {
+    const deruvive::Result<deruvive::Outcome> outcome =
+        deruvive::RunPlan(command, flags.value(), text);
+    if (!outcome.ok()) Rcpp::stop(Describe(outcome.error()));
+    rows += outcome.value().table.rows.size();
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  if (rows == 0) Rcpp::stop("the library gave no rows");
+  return spent.count() / repetitions;
 }
