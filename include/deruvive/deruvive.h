@@ -3,6 +3,7 @@
 // deruvive::deruvive (CMake) or `pkg-config --cflags --libs deruvive`.
 #pragma once
 
+#include "deruvive/commands.h"      // IWYU pragma: export
 #include "deruvive/export.h"        // IWYU pragma: export
 #include "deruvive/planner.h"       // IWYU pragma: export
 #include "vocabulary/vocabulary.h"  // IWYU pragma: export

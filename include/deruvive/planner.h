@@ -5,7 +5,9 @@
 // whose message is the command's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,5 +102,39 @@ DERUVIVE_API Result<ResultTable> Power(const Model& model, const Design& design)
 /// alternative, method, alpha, target_power, outcome, negative_cases,
 /// positive_cases, power, total_cases.
 DERUVIVE_API Result<ResultTable> Size(const Model& model, const Design& design);
+
+/// The smallest difference of Y from X that each size of `design` detects
+/// with each target power (the command `detectable`): the curve of Y is
+/// varied with its 'B' held, solving for its area ("auc-y"), its 'A'
+/// ("a-y") or its TPF at the TPF test's FPF ("tpf-y", TPF tests only).
+/// Columns of the command's CSV: test, fpf, alternative, method, alpha,
+/// target_power, negative_cases, positive_cases, solve_for, outcome, ...
+DERUVIVE_API Result<ResultTable> Detectable(const Model& model, const Design& design,
+                                            std::string_view solveFor = "auc-y");
+
+/// How simulated studies are run: studies per size (1 to 10000000), worker
+/// threads (0: every core; the rows are the same on any number), the seed
+/// of the random streams, Y given the curve of X (`identicalCurves`, so
+/// that the simulated power is each test's size); and, optionally, a flag
+/// that stops the run when set (no result then) and the progress, called
+/// on the calling thread with the studies done and the studies of the run.
+struct Simulation {
+  int replicates = 1000;
+  int threads = 0;
+  std::uint64_t seed = 1;
+  bool identicalCurves = false;
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
+/// Simulated studies of `model` at each size of `design`, fitted and
+/// tested, beside the predicted power of both methods (the command
+/// `simulate`, whose rows the same seed gives): columns test, fpf,
+/// alternative, alpha, negative_cases, positive_cases, approx_positive_cases,
+/// approx_power, exact_power, studies, not_fitted, not_tested, power, se,
+/// ci_lower, ci_upper, ... The design's methods are not used: both
+/// predictions are given.
+DERUVIVE_API Result<ResultTable> Simulate(const Model& model, const Design& design,
+                                          const Simulation& simulation = {});
 
 }  // namespace deruvive

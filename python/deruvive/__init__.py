@@ -1,8 +1,10 @@
-"""Power and study size for comparing two correlated ROC curves.
+"""Power, study size, detectable differences, pilot fits and simulated
+studies for comparing two correlated ROC curves.
 
-The planning command's ``power`` and ``size`` as functions: keyword
-arguments named after the command's flags (``_`` for ``-``), rows keyed by
-the columns of its CSV, the very numbers it prints::
+The planning command's ``power``, ``size``, ``detectable``, ``fit`` and
+``simulate`` as functions: keyword arguments named after the command's
+flags (``_`` for ``-``), rows keyed by the columns of its CSV, the very
+numbers it prints::
 
     import deruvive
     rows = deruvive.power(x=(1.5, 0.8), y=(1.2, 1.1), r=(0.3, 0.5), ratio=1,
@@ -10,49 +12,40 @@ the columns of its CSV, the very numbers it prints::
                           sizes=(50, 100), alpha=(0.05,), tests=("area",),
                           method="exact")
 
-Bad input raises ValueError with the command's message; a model that gives
-no result raises RuntimeError. A value given more than once in a list is
-used once, with a warning (the command's note).
+Every flag of the command is a keyword argument: a number is written as the
+shortest decimal that reads back as it, a tuple or list as the command's
+comma-separated list, ``True`` as a switch (``large=True``), and ``None`` or
+``False`` leaves the flag out. ``study="STUDY.DAT"`` and ``pilot="pilot.csv"``
+name files, which the module reads. The command reads, checks and
+computes everything itself, so its messages are the module's: bad input
+raises ValueError with the command's message, a model that gives no result
+RuntimeError. What the command writes on standard error besides comes as
+Python warnings: a warning (say, that a power may be optimistic) as a
+UserWarning, a note (values used once, FPFs placed, how a file was read) as
+a ``deruvive.Note``, a UserWarning too.
 """
 
 import decimal as _decimal
-import math as _math
-import struct as _struct
+import os as _os
 import warnings as _warnings
 
 from . import _deruvive
 
-__all__ = ["power", "size"]
-
-# What each model value is, in the command's words, and its flag.
-_DESCRIBED = {
-    "x": "the 'A' and 'B' values of condition X",
-    "y": "the 'A' and 'B' values of condition Y",
-    "r": "the correlations of the actually negative and positive cases",
-    "ratio": "the ratio of actually positive to actually negative cases",
-    "fpf_x": "the false positive fractions of condition X",
-    "fpf_y": "the false positive fractions of condition Y",
-}
-
-_TPF_FPFS = (0.02, 0.05, 0.10, 0.15, 0.20, 0.25)
-_ALPHAS = (0.01, 0.05, 0.10)
+__all__ = ["power", "size", "detectable", "fit", "simulate", "Note"]
 
 
-def _flag(name):
-    return "--" + name.replace("_", "-")
-
-
-def _bad(name, message):
-    return ValueError(_flag(name) + ": " + message)
+class Note(UserWarning):
+    """A note of the command: what it read and how, a value used once, the
+    FPFs it placed, a pilot's fit summary."""
 
 
 def _word(value):
-    """The decimal a value is written as: a str as given, a number in the
-    shortest positional form that reads back as it (0.3, not 3e-01)."""
+    """The text of one value: a str as given, a number in the shortest
+    positional form that reads back as it (0.3, not 3e-01)."""
     if isinstance(value, str):
         return value
     if isinstance(value, bool):
-        return repr(value)
+        return "true" if value else "false"
     if isinstance(value, int):
         return str(value)
     if isinstance(value, float):
@@ -60,226 +53,133 @@ def _word(value):
         try:
             return format(_decimal.Decimal(text), "f")
         except (_decimal.InvalidOperation, ValueError):
-            return text
+            return text  # inf and nan: the command names them
     return str(value)
 
 
-def _items(value):
-    """The items of a value: a sequence's, or a str split at its commas as
-    the command splits a flag's text ("0.01,0.05"), or one number."""
-    if isinstance(value, str):
-        return value.split(",")
-    if isinstance(value, (int, float)):
-        return [value]
-    return list(value)
+def _text(value):
+    """A flag's text: a sequence as the command's comma-separated list."""
+    if isinstance(value, (str, int, float)):
+        return _word(value)
+    return ",".join(_word(v) for v in value)
 
 
-def _numbers(name, words, count):
-    """The model values of one flag, each read as the command reads it."""
-    described = _DESCRIBED[name]
-    numbers = []
-    for word in words:
-        number = _deruvive.read_number(word)
-        if number is None:
-            if word == "":
-                raise _bad(name, described + " has an empty value (two commas in a row, or one "
-                           "at an end)")
-            raise _bad(name, described + " must be written with digits, an optional leading "
-                       "minus sign and at most one decimal point ('" + word + "' is not)")
-        numbers.append(number)
-    if count is None:
-        if not 2 <= len(words) <= 9:
-            raise _bad(name, "2 to 9 numbers (3 to 10 categories) are needed for " + described +
-                       ", not " + str(len(words)))
-    elif len(words) != count:
-        needed = str(count) + " number" + ("" if count == 1 else "s")
-        raise _bad(name, needed + (" is" if count == 1 else " are") + " needed for " +
-                   described + ", not " + str(len(words)))
-    return numbers
-
-
-# The magnitude at and above which a correlation is refused, in 32 bits.
-_CORRELATION_LIMIT = _struct.unpack("f", _struct.pack("f", 0.999999))[0]
-
-
-def _check_values(name, words, numbers):
-    """The rules the command applies while it reads an item, in its words:
-    the value at fault quoted as it was written."""
-    described = _DESCRIBED[name]
-    if name in ("x", "y"):
-        if not _math.isfinite(numbers[0]):
-            raise _bad(name, described + " must be finite numbers, not " + words[0])
-        if not (numbers[1] > 0 and _math.isfinite(numbers[1])):
-            raise _bad(name, described + " must have a 'B' value greater than 0, not " +
-                       words[1] + ": 'B' is a ratio of standard deviations")
-    elif name == "r":
-        for word, r in zip(words, numbers):
-            if not (-1 < r < 1 and abs(r) < _CORRELATION_LIMIT):
-                raise _bad(name, described + " must be greater than -1 and less than +1 (of "
-                           "magnitude below 0.999999), not " + word)
-    elif name == "ratio":
-        if not (numbers[0] > 0 and _math.isfinite(numbers[0])):
-            raise _bad(name, described + " must be greater than 0, not " + words[0])
-
-
-def _model(values):
-    """The model's values, item by item in the order of the input data
-    file's lines, each checked as the command checks it; the rules between
-    values (the FPFs' range and order) are the library's one validator's."""
-    for name in ("x", "y", "r", "ratio", "fpf_x", "fpf_y"):
-        if values[name] is None:
-            raise ValueError("missing " + _DESCRIBED[name] + ": give " + _flag(name) +
-                             " or an input data file")
-    model = {}
-    for name, count in (("x", 2), ("y", 2), ("r", 2), ("ratio", 1), ("fpf_x", None),
-                        ("fpf_y", None)):
-        words = [_word(v) for v in _items(values[name])]
-        model[name] = _numbers(name, words, count)
-        _check_values(name, words, model[name])
-    model["ratio"] = model["ratio"][0]
-    return model
-
-
-def _names(name, value, allowed, expand=None):
-    names = []
-    for item in _items(value):
-        if expand and item in expand:
-            names.extend(expand[item])
-        elif item in allowed:
-            names.append(item)
-        else:
-            raise _bad(name, "'" + str(item) + "' is not " + allowed[None])
-    return names
-
-
-_TESTS = {None: "a test: use bivariate, area, tpf or all", "bivariate": 1, "area": 1, "tpf": 1}
-_METHODS = {None: "a method: use approx, exact or both", "approx": 1, "exact": 1}
-_ALTERNATIVES = {None: "an alternative: use two-sided, y-greater, y-less, non-inferior or "
-                       "equivalent", "two-sided": 1, "y-greater": 1, "y-less": 1,
-                 "non-inferior": 1, "equivalent": 1}
-_WITH_MARGIN = ("non-inferior", "equivalent")
-
-
-def _fractions(name, value):
-    numbers = []
-    for item in _items(value):
-        word = _word(item)
-        try:
-            number = float(word)
-        except ValueError:
-            number = None
-        if number is None or not all(c in "0123456789.-" for c in word) or word.count(".") > 1:
-            raise _bad(name, "'" + word + "' is not a number written with digits, an optional "
-                       "leading minus sign and at most one decimal point")
-        numbers.append(number)
-    if not numbers:
-        raise _bad(name, "the value given is empty")
-    return numbers
-
-
-def _sizes(value):
-    sizes = []
-    for item in _items(value):
-        if isinstance(item, str) and ":" in item:
-            parts = item.split(":")
-            if len(parts) != 3 or not all(p.isdigit() for p in parts):
-                raise _bad("sizes", "'" + item + "' is not a range FROM:TO:STEP of whole numbers")
-            start, stop, step = (int(p) for p in parts)
-            if not (1 <= start <= stop <= 1000000 and step >= 1):
-                raise _bad("sizes", "'" + item + "' must run upwards from 1 to 1000000 with a "
-                           "step of 1 or more")
-            sizes.extend(range(start, stop + 1, step))
+def _flags(kwargs):
+    flags = []
+    for name, value in kwargs.items():
+        if value is None or value is False:
             continue
-        word = _word(item)
-        if not word.isdigit() or not 1 <= int(word) <= 1000000:
-            raise _bad("sizes", "'" + word + "' is not a whole number of cases from 1 to 1000000")
-        sizes.append(int(word))
-    if not sizes:
-        raise _bad("sizes", "the value given is empty")
-    return sizes
+        flag = name.replace("_", "-")
+        flags.append((flag, [] if value is True else [_text(value)]))
+    return flags
 
 
-def _margin(alternative, margin, tests):
-    """The margin of a margin alternative and the tests it applies to (the
-    area and TPF tests, which "all" then means), as the command takes them."""
-    if alternative not in _WITH_MARGIN:
-        if margin is not None:
-            raise _bad("margin", "a margin is used only with --alternative non-inferior or "
-                       "equivalent")
-        return 0.0, tests
-    if margin is None:
-        raise _bad("alternative", alternative + " needs --margin D, the difference on the "
-                   "natural scale, e.g. --margin 0.05")
-    values = _fractions("margin", margin)
-    word = _word(_items(margin)[0])
-    if len(values) != 1:
-        raise _bad("margin", "give one margin")
-    if not 0 <= values[0] < 1:
-        raise _bad("margin", "'" + word + "' is not a margin from 0 to below 1")
-    return values[0], tests
+def _read(path, what, prefix=""):
+    """The bytes of a file the command would read, or the command's message
+    when it cannot be read."""
+    name = _os.fspath(path)
+    if _os.path.isdir(name):
+        raise ValueError(prefix + name + " is a folder, not " + what)
+    try:
+        with open(name, "rb") as f:
+            return f.read()
+    except OSError as e:
+        raise ValueError(prefix + "cannot open the " + what.split(" ", 1)[1] + " " + name +
+                         ": " + (e.strerror or str(e))) from None
 
 
-def _design(tests, tpf_fpf, alpha, sizes, method, alternative, power, margin):
-    methods = ["approx", "exact"] if method == "both" else _names("method", method, _METHODS)
-    if len(methods) != 1 and method != "both":
-        raise _bad("method", "give one method: approx, exact or both")
-    alternatives = _names("alternative", alternative, _ALTERNATIVES)
-    if len(alternatives) != 1:
-        raise _bad("alternative", "give one alternative: two-sided, y-greater, y-less, "
-                   "non-inferior or equivalent")
-    kinds = _names("tests", tests, _TESTS, {"all": ["bivariate", "area", "tpf"]})
-    margin_value, kinds = _margin(alternatives[0], margin, kinds)
-    if alternatives[0] in _WITH_MARGIN:
-        if "bivariate" in kinds and tests != "all":
-            raise _bad("tests", "the bivariate test has no margin: with --alternative " +
-                       alternatives[0] + " use --tests area, tpf or area,tpf")
-        kinds = [k for k in kinds if k != "bivariate"]
-    return {
-        "tests": kinds,
-        "tpf_fpf": _fractions("tpf_fpf", tpf_fpf),
-        "alpha": _fractions("alpha", alpha),
-        "sizes": [] if sizes is None else _sizes(sizes),
-        "methods": methods,
-        "alternative": alternatives[0],
-        "power": _fractions("power", power),
-        "margin": margin_value,
-    }
-
-
-def _finish(result, as_frame):
-    rows, notes = result
+def _run(command, kwargs, file_flag=None, text=b"", as_frame=False):
+    flags = _flags(kwargs)
+    pilot = kwargs.get("pilot")
+    if pilot is not None and pilot != "-":
+        text = _read(pilot, "a ratings file")
+    if file_flag is not None:
+        flags.insert(0, ("", [file_flag]))
+    _columns, rows, warnings, notes = _deruvive.run_plan(command, flags, text)
     for note in notes:
-        _warnings.warn(note, stacklevel=3)
+        _warnings.warn(note, Note, stacklevel=3)
+    for warning in warnings:
+        _warnings.warn(warning, UserWarning, stacklevel=3)
     if as_frame:
         import pandas  # only when asked for
 
-        return pandas.DataFrame(rows)
+        return pandas.DataFrame(rows, columns=_columns)
     return rows
 
 
-def power(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="all",
-          tpf_fpf=_TPF_FPFS, alpha=_ALPHAS, sizes=None, method="approx",
-          alternative="two-sided", margin=None, power=(0.8,), as_frame=False):
+def _study(study, kwargs):
+    """The STUDY file's name and text, when one is given."""
+    if study is None:
+        return None, b""
+    return _os.fspath(study), _read(study, "an input data file")
+
+
+def power(*, study=None, as_frame=False, **flags):
     """The power of each test at each size and alpha level, as
     ``deruvive-plan power``: a list of dict rows with the keys test, fpf,
     alternative, method, alpha, negative_cases, positive_cases, outcome,
-    power and total_cases (None where the CSV prints NA), or a pandas DataFrame when
-    ``as_frame`` is true. ``sizes`` defaults to the report's twelve; each
-    size is a whole number or a range "FROM:TO:STEP". ``margin`` goes with
-    ``alternative="non-inferior"`` or ``"equivalent"``. ``power`` (the target
-    powers the command marks on its plot) is checked and otherwise unused."""
-    model = _model(locals())
-    design = _design(tests, tpf_fpf, alpha, sizes, method, alternative, power, margin)
-    return _finish(_deruvive.power(model, design), as_frame)
+    power and total_cases (None where the CSV prints NA), or a pandas
+    DataFrame when ``as_frame`` is true. The model comes from ``study`` (an
+    input data file), from flags (``x``, ``y``, ``r``, ``ratio``, ``fpf_x``,
+    ``fpf_y``, or ``auc_x``, ``b_x``, ``prevalence``, ``categories_x``, ...),
+    or from the fit of ``pilot``; ``sizes`` (whole numbers or ranges
+    "FROM:TO:STEP") or ``total_sizes``, ``tests``, ``tpf_fpf``, ``alpha``,
+    ``method``, ``alternative``, ``margin``, ``names``, ``assurance``,
+    ``vary`` and every other flag of the command as it takes them."""
+    name, text = _study(study, flags)
+    return _run("power", flags, name, text, as_frame)
 
 
-def size(*, x=None, y=None, r=None, ratio=None, fpf_x=None, fpf_y=None, tests="all",
-         tpf_fpf=_TPF_FPFS, alpha=_ALPHAS, method="approx", alternative="two-sided",
-         margin=None, power=(0.8,), as_frame=False):
-    """The smallest study whose power reaches each target, as
+def size(*, study=None, as_frame=False, **flags):
+    """The smallest study whose power reaches each target (``power``), as
     ``deruvive-plan size``: rows with the keys test, fpf, alternative,
     method, alpha, target_power, outcome, negative_cases, positive_cases,
-    power and total_cases."""
-    model = _model(locals())
-    design = _design(tests, tpf_fpf, alpha, None, method, alternative, power, margin)
-    return _finish(_deruvive.size(model, design), as_frame)
+    power and total_cases; ``check`` simulates each size found."""
+    name, text = _study(study, flags)
+    return _run("size", flags, name, text, as_frame)
+
+
+def detectable(*, study=None, as_frame=False, **flags):
+    """The smallest difference of Y from X that each size detects with each
+    target power, as ``deruvive-plan detectable`` (``solve_for`` "auc-y",
+    "a-y" or "tpf-y")."""
+    name, text = _study(study, flags)
+    return _run("detectable", flags, name, text, as_frame)
+
+
+def simulate(*, study=None, as_frame=False, **flags):
+    """Simulated studies at each size, fitted and tested, beside the
+    predicted power, as ``deruvive-plan simulate``: ``replicates`` per size,
+    ``seed`` (the same seed gives the same rows on any number of
+    ``threads``), ``null=True`` for Y given the curve of X."""
+    name, text = _study(study, flags)
+    return _run("simulate", flags, name, text, as_frame)
+
+
+def _ratings_csv(rows):
+    """CSV text of ratings rows: dicts (their keys the header), tuples
+    (truth, X, Y, ...) or a pandas DataFrame (its columns the header)."""
+    if hasattr(rows, "to_csv"):
+        return rows.to_csv(index=False).encode()
+    rows = list(rows)
+    lines = []
+    if rows and isinstance(rows[0], dict):
+        keys = list(rows[0])
+        lines.append(",".join(str(k) for k in keys))
+        lines += [",".join(_word(r[k]) for k in keys) for r in rows]
+    else:
+        lines += [",".join(_word(v) for v in r) for r in rows]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def fit(path_or_rows, *, as_frame=False, **flags):
+    """The maximum-likelihood fit of a pilot's ratings, as ``deruvive-plan
+    fit``: rows of the estimates (the keys of the command's CSV). Ratings
+    are a file's path, or rows (dicts, tuples or a DataFrame) of the truth
+    and the ratings of X and Y; ``columns``, ``reverse``, ``merge_x``,
+    ``categories_x``, ... as the command takes them."""
+    if isinstance(path_or_rows, (str, bytes, _os.PathLike)):
+        name = _os.fsdecode(path_or_rows)
+        text = _read(name, "a ratings file", "fit: ") if name != "-" else b""
+        return _run("fit", flags, name, text, as_frame)
+    return _run("fit", flags, "ratings", _ratings_csv(path_or_rows), as_frame)

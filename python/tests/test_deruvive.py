@@ -42,6 +42,8 @@ def same_rows(module_rows, command_rows):
                 assert value is None, key
             elif isinstance(value, str):
                 assert value == text, key
+            elif isinstance(value, bool):
+                assert value == (text == "true"), (key, text)
             elif isinstance(value, int):
                 assert value == int(text), key
             else:
@@ -162,8 +164,13 @@ def test_bad_input_raises_the_commands_message(name, value, flags):
 def test_a_missing_value_is_named():
     kwargs = dict(FLAG_MODELS[0])
     del kwargs["r"]
-    with pytest.raises(ValueError, match="missing the correlations .*: give --r or an input"):
+    status, out, err = run_plan("power", *flags_of(kwargs), "--format", "csv")
+    assert status == 2 and out == ""
+    with pytest.raises(ValueError, match="missing the correlations .*: give --r, or an input"):
         deruvive.power(**kwargs)
+    with pytest.raises(ValueError) as raised:
+        deruvive.power(**kwargs)
+    assert "deruvive-plan: " + str(raised.value) + "\n" == err
 
 
 def test_repeated_values_are_used_once_with_a_warning():
@@ -237,3 +244,219 @@ def test_a_margin_alternative_equals_the_command(alternative):
                           method="both", tpf_fpf=(0.2,))
     same_rows(sizes, csv_rows("size", *flags_of(FLAG_MODELS[1]), "--alternative", alternative,
                               "--margin", "0.05", "--method", "both", "--tpf-fpf", "0.2"))
+
+
+# --- every command through the one reader ----------------------------------
+
+def second_pilot(path):
+    """A second pilot's ratings, named and ';'-separated, with a case id and
+    a dropped row: 240 cases drawn from a binormal pair of 5 categories by a
+    fixed generator."""
+    import random
+
+    rng = random.Random(2024)
+    cuts = (-0.9, -0.2, 0.5, 1.2)
+    lines = ["id;status;CT;MRI"]
+    for i in range(240):
+        positive = i % 2 == 1
+        z = rng.gauss(0, 1)
+        x = z + rng.gauss(0, 0.8) + (1.4 if positive else 0.0)
+        y = 0.6 * z + rng.gauss(0, 0.9) + (1.0 if positive else 0.0)
+        rx = 1 + sum(x > c for c in cuts)
+        ry = 1 + sum(y > c for c in cuts)
+        lines.append(f"p{i:03d};{'yes' if positive else 'no'};{rx};{ry}")
+    lines.append("p999;no;NA;3")
+    with open(path, "w", encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+    return str(path)
+
+
+def command_warnings(err):
+    """The warnings and notes of the command's standard error."""
+    warnings_, notes = [], []
+    for line in err.splitlines():
+        line = line[len("deruvive-plan: "):]
+        if line.startswith("warning: "):
+            warnings_.append(line[len("warning: "):])
+        else:
+            notes.append(line[len("note: "):] if line.startswith("note: ") else line)
+    return warnings_, notes
+
+
+CLINICAL = dict(auc_x=0.85, b_x=0.9, auc_y=0.8, r=(0.4, 0.4), prevalence=0.3, categories_x=5,
+                categories_y=4)
+
+# (function, keyword arguments, the command's words): each a model and a
+# request the command takes, compared row by row, warning by warning.
+COMMANDS = [
+    ("power", dict(CLINICAL, total_sizes="100:400:75", names=("CT", "MRI")),
+     ["power", "--auc-x", "0.85", "--b-x", "0.9", "--auc-y", "0.8", "--r", "0.4,0.4",
+      "--prevalence", "0.3", "--categories-x", "5", "--categories-y", "4", "--total-sizes",
+      "100:400:75", "--names", "CT,MRI"]),
+    ("size", dict(CLINICAL, fpf_y=(0.05, 0.2, 0.5), categories_y=None, power=0.9,
+                  method="both"),
+     ["size", "--auc-x", "0.85", "--b-x", "0.9", "--auc-y", "0.8", "--r", "0.4,0.4",
+      "--prevalence", "0.3", "--categories-x", "5", "--fpf-y", "0.05,0.2,0.5", "--power", "0.9",
+      "--method", "both"]),
+    ("detectable", dict(FLAG_MODELS[0], sizes=(50, 200), tests="area,tpf", tpf_fpf=0.1),
+     ["detectable", *flags_of(FLAG_MODELS[0]), "--sizes", "50,200", "--tests", "area,tpf",
+      "--tpf-fpf", "0.1"]),
+    ("detectable", dict(FLAG_MODELS[2], solve_for="tpf-y", tests="tpf", tpf_fpf=0.2,
+                        power=(0.8, 0.9)),
+     ["detectable", *flags_of(FLAG_MODELS[2]), "--solve-for", "tpf-y", "--tests", "tpf",
+      "--tpf-fpf", "0.2", "--power", "0.8,0.9"]),
+    ("simulate", dict(FLAG_MODELS[1], sizes=(40, 120), replicates=50, seed=11, threads=2,
+                      tests="area"),
+     ["simulate", *flags_of(FLAG_MODELS[1]), "--sizes", "40,120", "--replicates", "50",
+      "--seed", "11", "--threads", "2", "--tests", "area"]),
+    ("simulate", dict(FLAG_MODELS[3], sizes=60, replicates=40, null=True, seeding=1),
+     ["simulate", *flags_of(FLAG_MODELS[3]), "--sizes", "60", "--replicates", "40", "--null",
+      "--seeding", "1"]),
+    ("power", dict(FLAG_MODELS[0], vary="auc-y=0.7:0.8:0.05", tests="area", sizes=(50, 100)),
+     ["power", *flags_of(FLAG_MODELS[0]), "--vary", "auc-y=0.7:0.8:0.05", "--tests", "area",
+      "--sizes", "50,100"]),
+]
+
+
+@pytest.mark.parametrize("function,kwargs,words", COMMANDS,
+                         ids=[" ".join(c[2][:1] + c[2][-4:]) for c in COMMANDS])
+def test_every_command_equals_the_command(function, kwargs, words):
+    status, out, err = run_plan(*words, "--format", "csv")
+    assert status == 0, err
+    with pytest.warns() if err else _no_warning() as caught:
+        rows = getattr(deruvive, function)(**kwargs)
+    same_rows(rows, list(csv.DictReader(io.StringIO(out))))
+    expected_warnings, expected_notes = command_warnings(err)
+    got = caught.list if caught is not None else []
+    assert [str(w.message) for w in got if w.category is deruvive.Note] == expected_notes
+    assert [str(w.message) for w in got if w.category is UserWarning] == expected_warnings
+
+
+class _no_warning:
+    def __enter__(self):
+        self._catch = __import__("warnings").catch_warnings(record=True)
+        self.list = self._catch.__enter__()
+        __import__("warnings").simplefilter("always")
+        return self
+
+    def __exit__(self, *exc):
+        self._catch.__exit__(*exc)
+        assert self.list == []
+
+
+@pytest.mark.parametrize("path", STUDIES[1::6], ids=os.path.basename)
+def test_a_study_file_is_read_by_the_module(path):
+    status, out, err = run_plan("size", path, "--method", "both", "--format", "csv")
+    if status != 0:
+        with pytest.raises((ValueError, RuntimeError)) as raised:
+            deruvive.size(study=path, method="both")
+        assert "deruvive-plan: " + str(raised.value) + "\n" == err
+        return
+    with _silenced():
+        rows = deruvive.size(study=path, method="both")
+    same_rows(rows, list(csv.DictReader(io.StringIO(out))))
+
+
+def _silenced():
+    import warnings as w
+
+    catch = w.catch_warnings()
+    catch.__enter__()
+    w.simplefilter("ignore")
+    return _Exit(catch)
+
+
+class _Exit:
+    def __init__(self, catch):
+        self.catch = catch
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.catch.__exit__(*exc)
+
+
+def test_files_the_module_cannot_read_raise_the_commands_message(tmp_path):
+    missing = str(tmp_path / "MISSING.DAT")
+    cases = [
+        (lambda: deruvive.power(study=missing), ["power", missing]),
+        (lambda: deruvive.power(study=str(tmp_path)), ["power", str(tmp_path)]),
+        (lambda: deruvive.fit(missing), ["fit", missing]),
+        (lambda: deruvive.fit(str(tmp_path)), ["fit", str(tmp_path)]),
+        (lambda: deruvive.power(pilot=missing), ["power", "--pilot", missing]),
+        (lambda: deruvive.power(study=os.path.join(EXAMPLES, "pilot.csv")),
+         ["power", os.path.join(EXAMPLES, "pilot.csv")]),
+    ]
+    for call, words in cases:
+        status, out, err = run_plan(*words, "--format", "csv")
+        assert status == 2 and out == "", words
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert "deruvive-plan: " + str(raised.value) + "\n" == err, words
+
+
+FIT_OPTIONS = [{}, dict(reverse=True, merge_y="1,2"), dict(categories_x=6, tpf_fpf=(0.1, 0.3))]
+
+
+@pytest.mark.parametrize("options", FIT_OPTIONS, ids=lambda o: " ".join(o) or "plain")
+def test_a_fit_of_either_pilot_equals_the_command(options, tmp_path):
+    words = [w for k, v in options.items()
+             for w in (["--" + k.replace("_", "-")] +
+                       ([] if v is True else [",".join(str(x) for x in v)
+                                              if isinstance(v, tuple) else str(v)]))]
+    for path in (os.path.join(EXAMPLES, "pilot.csv"), second_pilot(tmp_path / "second.csv")):
+        status, out, err = run_plan("fit", path, *words, "--format", "csv")
+        assert status == 0, err
+        with _silenced():
+            rows = deruvive.fit(path, **options)
+        same_rows(rows, list(csv.DictReader(io.StringIO(out))))
+
+
+def test_a_fit_of_rows_equals_the_fit_of_their_file(tmp_path):
+    path = second_pilot(tmp_path / "second.csv")
+    with open(path, encoding="ascii") as f:
+        table = list(csv.DictReader(f, delimiter=";"))
+    with _silenced():
+        of_file = deruvive.fit(path)
+        of_dicts = deruvive.fit(table)
+        of_tuples = deruvive.fit([(1 if r["status"] == "yes" else 0, int(r["CT"]), int(r["MRI"]))
+                                  for r in table if r["CT"] != "NA"])
+    assert of_dicts == of_file
+    # Tuples name no column and hold no dropped row: the same fit otherwise.
+    def values(rows):
+        return {(r["section"], r["name"], r["fpf"]): r["value"] for r in rows
+                if r["name"] != "dropped_rows"}
+    assert values(of_tuples) == values(of_file)
+    pandas = pytest.importorskip("pandas")
+    with _silenced():
+        assert deruvive.fit(pandas.DataFrame(table)) == of_file
+
+
+@pytest.mark.parametrize("path", [None, "second"], ids=["example pilot", "second pilot"])
+def test_power_of_a_pilot_fit_equals_the_command(path, tmp_path):
+    pilot = (os.path.join(EXAMPLES, "pilot.csv") if path is None
+             else second_pilot(tmp_path / "second.csv"))
+    status, out, err = run_plan("power", "--pilot", pilot, "--sizes", "30:300:90", "--method",
+                                "both", "--format", "csv")
+    assert status == 0, err
+    with _silenced():
+        rows = deruvive.power(pilot=pilot, sizes="30:300:90", method="both")
+    same_rows(rows, list(csv.DictReader(io.StringIO(out))))
+
+
+def test_a_seed_gives_the_same_studies_on_any_number_of_threads():
+    kwargs = dict(FLAG_MODELS[0], sizes=(30, 90), replicates=80, seed=3, tests="area,bivariate")
+    with _silenced():
+        one = deruvive.simulate(**kwargs, threads=1)
+        four = deruvive.simulate(**kwargs, threads=4)
+        other = deruvive.simulate(**dict(kwargs, seed=4), threads=4)
+    assert one == four
+    assert one != other
+
+
+def test_as_frame_keeps_the_columns_of_an_empty_table():
+    pandas = pytest.importorskip("pandas")
+    with _silenced():
+        frame = deruvive.fit(os.path.join(EXAMPLES, "pilot.csv"), as_frame=True)
+    assert list(frame.columns)[:3] == ["section", "name", "fpf"]

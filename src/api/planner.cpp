@@ -3,13 +3,19 @@
 #include <charconv>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "api/result_table.h"
 #include "input/number_word.h"
 #include "model/model.h"
+#include "planning/detectable.h"
 #include "planning/planning.h"
+#include "results/detectable_table.h"
 #include "results/plan_tables.h"
+#include "results/simulated_rows.h"
+#include "simulation/simulation.h"
 
 namespace deruvive {
 namespace {
@@ -125,21 +131,43 @@ PlanError OutOfMemory() {
 // that there is none. Running out of memory is caught here, at the border of
 // the interface, so that nothing is thrown across it.
 template <class Grid>
-Result<ResultTable> Evaluated(const Model& m, const Design& design, bool withTargets, Grid grid) {
+Result<ResultTable> Evaluated(const Model& m, const Design& design, bool withTargets, Grid grid,
+                              bool withExact = false) {
   if (Problem e = CheckDesign(design, withTargets)) return *std::move(e);
   try {
     const Result<model::Model> internal = model::MakeModel(m.values(), CommandFieldNames());
     if (!internal.ok()) return internal.error();  // not reached: m passed the same rules
     const Result<planning::PowerModel> made =
-        planning::PowerModel::Make(internal.value(), WithExact(design.methods));
+        planning::PowerModel::Make(internal.value(), withExact || WithExact(design.methods));
     if (!made.ok()) return made.error();
-    return grid(made.value());
+    if constexpr (std::is_invocable_v<Grid, const planning::PowerModel&>) {
+      return grid(made.value());
+    } else {
+      return grid(internal.value(), made.value());
+    }
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::length_error&) {
     return OutOfMemory();
   }
 }
+
+std::optional<planning::SolveFor> SolveForNamed(std::string_view name) {
+  if (name == "auc-y") return planning::SolveFor::kAucY;
+  if (name == "a-y") return planning::SolveFor::kAY;
+  if (name == "tpf-y") return planning::SolveFor::kTpfY;
+  return std::nullopt;
+}
+
+// The worker threads of a simulation: as asked, or every core.
+int WorkerThreads(int asked) {
+  if (asked > 0) return asked;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+constexpr int kMostReplicates = 10000000;
+constexpr int kMostThreads = 1024;
 
 }  // namespace
 
@@ -187,6 +215,84 @@ Result<ResultTable> Size(const Model& model, const Design& design) {
     return api::Mirror(
         results::SizeTable(results::Share(planning::SizeGrid(m, design)), MarginOf(design)));
   });
+}
+
+Result<ResultTable> Detectable(const Model& model, const Design& design,
+                               std::string_view solveFor) {
+  const std::optional<planning::SolveFor> solving = SolveForNamed(solveFor);
+  if (!solving) {
+    return model::BadInput("--solve-for", "'" + std::string(solveFor) +
+                                              "' is not a quantity: use auc-y, a-y or tpf-y");
+  }
+  if (*solving == planning::SolveFor::kTpfY) {
+    for (const Test& t : design.tests) {
+      if (t.kind != TestKind::kTpf) {
+        return model::BadInput("--tests",
+                               "--solve-for tpf-y varies the TPF of Y at the TPF test's FPF: use "
+                               "--tests tpf");
+      }
+    }
+  }
+  if (Problem e = Fractions(design.targets, "--power", "a target power", model::kTargetPowers)) {
+    return *std::move(e);
+  }
+  return Evaluated(model, design, false,
+                   [&design, &solving](const model::Model& m, const planning::PowerModel&) {
+                     return api::Mirror(results::DetectableTable(
+                         results::Share(planning::DetectableGrid(m, design, *solving)), *solving,
+                         TypedValue(m.x().a), MarginOf(design)));
+                   });
+}
+
+Result<ResultTable> Simulate(const Model& model, const Design& design,
+                             const Simulation& simulation) {
+  if (simulation.replicates < 1 || simulation.replicates > kMostReplicates) {
+    return model::BadInput("--replicates", "'" + std::to_string(simulation.replicates) +
+                                               "' is not a whole number from 1 to " +
+                                               std::to_string(kMostReplicates));
+  }
+  if (simulation.threads < 0 || simulation.threads > kMostThreads) {
+    return model::BadInput("--threads", "'" + std::to_string(simulation.threads) +
+                                            "' is not a whole number from 1 to " +
+                                            std::to_string(kMostThreads));
+  }
+  Design both = design;
+  both.methods = {Method::kApprox, Method::kExact};
+  ModelValues values = model.values();
+  if (simulation.identicalCurves) values.y = values.x;
+  const Result<Model> drawn = deruvive::MakeModel(values);
+  if (!drawn.ok()) return drawn.error();
+  return Evaluated(
+      drawn.value(), both, false,
+      [&both, &simulation](const model::Model& m,
+                           const planning::PowerModel& powerModel) -> Result<ResultTable> {
+        // The studies are drawn with the exact method's counts, as the
+        // command draws them.
+        simulation::SimulationRequest request;
+        request.model = model::ToExact(m);
+        for (const int n : both.negativeCases) {
+          request.sizes.push_back({n, model::StudyOf(m, Method::kExact, n).positiveCases});
+        }
+        request.tests = both.tests;
+        request.alphas = both.alphas;
+        request.alternative = both.alternative;
+        request.margin = both.margin;
+        request.replicates = simulation.replicates;
+        request.seed = simulation.seed;
+        simulation::Execution execution;
+        execution.threads = WorkerThreads(simulation.threads);
+        execution.stop = simulation.stop;
+        execution.progress = simulation.progress;
+        const simulation::SimulationResult result = simulation::Simulate(request, execution);
+        if (!result.complete) {
+          return model::NoResult("stopped: " + std::to_string(result.studiesDone) + " of " +
+                                 std::to_string(result.studiesRequested) + " studies simulated");
+        }
+        return api::Mirror(results::SimulationTable(
+            results::Share(results::SimulatedRows(powerModel, both, simulation.replicates, result)),
+            MarginOf(both)));
+      },
+      true);
 }
 
 }  // namespace deruvive

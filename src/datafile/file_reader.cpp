@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <streambuf>
 #include <system_error>
 
@@ -115,17 +116,8 @@ FileRead RefusedLine(std::string_view name, std::size_t line, const std::string&
   return Refused(std::string(name) + " line " + std::to_string(line) + ": " + fault, line);
 }
 
-}  // namespace
-
-FileRead ReadFile(const std::string& path, std::string_view shownName) {
-  const std::string name(shownName);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    return Refused(name + " is a folder, not an input data file");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refused("cannot open the input data file " + name + ": " + std::strerror(errno));
-  std::streambuf& buffer = *in.rdbuf();
+// The eight lines of `buffer`, read and checked as ReadFile says.
+FileRead ReadLines(std::streambuf& buffer, const std::string& name) {
   FileRead read;
   for (std::size_t line = 1; line <= kLines; ++line) {
     std::string& text = read.lines[line - 1];
@@ -144,6 +136,24 @@ FileRead ReadFile(const std::string& path, std::string_view shownName) {
                        "text after the eighth line; an input data file holds exactly 8 lines");
   }
   return read;
+}
+
+}  // namespace
+
+FileRead ReadFile(const std::string& path, std::string_view shownName) {
+  const std::string name(shownName);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    return Refused(name + " is a folder, not an input data file");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Refused("cannot open the input data file " + name + ": " + std::strerror(errno));
+  return ReadLines(*in.rdbuf(), name);
+}
+
+FileRead ReadText(std::string_view text, std::string_view shownName) {
+  std::stringbuf buffer{std::string(text), std::ios::in};
+  return ReadLines(buffer, std::string(shownName));
 }
 
 }  // namespace deruvive::datafile

@@ -32,4 +32,8 @@ struct FileRead {
 // it can be shown on one line), e.g. "STUDY.DAT line 2: a tab; ...".
 FileRead ReadFile(const std::string& path, std::string_view shownName);
 
+// The same reading of a file's text, held in memory by a caller that read
+// the file itself (the library's callers do).
+FileRead ReadText(std::string_view text, std::string_view shownName);
+
 }  // namespace deruvive::datafile

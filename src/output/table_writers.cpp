@@ -234,6 +234,10 @@ void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<
 }  // namespace
 
 void WriteCsvTable(std::ostream& out, const ResultTable& table) {
+  if (const auto* sink = dynamic_cast<const TableSink*>(&out)) {
+    sink->Take(table);
+    return;
+  }
   const std::vector<results::Column>& columns = table.columns();
   std::string line;
   for (const results::Column& c : columns) {

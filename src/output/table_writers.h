@@ -11,14 +11,35 @@
 // where a cell has no value.
 #pragma once
 
-#include <iosfwd>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "results/result_table.h"
 
 namespace deruvive::output {
 
 void WriteCsvTable(std::ostream& out, const results::ResultTable& table);
+
+// A stream that takes, in place of a CSV table's text, the table itself:
+// WriteCsvTable hands each table written to it to `take`, while it reads
+// its cells' planning rows. How a program that embeds a command (the
+// library's RunPlan) has its results as values with nothing formed as text.
+class TableSink : public std::ostream {
+ public:
+  explicit TableSink(std::function<void(const results::ResultTable&)> take)
+      : std::ostream(&buffer_), take_(std::move(take)) {}
+  void Take(const results::ResultTable& table) const { take_(table); }
+  // Any text written besides a table.
+  std::string Text() const { return buffer_.str(); }
+
+ private:
+  std::stringbuf buffer_;
+  std::function<void(const results::ResultTable&)> take_;
+};
 
 // `envelope` with a "results" array of the table's rows, written as
 // JsonText writes a document: indented by two, with a line end, each byte

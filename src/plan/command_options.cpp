@@ -313,7 +313,10 @@ std::string SourceOf(const Options& o) {
 }
 
 model::PlanError WithRatingsHint(model::PlanError error, const StudyFlags& study) {
-  if (study.file.empty() || study.fitted || !LooksLikeRatings(study.file)) return error;
+  if (study.file.empty() || study.fitted) return error;
+  if (!(study.fileText ? TextLooksLikeRatings(*study.fileText) : LooksLikeRatings(study.file))) {
+    return error;
+  }
   const std::string shown = output::Escaped(study.file);
   const std::string word = ShellWord(study.file);
   error.message += "; " + shown + " looks like a ratings file: use deruvive-plan fit " + word +
@@ -571,8 +574,24 @@ int ExitStatus(const Ending& ending) {
   return ending.error->kind == model::PlanError::Kind::kBadInput ? kBadInput : kNoResult;
 }
 
+std::optional<model::PlanError> Embed(const Embedding& embedding, StudyFlags& study,
+                                      PilotFlags& pilot, bool ratingsArgument) {
+  if (!embedding.embedded) return std::nullopt;
+  const std::string& argument = ratingsArgument ? pilot.ratings : study.file;
+  if (argument != embedding.fileName) {
+    return model::BadInput("", "'" + output::Escaped(argument) +
+                                   "' was read as the file to read: a switch takes no words, "
+                                   "and the file is named apart");
+  }
+  study.fileText = embedding.input;
+  pilot.ratingsText = embedding.input;
+  return std::nullopt;
+}
+
 Ending Failed(std::ostream& err, model::PlanError error, const char* prefix) {
   err << "deruvive-plan: " << prefix << model::Describe(error) << "\n";
+  // The error as written, for a program that embeds the command.
+  if (*prefix != '\0') error = {error.kind, "", prefix + model::Describe(error)};
   return {std::move(error), 0};
 }
 

@@ -17,6 +17,7 @@
 #include "model/plan_error.h"
 #include "output/plan_output.h"
 #include "plan/pilot.h"
+#include "plan/plan_command.h"
 #include "plan/plot_figure.h"
 #include "plan/study_input.h"
 #include "planning/planning.h"
@@ -180,10 +181,17 @@ std::vector<std::string> StudyWarnings(const planning::PowerModel& powerModel,
 // `err`) that they could not be written.
 Ending Finish(std::ostream& out, std::ostream& err);
 
+// The file texts of `embedding` given to the study and pilot flags; the
+// error that a word was taken for the command's file argument (a switch
+// given a word), as an embedding program names the file apart. The argument
+// is `pilot.ratings` when `ratingsArgument` (fit), else the STUDY.
+std::optional<model::PlanError> Embed(const Embedding& embedding, StudyFlags& study,
+                                      PilotFlags& pilot, bool ratingsArgument = false);
+
 // A subcommand registered on the command: its parsed flag and what runs it.
 struct Subcommand {
   CLI::App* app = nullptr;
-  std::function<Ending(std::ostream& out, std::ostream& err)> run;
+  std::function<Ending(std::ostream& out, std::ostream& err, const Embedding& embedding)> run;
 };
 
 // `fit` (fit_command.cpp), `simulate` (simulate_command.cpp) and

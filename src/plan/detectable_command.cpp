@@ -331,7 +331,12 @@ Subcommand AddDetectableCommand(CLI::App& command) {
       ->capture_default_str()
       ->check(NonEmpty());
   app->footer(kDetectableFooter);
-  return {app, [options](std::ostream& out, std::ostream& err) { return Run(*options, out, err); }};
+  return {app, [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
+            if (auto e = Embed(embedding, options->grid.study, options->grid.pilot)) {
+              return Failed(err, *e);
+            }
+            return Run(*options, out, err);
+          }};
 }
 
 }  // namespace deruvive::plan

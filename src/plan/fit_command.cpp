@@ -288,7 +288,11 @@ Subcommand AddFitCommand(CLI::App& command) {
   fit.app = command.add_subcommand("fit", "fit the model to the ratings of a pilot study");
   AddFitOptions(*fit.app, *options);
   fit.app->footer(kFitFooter);
-  fit.run = [options](std::ostream& out, std::ostream& err) { return Run(*options, out, err); };
+  fit.run = [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
+    StudyFlags none;
+    if (auto e = Embed(embedding, none, options->pilot, true)) return Failed(err, *e);
+    return Run(*options, out, err);
+  };
   return fit;
 }
 

@@ -152,7 +152,8 @@ model::Result<PilotTable> ReadPilot(const PilotFlags& o, std::istream& standardI
   if (!columns.ok()) return columns.error();
   const std::string name = ShownRatingsName(o.ratings);
   std::ifstream file;
-  if (o.ratings != "-") {
+  std::istringstream given(o.ratingsText.value_or(""));
+  if (o.ratings != "-" && !o.ratingsText) {
     std::error_code ignored;
     if (std::filesystem::is_directory(o.ratings, ignored)) {
       return model::BadInput("", name + " is a folder, not a ratings file");
@@ -163,14 +164,16 @@ model::Result<PilotTable> ReadPilot(const PilotFlags& o, std::istream& standardI
                              "cannot open the ratings file " + name + ": " + std::strerror(errno));
     }
   }
-  std::istream& in = o.ratings == "-" ? standardInput : file;
+  std::istream& in = o.ratingsText ? given : o.ratings == "-" ? standardInput : file;
   model::Result<fit::RatingsFile> read = fit::ReadRatings(in, columns.value());
   if (!read.ok()) {
     const model::PlanError& e = read.error();
     // A fault of the file is named by the file; one of --columns by the flag.
     if (!e.field.empty()) return e;
     std::string hint;
-    if (o.ratings != "-" && datafile::ReadFile(o.ratings, name).ok()) {
+    const bool studyFile = o.ratingsText ? datafile::ReadText(*o.ratingsText, name).ok()
+                                         : datafile::ReadFile(o.ratings, name).ok();
+    if ((o.ratings != "-" || o.ratingsText) && studyFile) {
       hint = "; " + name +
              " looks like an input data file, which power, size and simulate take "
              "as STUDY";
@@ -261,13 +264,9 @@ model::Result<FittedFile> FittedStudyFile(const fit::FitResult& f, const fit::Fi
                     std::move(made).value()};
 }
 
-bool LooksLikeRatings(const std::string& path) {
-  // Only a regular file is opened again: a pipe has been read, and a FIFO
-  // with no writer would wait for one.
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+namespace {
+
+bool StreamLooksLikeRatings(std::istream& in) {
   // A file whose first line reads as the columns of ratings, though a later
   // line may be at fault: every fault of a case is "line N, column ..." or
   // "line N, K fields ...", and the first line's own "line N: ...".
@@ -278,6 +277,23 @@ bool LooksLikeRatings(const std::string& path) {
   return message.rfind("line ", 0) == 0 && comma != std::string::npos &&
          message.find_first_not_of("0123456789", 5) == comma &&
          message.compare(comma, 8, ", field ") != 0;
+}
+
+}  // namespace
+
+bool LooksLikeRatings(const std::string& path) {
+  // Only a regular file is opened again: a pipe has been read, and a FIFO
+  // with no writer would wait for one.
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  return StreamLooksLikeRatings(in);
+}
+
+bool TextLooksLikeRatings(const std::string& text) {
+  std::istringstream in(text);
+  return StreamLooksLikeRatings(in);
 }
 
 std::vector<std::string> FittedStudyWords(const fit::FitResult& result,

@@ -23,6 +23,9 @@ namespace deruvive::plan {
 // The options that say how to read and fit the ratings, as typed.
 struct PilotFlags {
   std::string ratings;  // the ratings file, or "-" for standard input
+  // The text of `ratings`, when the caller read it (the library's callers
+  // do): read in place of the file or of standard input.
+  std::optional<std::string> ratingsText;
   std::string columns;  // "CT,MRI": the header's columns of X and Y, or ""
   int categoriesX = 0, categoriesY = 0;
   bool reverse = false;
@@ -110,5 +113,7 @@ std::optional<model::PlanError> TakePilot(const PilotFlags& o, StudyFlags& study
 // Whether the file at `path` reads as a ratings file (and so is no input data
 // file): for the hint that names the command that takes it.
 bool LooksLikeRatings(const std::string& path);
+// The same of a file's text.
+bool TextLooksLikeRatings(const std::string& text);
 
 }  // namespace deruvive::plan

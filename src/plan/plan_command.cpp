@@ -244,6 +244,10 @@ Ending Run(const Options& given, bool sizeCommand, std::ostream& out, std::ostre
   return written;
 }
 
+EmbeddedRun Ended(const Ending& ending) {
+  return {ExitStatus(ending), ending.error};
+}
+
 // A request too large for the memory there is: said, and no result.
 Ending OutOfMemory(std::ostream& err) {
   return Failed(
@@ -254,6 +258,11 @@ Ending OutOfMemory(std::ostream& err) {
 }  // namespace
 
 int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  return RunEmbeddedCommand(argc, argv, out, err, Embedding{}).status;
+}
+
+EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                               const Embedding& embedding) {
   CLI::App app(
       "deruvive-plan: statistical power and study size for comparing two correlated "
       "ROC curves rated on ordinal categories",
@@ -304,30 +313,36 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();  // the help of the subcommand named, if any
-    return ExitStatus(Finish(out, err));
+    return Ended(Finish(out, err));
   } catch (const CLI::CallForAllHelp&) {
     out << app.help("", CLI::AppFormatMode::All);
-    return ExitStatus(Finish(out, err));
+    return Ended(Finish(out, err));
   } catch (const CLI::CallForVersion&) {
     out << "deruvive-plan " << DERUVIVE_VERSION << "\n";
-    return ExitStatus(Finish(out, err));
+    return Ended(Finish(out, err));
   } catch (const CLI::ParseError& e) {
-    return ExitStatus(Failed(err, model::BadInput("", ParseErrorMessage(e, app))));
+    return Ended(Failed(err, model::BadInput("", ParseErrorMessage(e, app))));
   }
   // The one place where running out of memory is caught: every layer below
   // leaves std::bad_alloc to unwind to here, and nothing has been written
   // that a partial result could be taken for (each writer streams rows it
   // has computed).
   try {
-    if (powerCommand->parsed()) return ExitStatus(Run(power, false, out, err));
-    if (sizeCommand->parsed()) return ExitStatus(Run(size, true, out, err));
-    if (fit.app->parsed()) return ExitStatus(fit.run(out, err));
-    if (detectable.app->parsed()) return ExitStatus(detectable.run(out, err));
-    return ExitStatus(simulate.run(out, err));
+    if (powerCommand->parsed()) {
+      if (auto e = Embed(embedding, power.study, power.pilot)) return Ended(Failed(err, *e));
+      return Ended(Run(power, false, out, err));
+    }
+    if (sizeCommand->parsed()) {
+      if (auto e = Embed(embedding, size.study, size.pilot)) return Ended(Failed(err, *e));
+      return Ended(Run(size, true, out, err));
+    }
+    if (fit.app->parsed()) return Ended(fit.run(out, err, embedding));
+    if (detectable.app->parsed()) return Ended(detectable.run(out, err, embedding));
+    return Ended(simulate.run(out, err, embedding));
   } catch (const std::bad_alloc&) {
-    return ExitStatus(OutOfMemory(err));
+    return Ended(OutOfMemory(err));
   } catch (const std::length_error&) {  // a container asked for more than it can hold
-    return ExitStatus(OutOfMemory(err));
+    return Ended(OutOfMemory(err));
   }
 }
 

@@ -4,9 +4,36 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "model/plan_error.h"
 
 namespace deruvive::plan {
 
 int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// What a program that embeds the command (the library's RunPlan) gives it
+// in place of the process's own: the text of the file the command would
+// read (its STUDY or RATINGS argument, or --pilot's file, standard input for
+// '-'), and that no signal handler is installed and no progress is drawn,
+// for the signals and standard error are the embedding program's. The
+// deruvive-plan program embeds nothing.
+struct Embedding {
+  bool embedded = false;
+  std::string input;     // the file's text
+  std::string fileName;  // the command's file argument as given, or ""
+};
+
+// How an embedded run ended: the exit status the program would give, and
+// the error it wrote last on `err`, when there was one.
+struct EmbeddedRun {
+  int status = 0;
+  std::optional<model::PlanError> error;
+};
+
+// RunPlanCommand for a program that embeds the command.
+EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                               const Embedding& embedding);
 
 }  // namespace deruvive::plan

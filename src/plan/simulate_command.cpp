@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -134,6 +135,7 @@ struct SimulateOptions {
   int seeding = static_cast<int>(simulation::kCurrentSeeding);
   int threads = 0;  // 0: every core
   bool identicalCurves = false;
+  bool embedded = false;  // no signal handlers, no progress (Embedding)
 };
 
 int DefaultThreads() {
@@ -200,8 +202,8 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
 }
 
 simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& request,
-                                           int threads, std::ostream& err) {
-  const bool showProgress = isatty(STDERR_FILENO) == 1;
+                                           int threads, bool embedded, std::ostream& err) {
+  const bool showProgress = !embedded && isatty(STDERR_FILENO) == 1;
   ProgressBar bar(err);
   simulation::Execution execution;
   execution.threads = threads;
@@ -304,7 +306,8 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
     const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
     report.sizes = request.sizes;
     report.seeding = request.seeding;
-    report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
+    report.result =
+        RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o.embedded, err);
     const std::vector<results::SimulatedRow> done =
         results::SimulatedRows(made.value(), design, o.replicates, report.result);
     simulated.insert(simulated.end(), done.begin(), done.end());
@@ -337,7 +340,8 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
 
 Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   SimulateOptions o = given;  // with the fitted study of --pilot
-  const InterruptGuard guard;
+  std::optional<InterruptGuard> guard;
+  if (!o.embedded) guard.emplace();
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
   std::uint64_t seed = 0;
@@ -391,7 +395,8 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
   report.seeding = request.seeding;
-  report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), err);
+  report.result =
+      RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o.embedded, err);
   const auto rows =
       results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
   output::WriteSimulationResults(out, prepared.value().format, report, rows);
@@ -451,7 +456,11 @@ Subcommand AddSimulateCommand(CLI::App& command) {
                 "give Y the curve of X, so that the simulated power is the size of each test");
   app->footer(kSimulateFooter);
   simulate.app = app;
-  simulate.run = [options](std::ostream& out, std::ostream& err) {
+  simulate.run = [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
+    if (auto e = Embed(embedding, options->grid.study, options->grid.pilot)) {
+      return Failed(err, *e);
+    }
+    options->embedded = embedding.embedded;
     return Run(*options, out, err);
   };
   return simulate;

@@ -52,9 +52,11 @@ std::vector<std::string> Words(std::string_view text, char separator) {
 // --- reading the file ---------------------------------------------------------
 
 // Reads the eight lines of a saved file into the items; an error text or "".
-std::string ReadDataFile(const std::string& path, Items& items) {
+std::string ReadDataFile(const std::string& path, const std::optional<std::string>& text,
+                         Items& items) {
   const std::string name = output::Escaped(path);
-  const datafile::FileRead read = datafile::ReadFile(path, name);
+  const datafile::FileRead read =
+      text ? datafile::ReadText(*text, name) : datafile::ReadFile(path, name);
   if (!read.ok()) return read.error;
   for (std::size_t line = 1; line <= kDataFileLines; ++line) {
     items.item[line] = {name + " line " + std::to_string(line), Words(read.lines[line - 1], ' '),
@@ -427,7 +429,7 @@ model::Result<model::Model> ReadStudy(const StudyFlags& flags) {
     }
   } else if (!flags.file.empty()) {
     // The reader's messages name their file line themselves.
-    if (std::string error = ReadDataFile(flags.file, items); !error.empty()) {
+    if (std::string error = ReadDataFile(flags.file, flags.fileText, items); !error.empty()) {
       return model::BadInput("", std::move(error));
     }
   }

@@ -17,6 +17,9 @@ namespace deruvive::plan {
 // The text of each flag as given on the command line (nothing when absent).
 struct StudyFlags {
   std::string file;  // a saved input data file, or empty
+  // The text of `file`, when the caller read it (the library's callers do):
+  // read in place of the file, and named in messages as `file`.
+  std::optional<std::string> fileText;
   std::optional<std::string> curveX, curveY, correlations, ratio, fpfX, fpfY;
   // In place of `file`: the lines that `fit --save` writes for the fit of
   // --pilot, named in messages as `fittedSource` ("--pilot pilot.csv"), and

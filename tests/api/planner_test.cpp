@@ -3,7 +3,9 @@
 // against what the method must give, and calls from several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +238,108 @@ TEST(PublicPower, CallsFromSeveralThreadsGiveTheSameTable) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value().rows, alone.value().rows);
   }
+}
+
+// The example model as the command's flags.
+const Flags kExampleFlags{{"x", {"1.5,0.8"}}, {"y", {"1.2,1.1"}},         {"r", {"0.3,0.5"}},
+                          {"ratio", {"1"}},   {"fpf-x", {"0.1,0.3,0.6"}}, {"fpf-y", {"0.2,0.5"}}};
+
+Flags WithFlags(Flags flags, const Flags& more) {
+  flags.insert(flags.end(), more.begin(), more.end());
+  return flags;
+}
+
+TEST(PublicDetectable, EachQuantityGivesTheCommandsTable) {
+  struct Row {
+    const char* solveFor;
+    TestKind kind;
+    const char* tests;
+  };
+  const Row rows[] = {{"auc-y", TestKind::kArea, "area"},
+                      {"a-y", TestKind::kArea, "area"},
+                      {"tpf-y", TestKind::kTpf, "tpf"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.solveFor);
+    DesignValues d;
+    d.testKinds = {row.kind};
+    d.tpfFpfs = {0.1};
+    d.negativeCases = {50, 200};
+    d.targets = {0.8, 0.9};
+    const Result<ResultTable> typed = Detectable(MadeModel(Example()), MadeDesign(d), row.solveFor);
+    const Result<Outcome> command =
+        RunPlan("detectable", WithFlags(kExampleFlags, {{"solve-for", {row.solveFor}},
+                                                        {"tests", {row.tests}},
+                                                        {"tpf-fpf", {"0.1"}},
+                                                        {"sizes", {"50,200"}},
+                                                        {"power", {"0.8,0.9"}}}));
+    ASSERT_TRUE(typed.ok()) << Describe(typed.error());
+    ASSERT_TRUE(command.ok()) << Describe(command.error());
+    EXPECT_EQ(typed.value().columns, command.value().table.columns);
+    EXPECT_EQ(typed.value().rows, command.value().table.rows);
+  }
+  DesignValues area;
+  area.testKinds = {TestKind::kArea};
+  const Result<ResultTable> tpfOfArea = Detectable(MadeModel(Example()), MadeDesign(area), "tpf-y");
+  ASSERT_FALSE(tpfOfArea.ok());
+  EXPECT_EQ(tpfOfArea.error().field, "--tests");
+  const Result<ResultTable> unknown = Detectable(MadeModel(Example()), MadeDesign(area), "b-y");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().field, "--solve-for");
+}
+
+TEST(PublicSimulate, ASeedGivesTheCommandsRowsOnAnyNumberOfThreads) {
+  DesignValues d;
+  d.testKinds = {TestKind::kArea, TestKind::kBivariate};
+  d.negativeCases = {40, 90};
+  d.alphas = {0.05};
+  const Design design = MadeDesign(d);
+  const Model model = MadeModel(Example());
+  const Result<ResultTable> one = Simulate(model, design, {60, 1, 9, false, nullptr, {}});
+  const Result<ResultTable> three = Simulate(model, design, {60, 3, 9, false, nullptr, {}});
+  const Result<Outcome> command =
+      RunPlan("simulate", WithFlags(kExampleFlags, {{"tests", {"area,bivariate"}},
+                                                    {"sizes", {"40,90"}},
+                                                    {"alpha", {"0.05"}},
+                                                    {"replicates", {"60"}},
+                                                    {"seed", {"9"}}}));
+  ASSERT_TRUE(one.ok()) << Describe(one.error());
+  ASSERT_TRUE(three.ok()) << Describe(three.error());
+  ASSERT_TRUE(command.ok()) << Describe(command.error());
+  EXPECT_EQ(one.value().rows, three.value().rows);
+  EXPECT_EQ(one.value().columns, command.value().table.columns);
+  EXPECT_EQ(one.value().rows, command.value().table.rows);
+  // Y given X's curve: the command's --null.
+  const Result<ResultTable> null = Simulate(model, design, {60, 2, 9, true, nullptr, {}});
+  const Result<Outcome> commandNull =
+      RunPlan("simulate", WithFlags(kExampleFlags, {{"tests", {"area,bivariate"}},
+                                                    {"sizes", {"40,90"}},
+                                                    {"alpha", {"0.05"}},
+                                                    {"replicates", {"60"}},
+                                                    {"seed", {"9"}},
+                                                    {"null", {}}}));
+  ASSERT_TRUE(null.ok());
+  ASSERT_TRUE(commandNull.ok()) << Describe(commandNull.error());
+  EXPECT_EQ(null.value().rows, commandNull.value().table.rows);
+}
+
+TEST(PublicSimulate, AStopAndBadCountsGiveNoTable) {
+  DesignValues d;
+  d.testKinds = {TestKind::kArea};
+  d.negativeCases = {40};
+  const Design design = MadeDesign(d);
+  const Model model = MadeModel(Example());
+  const std::atomic<bool> stopped{true};
+  std::int64_t reported = -1;
+  Simulation stop{100,   2,        1,
+                  false, &stopped, [&](std::int64_t done, std::int64_t) {
+                    reported = done; }};
+  const Result<ResultTable> none = Simulate(model, design, stop);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().kind, PlanError::Kind::kNoResult);
+  EXPECT_EQ(reported, 0);
+  const Result<ResultTable> zero = Simulate(model, design, {0, 1, 1, false, nullptr, {}});
+  ASSERT_FALSE(zero.ok());
+  EXPECT_EQ(zero.error().field, "--replicates");
 }
 
 }  // namespace
