@@ -1,32 +1,52 @@
 # The five commands of deruvive-plan as functions returning data frames.
 
-# Runs `command` with the flags of `arguments` and the bytes of its file
-# argument; its table, or an R error with the command's message. The
-# command's warnings (a power that may mislead) and notes (a value given
-# twice, FPFs placed for a number of categories) are R warnings.
-run_command <- function(command, arguments, input = NULL) {
-  outcome <- .Call(`_deruvive_DeruviveRun`, command, arguments,
-                   if (is.null(input)) raw(0) else input)
+# Runs `command` with the flags of `arguments` and the file of `study`, or
+# of `pilot` (a file's name, or a data frame of ratings); its table, or an R
+# error with the command's message. The command's warnings (a power that may
+# mislead) are R warnings; its notes (what it read and how, a value used
+# once, the FPFs it placed, a pilot's fit summary) R messages.
+run_command <- function(command, arguments, study = NULL) {
+  file <- ""
+  input <- raw(0)
+  if (!is.null(study)) {
+    file <- study
+    input <- file_bytes(study, "input data file")
+  } else if (is.data.frame(arguments[["pilot"]])) {
+    input <- ratings_csv(arguments[["pilot"]])
+    arguments[["pilot"]] <- "ratings"
+  } else if (is.character(arguments[["pilot"]]) && length(arguments[["pilot"]]) == 1L &&
+             !identical(arguments[["pilot"]], "-")) {
+    input <- file_bytes(arguments[["pilot"]], "ratings file")
+  }
+  finish(.Call(`_deruvive_DeruviveRun`, command, arguments, input, file))
+}
+
+# The table of an outcome, its warnings and notes signalled, or its error.
+finish <- function(outcome) {
   if (!is.null(outcome$error)) {
     deruvive_stop(outcome$error,
                   if (outcome$bad_input) "deruvive_bad_input" else "deruvive_no_result")
   }
-  for (text in c(outcome$notes, outcome$warnings)) {
+  for (text in outcome$notes) {
+    message(structure(class = c("deruvive_note", "message", "condition"),
+                      list(message = paste0(text, "\n"), call = NULL)))
+  }
+  for (text in outcome$warnings) {
     warning(structure(class = c("deruvive_warning", "warning", "condition"),
                       list(message = text, call = NULL)))
   }
   outcome$table
 }
 
-
 # The bytes of a file the command would read, or the command's message when
-# it cannot be read.
-file_bytes <- function(path, what) {
+# it cannot be read (`prefix`: the command's name, where its messages start
+# with it).
+file_bytes <- function(path, what, prefix = "") {
   if (!is.character(path) || length(path) != 1L || is.na(path)) {
-    deruvive_stop(paste0("give the ", what, " as one file name"), "deruvive_bad_input")
+    deruvive_stop(paste0(prefix, "give the ", what, " as one file name"), "deruvive_bad_input")
   }
   if (dir.exists(path)) {
-    deruvive_stop(paste0(path, " is a folder, not ", article(what), " ", what),
+    deruvive_stop(paste0(prefix, path, " is a folder, not ", article(what), " ", what),
                   "deruvive_bad_input")
   }
   reason <- if (!file.exists(path)) {
@@ -35,12 +55,21 @@ file_bytes <- function(path, what) {
     "Permission denied"
   }
   if (!is.null(reason)) {
-    deruvive_stop(paste0("cannot open the ", what, " ", path, ": ", reason), "deruvive_bad_input")
+    deruvive_stop(paste0(prefix, "cannot open the ", what, " ", path, ": ", reason),
+                  "deruvive_bad_input")
   }
   readBin(path, "raw", n = file.size(path))
 }
 
 article <- function(what) if (grepl("^[aeiou]", what)) "an" else "a"
+
+# A data frame of ratings as the text of a CSV file: a header, RFC 4180
+# quotes, NA for a missing rating; numbers as R writes them (15 significant
+# digits: ratings are whole numbers, and a fraction stays one).
+ratings_csv <- function(ratings) {
+  lines <- utils::capture.output(utils::write.csv(ratings, row.names = FALSE, na = "NA"))
+  charToRaw(paste0(paste(lines, collapse = "\n"), "\n"))
+}
 
 #' Power of the tests at each study size and alpha level
 #'
@@ -90,7 +119,9 @@ article <- function(what) if (grepl("^[aeiou]", what)) "an" else "a"
 #' @param margin the margin of \code{"non-inferior"} and \code{"equivalent"},
 #'   on the natural scale.
 #' @param ... any other option of the command, named with \code{_} for
-#'   \code{-}: \code{pilot}, \code{columns}, \code{reverse = TRUE},
+#'   \code{-}: \code{pilot} (a ratings file's name, or a data frame of
+#'   ratings as \code{\link{deruvive_fit}} takes), \code{columns},
+#'   \code{reverse = TRUE},
 #'   \code{merge_x}, \code{names}, \code{power}, \code{vary} (text
 #'   \code{"auc-y=0.7,0.8"}, several of them, or a named list such as
 #'   \code{list(auc_y = c(0.7, 0.8))}), \code{large = TRUE}, ...; a switch is
@@ -101,9 +132,12 @@ article <- function(what) if (grepl("^[aeiou]", what)) "an" else "a"
 #' @section Errors and warnings: Bad input is an R error of class
 #'   \code{deruvive_bad_input}, and a model that gives no result one of class
 #'   \code{deruvive_no_result}, each with the command's message (the flag at
-#'   fault first); nothing is returned. What the command writes on standard
-#'   error besides its table (a power that may be optimistic, a value given
-#'   twice) is an R warning of class \code{deruvive_warning}.
+#'   fault first); nothing is returned. The command's warnings (a power that
+#'   may be optimistic, with what to do) are R warnings of class
+#'   \code{deruvive_warning}; its notes (what it read and how, a value given
+#'   twice and used once, the FPFs it placed, a pilot's fit summary) are R
+#'   messages of class \code{deruvive_note} (\code{suppressMessages} hides
+#'   them).
 #' @examples
 #' deruvive_power(x = c(1.5, 0.8), y = c(1.2, 1.1), r = c(0.3, 0.5), ratio = 1,
 #'                fpf_x = c(0.1, 0.3, 0.6), fpf_y = c(0.2, 0.5),
@@ -121,8 +155,7 @@ deruvive_power <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = N
                     categories_x = categories_x, categories_y = categories_y, tests = tests,
                     tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
                     method = method, alternative = alternative, margin = margin, ...)
-  run_command("power", arguments,
-              if (!is.null(study)) file_bytes(study, "input data file"))
+  run_command("power", arguments, study)
 }
 
 #' Smallest study size reaching each target power
@@ -153,8 +186,7 @@ deruvive_size <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio = NU
                     categories_x = categories_x, categories_y = categories_y, tests = tests,
                     tpf_fpf = tpf_fpf, alpha = alpha, power = power, method = method,
                     alternative = alternative, margin = margin, ...)
-  run_command("size", arguments,
-              if (!is.null(study)) file_bytes(study, "input data file"))
+  run_command("size", arguments, study)
 }
 
 #' Smallest difference detectable at each study size
@@ -189,8 +221,7 @@ deruvive_detectable <- function(study = NULL, x = NULL, y = NULL, r = NULL, rati
                     tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
                     power = power, solve_for = solve_for, method = method,
                     alternative = alternative, margin = margin, ...)
-  run_command("detectable", arguments,
-              if (!is.null(study)) file_bytes(study, "input data file"))
+  run_command("detectable", arguments, study)
 }
 
 #' Power of the tests over simulated studies
@@ -230,8 +261,7 @@ deruvive_simulate <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio 
                     tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
                     replicates = replicates, seed = seed, threads = threads,
                     alternative = alternative, margin = margin, null = null, ...)
-  run_command("simulate", arguments,
-              if (!is.null(study)) file_bytes(study, "input data file"))
+  run_command("simulate", arguments, study)
 }
 
 #' Maximum-likelihood fit of a pilot's ratings
@@ -268,15 +298,10 @@ deruvive_fit <- function(ratings, columns = NULL, categories_x = NULL, categorie
                          reverse = NULL, merge_x = NULL, merge_y = NULL, tpf_fpf = NULL, ...) {
   arguments <- list(columns = columns, categories_x = categories_x, categories_y = categories_y,
                     reverse = reverse, merge_x = merge_x, merge_y = merge_y, tpf_fpf = tpf_fpf, ...)
-  run_command("fit", arguments, ratings_bytes(ratings))
-}
-
-# A ratings file's bytes, or those of a data frame written as CSV (a header,
-# RFC 4180 quotes, NA for a missing rating).
-ratings_bytes <- function(ratings) {
-  if (!is.data.frame(ratings)) {
-    return(file_bytes(ratings, "ratings file"))
+  if (is.data.frame(ratings)) {
+    return(finish(.Call(`_deruvive_DeruviveRun`, "fit", arguments, ratings_csv(ratings),
+                        "ratings")))
   }
-  lines <- utils::capture.output(utils::write.csv(ratings, row.names = FALSE, na = "NA"))
-  charToRaw(paste0(paste(lines, collapse = "\n"), "\n"))
+  finish(.Call(`_deruvive_DeruviveRun`, "fit", arguments,
+               file_bytes(ratings, "ratings file", "fit: "), ratings))
 }

@@ -105,9 +105,12 @@ Y that the test detects with that power, X held as given.
  Bad input is an R error of class
   \code{deruvive_bad_input}, and a model that gives no result one of class
   \code{deruvive_no_result}, each with the command's message (the flag at
-  fault first); nothing is returned. What the command writes on standard
-  error besides its table (a power that may be optimistic, a value given
-  twice) is an R warning of class \code{deruvive_warning}.
+  fault first); nothing is returned. The command's warnings (a power that
+  may be optimistic, with what to do) are R warnings of class
+  \code{deruvive_warning}; its notes (what it read and how, a value given
+  twice and used once, the FPFs it placed, a pilot's fit summary) are R
+  messages of class \code{deruvive_note} (\code{suppressMessages} hides
+  them).
 }
 
 \examples{

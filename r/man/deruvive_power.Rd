@@ -82,7 +82,9 @@ report's twelve, 25 to 500).}
 on the natural scale.}
 
 \item{...}{any other option of the command, named with \code{_} for
-\code{-}: \code{pilot}, \code{columns}, \code{reverse = TRUE},
+\code{-}: \code{pilot} (a ratings file's name, or a data frame of
+ratings as \code{\link{deruvive_fit}} takes), \code{columns},
+\code{reverse = TRUE},
 \code{merge_x}, \code{names}, \code{power}, \code{vary} (text
 \code{"auc-y=0.7,0.8"}, several of them, or a named list such as
 \code{list(auc_y = c(0.7, 0.8))}), \code{large = TRUE}, ...; a switch is
@@ -111,9 +113,12 @@ command reads them, in 32 bits; text is given as written, so
  Bad input is an R error of class
   \code{deruvive_bad_input}, and a model that gives no result one of class
   \code{deruvive_no_result}, each with the command's message (the flag at
-  fault first); nothing is returned. What the command writes on standard
-  error besides its table (a power that may be optimistic, a value given
-  twice) is an R warning of class \code{deruvive_warning}.
+  fault first); nothing is returned. The command's warnings (a power that
+  may be optimistic, with what to do) are R warnings of class
+  \code{deruvive_warning}; its notes (what it read and how, a value given
+  twice and used once, the FPFs it placed, a pilot's fit summary) are R
+  messages of class \code{deruvive_note} (\code{suppressMessages} hides
+  them).
 }
 
 \examples{

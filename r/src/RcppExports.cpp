@@ -11,14 +11,15 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // DeruviveRun
-Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input);
-RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP) {
+Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input, const std::string& file);
+RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP, SEXP fileSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< const std::string& >::type command(commandSEXP);
     Rcpp::traits::input_parameter< SEXP >::type arguments(argumentsSEXP);
     Rcpp::traits::input_parameter< const Rcpp::RawVector& >::type input(inputSEXP);
-    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, arguments, input));
+    Rcpp::traits::input_parameter< const std::string& >::type file(fileSEXP);
+    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, arguments, input, file));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -57,7 +58,7 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 3},
+    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 4},
     {"_deruvive_DeruviveShortest", (DL_FUNC) &_deruvive_DeruviveShortest, 1},
     {"_deruvive_DeruviveDecimalValue", (DL_FUNC) &_deruvive_DeruviveDecimalValue, 1},
     {"_deruvive_DeruviveLibrarySeconds", (DL_FUNC) &_deruvive_DeruviveLibrarySeconds, 4},

@@ -17,8 +17,9 @@
 #include <variant>
 #include <vector>
 
+#include <deruvive/deruvive.h>
+
 #include "flag_words.h"
-#include "run_plan_today.h"
 
 namespace {
 
@@ -138,11 +139,15 @@ Rcpp::List Failure(const deruvive::PlanError& error) {
 }  // namespace
 
 // The command's table, warnings and notes for the named list `arguments`
-// (see flag_words.h) and the bytes of its file argument; or its error.
+// (see flag_words.h) and the bytes of the file it reads, named in its
+// messages by `file` (its STUDY or RATINGS argument; "" for none, or for
+// --pilot's file, which the flag names); or its error.
 // [[Rcpp::export(.deruvive_run, rng = false)]]
-Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input) {
-  const deruvive::Result<deruvive::Flags> flags = deruvive::r::FlagsOf(arguments);
+Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input,
+                       const std::string& file) {
+  deruvive::Result<deruvive::Flags> flags = deruvive::r::FlagsOf(arguments);
   if (!flags.ok()) return Failure(flags.error());
+  if (!file.empty()) flags.value().insert(flags.value().begin(), deruvive::Flag{"", {file}});
   const deruvive::Result<deruvive::Outcome> outcome =
       deruvive::RunPlan(command, flags.value(), TextOf(input));
   if (!outcome.ok()) return Failure(outcome.error());

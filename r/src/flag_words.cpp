@@ -107,6 +107,16 @@ Result<std::vector<std::string>> VaryWords(SEXP value) {
   return words;
 }
 
+// A flag, or for a flag the command takes once per item, one flag a word,
+// as --merge-y 1,2 --merge-y 4,5 are typed.
+void PushFlag(Flag flag, Flags& flags) {
+  if (!Repeated(flag.name) || flag.words.size() <= 1) {
+    flags.push_back(std::move(flag));
+    return;
+  }
+  for (std::string& word : flag.words) flags.push_back({flag.name, {std::move(word)}});
+}
+
 const char* TypeName(SEXP value) {
   if (Rf_inherits(value, "data.frame")) return "a data frame";
   switch (TYPEOF(value)) {
@@ -157,13 +167,13 @@ Result<Flags> FlagsOf(SEXP arguments) {
       Result<std::vector<std::string>> words = VaryWords(value);
       if (!words.ok()) return words.error();
       flag.words = std::move(words).value();
-      flags.push_back(std::move(flag));
+      PushFlag(std::move(flag), flags);
       continue;
     }
     if (!AddItems(value, Repeated(flag.name), flag.words)) {
       return Refused(flag.name, std::string("give numbers or text, not ") + TypeName(value));
     }
-    flags.push_back(std::move(flag));
+    PushFlag(std::move(flag), flags);
   }
   return flags;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_plan_today.h"
+#include <deruvive/deruvive.h>
 
 namespace deruvive::r {
 
@@ -23,10 +23,11 @@ std::string ShortestDecimal(double value);
 // The flags of a named list of arguments: NULL and FALSE leave a flag out,
 // TRUE is a switch (no words); text is given as written, whole numbers
 // (integer vectors) as integers, numbers as their shortest decimals, the
-// items of a vector joined by commas into one word, but each item a word of
-// its own for the flags a command takes more than once (vary, merge-x,
-// merge-y); vary may also be a named list, list(auc_y = c(0.7, 0.8)) being
-// "auc-y=0.7,0.8". A value R cannot give the command is a bad-input error
+// items of a vector joined by commas into one word, but each item a flag of
+// its own for the flags a command takes once per item (vary, merge-x,
+// merge-y: merge_y = c("1,2", "4,5") is --merge-y 1,2 --merge-y 4,5); vary
+// may also be a named list, list(auc_y = c(0.7, 0.8)) being
+// --vary auc-y=0.7,0.8. A value R cannot give the command is a bad-input error
 // naming its flag.
 Result<Flags> FlagsOf(SEXP arguments);
 

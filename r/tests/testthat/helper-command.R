@@ -23,19 +23,32 @@ run_plan <- function(args) {
        stderr = paste(readLines(err, warn = FALSE), collapse = "\n"))
 }
 
-# The command's CSV as text, each cell as printed.
-command_csv <- function(args) {
-  done <- run_plan(c(args, "--format", "csv"))
-  if (done$status != 0L) stop("deruvive-plan ", paste(args, collapse = " "), ": ", done$stderr)
-  utils::read.csv(text = done$stdout, colClasses = "character", na.strings = character(0),
-                  check.names = FALSE)
+# The value of an expression with the warnings and messages it signalled,
+# each kept rather than shown.
+outcome_of <- function(expression) {
+  warnings <- character(0)
+  notes <- character(0)
+  value <- withCallingHandlers(expression, warning = function(w) {
+    warnings <<- c(warnings, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  }, message = function(m) {
+    notes <<- c(notes, sub("\n$", "", conditionMessage(m)))
+    invokeRestart("muffleMessage")
+  })
+  list(value = value, warnings = warnings, notes = notes)
 }
 
-# Every cell of `frame` is the command's: the same columns in the same order,
-# NA where the CSV prints NA, text as printed, counts as integers, and each
-# number the very double its printed digits stand for.
-expect_command_table <- function(frame, args) {
-  csv <- command_csv(args)
+# Every cell of the table of `outcome` (outcome_of) is the command's, and its
+# warnings and notes are what the command writes on standard error: the same
+# columns in the same order, NA where the CSV prints NA, text as printed,
+# true and false as logicals, counts as integers, and each number the very
+# double its printed digits stand for.
+expect_command <- function(outcome, args) {
+  done <- run_plan(c(args, "--format", "csv"))
+  expect_identical(done$status, 0L, info = done$stderr)
+  csv <- utils::read.csv(text = done$stdout, colClasses = "character",
+                         na.strings = character(0), check.names = FALSE)
+  frame <- outcome$value
   expect_s3_class(frame, "data.frame")
   expect_identical(names(frame), names(csv))
   expect_identical(nrow(frame), nrow(csv))
@@ -46,6 +59,9 @@ expect_command_table <- function(frame, args) {
     expect_identical(is.na(value), na, label = paste("NA in", column))
     if (is.character(value)) {
       expect_identical(value[!na], text[!na], label = column)
+    } else if (is.logical(value)) {
+      expect_true(all(text[!na] %in% c("true", "false")), label = column)
+      expect_identical(value[!na], text[!na] == "true", label = column)
     } else if (is.integer(value)) {
       expect_identical(value[!na], as.integer(text[!na]), label = column)
     } else {
@@ -53,6 +69,11 @@ expect_command_table <- function(frame, args) {
       expect_identical(value[!na], deruvive:::.deruvive_decimal_value(text[!na]), label = column)
     }
   }
+  lines <- strsplit(done$stderr, "\n")[[1]]
+  lines <- sub("^deruvive-plan: ", "", lines[lines != ""])
+  warned <- startsWith(lines, "warning: ")
+  expect_identical(outcome$warnings, sub("^warning: ", "", lines[warned]))
+  expect_identical(outcome$notes, sub("^note: ", "", lines[!warned]))
 }
 
 # The model of a saved input data file as the function's arguments, each

@@ -44,11 +44,46 @@ test_that("arguments R cannot give the command are refused before it runs", {
     list(arguments = c(model, list(alpha = list(0.05))), message = "--alpha: give numbers or text"),
     list(arguments = c(model, list(large = c(TRUE, FALSE))), message = "--large: give TRUE or FALSE"),
     list(arguments = c(model, list(sizes = numeric(0))), message = "--sizes: the value given is empty"),
-    list(arguments = c(model, list(50)), message = "every argument must be named")
+    list(arguments = c(model, list(study = 50)),
+         message = "give the input data file as one file name")
   )
   for (case in cases) {
     error <- error_of(do.call(deruvive_power, case$arguments))
     expect_s3_class(error, "deruvive_bad_input")
     expect_true(startsWith(conditionMessage(error), case$message), label = case$message)
+  }
+})
+
+test_that("an argument without a name is refused", {
+  error <- error_of(deruvive:::run_command("power", c(flag_models[[1]], list(50))))
+  expect_s3_class(error, "deruvive_bad_input")
+  expect_identical(conditionMessage(error),
+                   "every argument must be named after one of the command's options, e.g. sizes = 50")
+})
+
+test_that("a file that cannot be read is the command's error", {
+  skip_without_command()
+  missing <- file.path(tempdir(), "MISSING.DAT")
+  cases <- list(
+    list(call = function() deruvive_power(missing), args = c("power", missing)),
+    list(call = function() deruvive_size(tempdir()), args = c("size", tempdir())),
+    list(call = function() deruvive_power(pilot = missing), args = c("power", "--pilot", missing)),
+    list(call = function() deruvive_fit(missing), args = c("fit", missing)),
+    list(call = function() deruvive_fit(tempdir()), args = c("fit", tempdir()))
+  )
+  for (case in cases) {
+    done <- run_plan(c(case$args, "--format", "csv"))
+    expect_identical(done$status, 2L)
+    error <- error_of(case$call())
+    expect_s3_class(error, "deruvive_bad_input")
+    expect_identical(paste0("deruvive-plan: ", conditionMessage(error)), done$stderr)
+  }
+})
+
+test_that("the options that write files or formats are refused", {
+  for (arguments in list(list(format = "json"), list(plot = "power.png"))) {
+    error <- error_of(do.call(deruvive_power, c(flag_models[[1]], arguments)))
+    expect_s3_class(error, "deruvive_bad_input")
+    expect_match(conditionMessage(error), paste0("^--", names(arguments), ": "))
   }
 })
