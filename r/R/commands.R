@@ -289,10 +289,10 @@ deruvive_simulate <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio 
 #' @inherit deruvive_power return
 #' @inheritSection deruvive_power Errors and warnings
 #' @examples
-#' pilot <- data.frame(truth = rep(c(0, 1), each = 20),
-#'                     x = c(rep(1:4, 5), rep(2:5, 5)),
-#'                     y = c(rep(c(1, 2, 2, 3), 5), rep(c(3, 4, 4, 5), 5)))
+#' pilot <- system.file("extdata", "pilot.csv", package = "deruvive")
 #' deruvive_fit(pilot)
+#' ratings <- utils::read.csv(pilot)
+#' deruvive_fit(ratings, merge_y = "1,2")
 #' @export
 deruvive_fit <- function(ratings, columns = NULL, categories_x = NULL, categories_y = NULL,
                          reverse = NULL, merge_x = NULL, merge_y = NULL, tpf_fpf = NULL, ...) {

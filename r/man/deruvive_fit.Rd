@@ -63,8 +63,8 @@ and the pilot's own tests of the two curves.
 }
 
 \examples{
-pilot <- data.frame(truth = rep(c(0, 1), each = 20),
-                    x = c(rep(1:4, 5), rep(2:5, 5)),
-                    y = c(rep(c(1, 2, 2, 3), 5), rep(c(3, 4, 4, 5), 5)))
+pilot <- system.file("extdata", "pilot.csv", package = "deruvive")
 deruvive_fit(pilot)
+ratings <- utils::read.csv(pilot)
+deruvive_fit(ratings, merge_y = "1,2")
 }

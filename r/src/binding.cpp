@@ -5,19 +5,18 @@
 // returned. Every number the library computes is the command's: this file
 // only moves values between R and the library.
 #include <Rcpp.h>
+#include <deruvive/deruvive.h>
 
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <system_error>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
-
-#include <deruvive/deruvive.h>
 
 #include "flag_words.h"
 
@@ -93,8 +92,7 @@ SEXP Column(const deruvive::ResultTable& table, std::size_t column) {
           continue;
         }
         if (previous == nullptr || *previous != *word) {
-          previousString =
-              Rf_mkCharLenCE(word->data(), static_cast<int>(word->size()), CE_UTF8);
+          previousString = Rf_mkCharLenCE(word->data(), static_cast<int>(word->size()), CE_UTF8);
           previous = word;
         }
         SET_STRING_ELT(v, static_cast<R_xlen_t>(i), previousString);

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <Rinternals.h>
+#include <deruvive/deruvive.h>
 
 #include <string>
 #include <vector>
-
-#include <deruvive/deruvive.h>
 
 namespace deruvive::r {
 
