@@ -1,5 +1,7 @@
 # What the R package adds to a call of the library: deruvive_power for a
-# 10-by-10 model (9 FPFs each) at the report's twelve sizes, against the same
+# 10-by-10 model (9 FPFs each) at the report's twelve sizes (a model whose
+# powers need no warning, for a warning costs R some 100 us of its own), and
+# the area test at alpha 0.05, against the same
 # flags run by the library alone in a loop in C++, in the same compiled
 # package (so with the same objects and flags). The two loops alternate, and
 # the fastest of the rounds of each is taken, as the time least disturbed by
@@ -16,11 +18,11 @@ calls <- 500L
 
 fpfs <- c(0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8)
 call_power <- function() {
-  deruvive_power(x = c(1.5, 0.8), y = c(1.2, 1.1), r = c(0.3, 0.5), ratio = 1,
-                 fpf_x = fpfs, fpf_y = fpfs, tests = "area", alpha = 0.05)
+  deruvive_power(x = c(1, 1), y = c(0.8, 1), r = c(0.3, 0.3), ratio = 1, fpf_x = fpfs,
+                 fpf_y = fpfs, tests = "area", alpha = 0.05)
 }
-stopifnot(nrow(call_power()) == 12L)
-arguments <- list(x = c(1.5, 0.8), y = c(1.2, 1.1), r = c(0.3, 0.5), ratio = 1, fpf_x = fpfs,
+stopifnot(nrow(withCallingHandlers(call_power(), warning = function(w) stop(w))) == 12L)
+arguments <- list(x = c(1, 1), y = c(0.8, 1), r = c(0.3, 0.3), ratio = 1, fpf_x = fpfs,
                   fpf_y = fpfs, tests = "area", alpha = 0.05)
 
 from_r <- numeric(rounds)
