@@ -489,11 +489,8 @@ CellModel ComputeCellModel(const ModelParameters& model) {
 Matrix WeightedCellCurvature(const ModelParameters& model, const CellModel& cells,
                              const CellWeights& negativeWeights,
                              const CellWeights& positiveWeights) {
+  if (cells.status != Status::kOk) return NanMatrix(cells.parameterCount);
   Matrix h = ZeroMatrix(cells.parameterCount);
-  if (cells.status != Status::kOk) {
-    h.element.fill(std::nan(""));
-    return h;
-  }
   const TableAxes negative = NegativeAxes(model);
   const TableAxes positive = PositiveAxes(model);
   const CurvatureTable t0 = CurvatureTableOf(negative.x, negative.y, model.rNegative);

@@ -185,19 +185,25 @@ NormalDifference LinearisedAreaDifference(const CurveParameters& curves) {
   return {Status::kOk, areaX, areaY, areaX - areaY, {daX, dbX, -daY, -dbY}};
 }
 
+TpfDeviates TpfDeviatesAt(const CurveParameters& curves, double fpf) {
+  TpfDeviates d;
+  d.cutoff = NormalUpperQuantile(fpf);
+  if (!std::isfinite(d.cutoff)) return d;
+  d.x = curves.aX - curves.bX * d.cutoff;
+  d.y = curves.aY - curves.bY * d.cutoff;
+  return d;
+}
+
+NormalDifference InvalidTpfDifference() {
+  const double nan = std::nan("");
+  return {Status::kInvalidParameters, nan, nan, nan, {}};
+}
+
 NormalDifference LinearisedTpfDifference(const CurveParameters& curves, double fpf) {
-  const double c = NormalUpperQuantile(fpf);
-  if (!std::isfinite(c)) {
-    const double nan = std::nan("");
-    return {Status::kInvalidParameters, nan, nan, nan, {}};
-  }
-  const double deviateX = curves.aX - curves.bX * c;
-  const double deviateY = curves.aY - curves.bY * c;
-  return {Status::kOk,
-          NormalLowerTail(deviateX),
-          NormalLowerTail(deviateY),
-          deviateX - deviateY,
-          {1.0, -c, -1.0, c}};
+  const TpfDeviates d = TpfDeviatesAt(curves, fpf);
+  if (!std::isfinite(d.cutoff)) return InvalidTpfDifference();
+  const double c = d.cutoff;
+  return {Status::kOk, NormalLowerTail(d.x), NormalLowerTail(d.y), d.x - d.y, {1.0, -c, -1.0, c}};
 }
 
 // The statistic z = difference / its standard error; an invalid difference

@@ -101,6 +101,16 @@ struct NormalDifference {
 
 NormalDifference LinearisedAreaDifference(const CurveParameters& curves);
 NormalDifference LinearisedTpfDifference(const CurveParameters& curves, double fpf);
+
+// Where a TPF test reads the curves: the cutoff c = Phi^-1(1 - fpf) and each
+// curve's deviate there, A - B c, whose lower tail is its TPF. A cutoff that
+// is not finite (an FPF outside (0, 1)) leaves the deviates unset.
+struct TpfDeviates {
+  double cutoff = 0, x = 0, y = 0;
+};
+TpfDeviates TpfDeviatesAt(const CurveParameters& curves, double fpf);
+// The difference of a TPF test whose FPF has no finite cutoff.
+NormalDifference InvalidTpfDifference();
 NormalStatistic NormalTestAt(const NormalDifference& difference, const CurveCovariance& covariance);
 
 double NormalCriticalValue(double alpha, Alternative alternative);

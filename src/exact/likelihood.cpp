@@ -6,12 +6,6 @@
 namespace deruvive::exact {
 namespace {
 
-Matrix NanMatrix(int size) {
-  Matrix m = ZeroMatrix(size);
-  m.element.fill(std::nan(""));
-  return m;
-}
-
 // The parameters that every cell of a table lists first, in the same order:
 // rNegative in p0; aX, bX, aY, bY, rPositive in p1.
 constexpr int kNegativeShared = 1;

@@ -6,12 +6,6 @@
 namespace deruvive::exact {
 namespace {
 
-Matrix NanMatrix(int size) {
-  Matrix m = ZeroMatrix(size);
-  m.element.fill(std::nan(""));
-  return m;
-}
-
 // sum_{k < count} L(i, k) L(j, k)
 double RowProduct(const Matrix& lower, int i, int j, int count) {
   double sum = 0.0;
@@ -45,6 +39,12 @@ Vector ZeroVector(int size) {
 Matrix ZeroMatrix(int size) {
   Matrix m;
   m.size = size;
+  return m;
+}
+
+Matrix NanMatrix(int size) {
+  Matrix m = ZeroMatrix(size);
+  m.element.fill(std::nan(""));
   return m;
 }
 

@@ -51,6 +51,9 @@ struct Matrix {
 
 Vector ZeroVector(int size);
 Matrix ZeroMatrix(int size);
+// A matrix of `size` whose every element is NaN: the value of one that
+// cannot be computed, so that no use of it passes for a number.
+Matrix NanMatrix(int size);
 
 struct CholeskyFactor {
   Status status = Status::kOk;

@@ -14,13 +14,11 @@ bool MarginValid(double margin) {
 }  // namespace
 
 NormalDifference LinearisedTpfValueDifference(const CurveParameters& curves, double fpf) {
-  const double c = NormalUpperQuantile(fpf);
-  if (!std::isfinite(c)) {
-    const double nan = std::nan("");
-    return {Status::kInvalidParameters, nan, nan, nan, {}};
-  }
-  const double deviateX = curves.aX - curves.bX * c;
-  const double deviateY = curves.aY - curves.bY * c;
+  const TpfDeviates d = TpfDeviatesAt(curves, fpf);
+  if (!std::isfinite(d.cutoff)) return InvalidTpfDifference();
+  const double c = d.cutoff;
+  const double deviateX = d.x;
+  const double deviateY = d.y;
   const double tpfX = NormalLowerTail(deviateX);
   const double tpfY = NormalLowerTail(deviateY);
   const double densityX = NormalDensity(deviateX);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "numeric/fixed_field.h"
 #include "output/plan_text.h"
@@ -87,46 +88,85 @@ std::string SignedField(double value, Method method, int decimals) {
   return s.front() == '-' ? s : "+" + s;
 }
 
+// The quantities a row gives, each as its value for Y and its difference
+// from X: the A of Y (--solve-for a-y) and then the area or the TPF.
+std::vector<std::string> QuantityLabels(SolveFor solveFor) {
+  std::vector<std::string> labels;
+  if (solveFor == SolveFor::kAY) labels.emplace_back("A");
+  labels.emplace_back(solveFor == SolveFor::kTpfY ? "TPF" : "AUC");
+  return labels;
+}
+
+// The widths of a row's columns, chosen so that a table of the A of Y, the
+// widest, still fits 79 columns: each column one blank wider than its
+// widest usual value, a wider value pushing the rest of its row right.
+constexpr std::size_t kAlphaWidth = 7;  // the two blanks of the margin included
+constexpr std::size_t kTargetWidth = 8;
+constexpr std::size_t kCountWidth = 10;
+constexpr std::size_t kAWidth = 9;
+constexpr std::size_t kValueWidth = 8;
+constexpr std::size_t kDifferenceWidth = 9;
+constexpr std::size_t kPowerWidth = 7;
+
+// The two heading lines of a table: the counts and each quantity's pair of
+// columns under their names, then the names of the columns.
+void WriteColumnHeadings(std::ostream& out, SolveFor solveFor) {
+  std::string groups(kAlphaWidth + kTargetWidth + 1, ' ');
+  groups += "NUMBER OF CASES";
+  std::string names = Padded("ALPHA", kAlphaWidth) + Column("TARGET", kTargetWidth) +
+                      Column("NEGATIVE", kCountWidth) + Column("POSITIVE", kCountWidth);
+  for (const std::string& label : QuantityLabels(solveFor)) {
+    const std::size_t valueWidth = label == "A" ? kAWidth : kValueWidth;
+    names += Column("Y", valueWidth) + Column("Y - X", kDifferenceWidth);
+    // Each name stands centred over its two columns.
+    const std::size_t span = valueWidth + kDifferenceWidth;
+    const std::size_t at = names.size() - span + (span - label.size() + 1) / 2;
+    groups.resize(std::max(groups.size() + 1, at), ' ');
+    groups += label;
+  }
+  names += Column("POWER", kPowerWidth);
+  out << groups << "\n" << names << "\n";
+}
+
+std::string RowText(const PlanContext& c, SolveFor solveFor, const DetectableRow& r) {
+  std::string line = Padded(Decimal(r.alpha), kAlphaWidth) +
+                     Column(Decimal(r.target), kTargetWidth) +
+                     Column(std::to_string(r.negativeCases), kCountWidth) +
+                     Column(std::to_string(r.positiveCases), kCountWidth);
+  if (!Found(r)) return line + "  " + NoValueText(r, c.model, solveFor);
+  if (solveFor == SolveFor::kAY) {
+    const double a = TypedValue(r.result.aY);
+    line += Column(Field(a, Method::kExact, 4), kAWidth) +
+            Column(SignedField(a - TypedValue(c.model.x().a), Method::kExact, 4), kDifferenceWidth);
+  }
+  return line + Column(Field(r.result.valueY, r.method, 4), kValueWidth) +
+         Column(SignedField(r.result.valueY - r.result.valueX, r.method, 4), kDifferenceWidth) +
+         Column(PowerField(r.result.power, r.method), kPowerWidth);
+}
+
+// One table for each test and method, as the power tables are one for each
+// test, so that a row holds only what varies within it and fits 79 columns.
 void WriteText(std::ostream& out, const PlanContext& c, SolveFor solveFor,
                const std::vector<DetectableRow>& rows) {
   WriteStudyHeading(out, c);
-  const bool tpf = solveFor == SolveFor::kTpfY;
-  const bool aY = solveFor == SolveFor::kAY;
-  out << "\nSMALLEST DETECTABLE DIFFERENCE: "
-      << (tpf  ? "THE TPF OF Y"
-          : aY ? "THE A OF Y"
-               : "THE AREA OF Y")
-      << " WITH THE B OF Y HELD (" << SideText(c.design.alternative) << MarginTitle(c.design)
-      << ")\n";
-  out << "  TEST                 ALTERNATIVE  METHOD  ALPHA  TARGET   NEGATIVE   POSITIVE"
-      << (aY ? "    A(Y)  A(Y)-A(X)" : "")
-      << (tpf ? "  TPF(Y)  TPF(Y)-TPF(X)" : "  AUC(Y)  AUC(Y)-AUC(X)") << "  POWER\n";
-  for (const DetectableRow& r : rows) {
-    std::string line =
-        "  " + (r.test.kind == TestKind::kTpf
-                    ? "tpf at " + Shortest(static_cast<double>(r.test.fpf), Method::kApprox)
-                    : std::string(Name(r.test.kind)));
-    line.resize(std::max<std::size_t>(23, line.size() + 1), ' ');
-    std::string alt = Name(r.alternative);
-    alt.resize(13, ' ');
-    std::string method = Name(r.method);
-    method.resize(6, ' ');
-    line += alt + method + Column(Decimal(r.alpha), 7) + Column(Decimal(r.target), 8) +
-            Padded(std::to_string(r.negativeCases), 11) +
-            Padded(std::to_string(r.positiveCases), 11);
-    if (Found(r)) {
-      if (aY) {
-        const double a = TypedValue(r.result.aY);
-        line += Column(Field(a, Method::kExact, 4), 8) +
-                Column(SignedField(a - TypedValue(c.model.x().a), Method::kExact, 4), 11);
-      }
-      line += Column(Field(r.result.valueY, r.method, 4), 8) +
-              Column(SignedField(r.result.valueY - r.result.valueX, r.method, 4), 15) +
-              Column(PowerField(r.result.power, r.method), 7);
-    } else {
-      line += "  " + NoValueText(r, c.model, solveFor);
+  const char* quantity = solveFor == SolveFor::kTpfY ? "THE TPF OF Y"
+                         : solveFor == SolveFor::kAY ? "THE A OF Y"
+                                                     : "THE AREA OF Y";
+  out << "\nSMALLEST DETECTABLE DIFFERENCE: " << quantity << " WITH THE B OF Y HELD\n"
+      << Wrapped("(" + SideText(c.design.alternative) + MarginTitle(c.design) + ")", 79);
+  for (std::size_t first = 0; first < rows.size();) {
+    const DetectableRow& head = rows[first];
+    out << "\n"
+        << Wrapped(TestTitle(head.test) + " (" + AlternativeTitle(head.alternative, c.names) +
+                       MarginTitle(c.design) + "), METHOD " + std::string(Name(head.method)),
+                   79);
+    WriteColumnHeadings(out, solveFor);
+    std::size_t end = first;
+    for (; end < rows.size() && rows[end].test == head.test && rows[end].method == head.method;
+         ++end) {
+      out << RowText(c, solveFor, rows[end]) << "\n";
     }
-    out << line << "\n";
+    first = end;
   }
   out << "\n" << Wrapped(std::string("Search: ") + kDetectableSearchNote + ".", 79);
 }
@@ -143,7 +183,7 @@ std::string NoValueText(const DetectableRow& row, const model::Model& model, Sol
     case Outcome::kNone:
       return "none within " + within;
     case Outcome::kEverywhere:
-      return "reached at every value searched within " + within;
+      return "reached at every value within " + within;
     case Outcome::kFound:
     case Outcome::kNotComputable:
       break;

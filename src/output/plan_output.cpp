@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -93,6 +94,24 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return result + line + "\n";
 }
 
+namespace {
+
+// The FPF as typed, in the report's form of a fraction (".100"): three
+// decimals, or as many more as the typed decimal needs (".000123"), so that a
+// title never rounds an FPF of .0015 to .002 or one of .000123 to .000.
+std::string FpfTitleText(float fpf) {
+  const double typed = TypedValue(fpf);
+  char text[40];
+  for (int decimals = 3; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, typed);
+    if (std::strtod(text, nullptr) == typed) break;
+  }
+  const std::string s = text;
+  return s.rfind("0.", 0) == 0 ? s.substr(1) : s;
+}
+
+}  // namespace
+
 std::string TestTitle(const Test& test) {
   switch (test.kind) {
     case TestKind::kBivariate:
@@ -102,7 +121,7 @@ std::string TestTitle(const Test& test) {
     case TestKind::kTpf:
       break;
   }
-  return "TPF TEST WITH FPF=" + FormatFNarrowest(test.fpf, 3);
+  return "TPF TEST WITH FPF=" + FpfTitleText(test.fpf);
 }
 
 std::string AlternativeTitle(Alternative alternative, const ConditionNames& names) {

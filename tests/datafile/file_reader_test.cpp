@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/temporary_folder.h"
 
 namespace deruvive::datafile {
 namespace {
@@ -34,20 +35,12 @@ std::string Joined(const Lines& lines, const std::string& end) {
   return text;
 }
 
-class FileReader : public ::testing::Test {
+class FileReader : public support::TemporaryFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "deruvive-datafile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // The file STUDY.DAT with `contents`, read.
   FileRead Read(const std::string& contents) const {
-    const fs::path path = folder_ / "STUDY.DAT";
-    std::ofstream(path, std::ios::binary) << contents;
-    return ReadFile(path.string(), "STUDY.DAT");
+    Write("STUDY.DAT", contents);
+    return ReadFile(Path("STUDY.DAT"), "STUDY.DAT");
   }
   // kSaved with line `line` (1-based) replaced by `text`, as a file.
   static std::string WithLine(std::size_t line, const std::string& text) {
@@ -55,8 +48,6 @@ class FileReader : public ::testing::Test {
     lines[line - 1] = text;
     return Joined(lines, "\n");
   }
-
-  fs::path folder_;
 };
 
 TEST_F(FileReader, TakesTheEightLinesWithoutTheirLineEnds) {

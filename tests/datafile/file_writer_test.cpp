@@ -14,28 +14,14 @@
 #include <vector>
 
 #include "datafile/file_reader.h"
+#include "support/temporary_folder.h"
 
 namespace deruvive::datafile {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileWriter : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "deruvive-datafile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path folder_;
-};
+using FileWriter = support::TemporaryFolderTest;
 
 TEST_F(FileWriter, EachLineIsWrittenWithItsLineEndAtOnce) {
   const std::string path = (folder_ / "NEW.DAT").string();

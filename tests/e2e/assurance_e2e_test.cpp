@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -29,25 +31,8 @@ class AssuranceE2e : public ::testing::Test {
   Workspace ws_;
 };
 
-using Row = std::map<std::string, std::string>;
-
-// The rows of a CSV file (whose lines end in CR LF), by column name.
-std::vector<Row> CsvRows(std::string csv) {
-  std::erase(csv, '\r');
-  std::istringstream in(csv);
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> names;
-  for (std::istringstream h(line); std::getline(h, line, ',');) names.push_back(line);
-  std::vector<Row> rows;
-  while (std::getline(in, line)) {
-    Row row;
-    std::istringstream fields(line);
-    for (const std::string& name : names) std::getline(fields, row[name], ',');
-    rows.push_back(row);
-  }
-  return rows;
-}
+using Row = support::CsvRow;
+using support::CsvRows;
 
 TEST_F(AssuranceE2e, SizeKeepsThePointRowsAndIsTheSameOnAnyThreadCount) {
   const std::string study = "size --pilot pilot.csv --tests bivariate,area --alpha 0.05 ";
@@ -125,11 +110,7 @@ TEST_F(AssuranceE2e, RefusesWhatItCannotDraw) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const PlanOutcome r = RunPlan(ws_, c.arguments);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
-    EXPECT_NE(r.err.find(c.flag), std::string::npos) << r.err;
+    ExpectRefused(RunPlan(ws_, c.arguments), c.flag);
   }
 }
 

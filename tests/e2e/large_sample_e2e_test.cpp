@@ -4,7 +4,6 @@
 // and that command, run, shows the shortfall; a sound plan gets no word.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -68,26 +68,11 @@ double SimulatedBivariatePower(const Workspace& w, const std::string& arguments,
                                int negativeCases) {
   const PlanOutcome run = RunPlan(w, arguments + " --replicates 400 --threads 2 --format csv");
   EXPECT_EQ(run.status, 0) << run.err;
-  std::istringstream lines(run.out);
-  std::string line;
-  std::getline(lines, line);
-  const auto fieldsOf = [](const std::string& record) {
-    std::vector<std::string> fields;
-    std::istringstream in(record);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    return fields;
-  };
-  const std::vector<std::string> header = fieldsOf(line);
-  const auto column = [&](const char* name) {
-    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
-  };
-  while (std::getline(lines, line)) {
-    const std::vector<std::string> fields = fieldsOf(line);
-    if (fields.size() != header.size() || fields[column("test")] != "bivariate" ||
-        fields[column("negative_cases")] != std::to_string(negativeCases)) {
-      continue;
+  for (const support::CsvRow& row : support::CsvRows(run.out)) {
+    if (row.at("test") == "bivariate" &&
+        row.at("negative_cases") == std::to_string(negativeCases)) {
+      return std::stod(row.at("simulated_power"));
     }
-    return std::stod(fields[column("simulated_power")]);
   }
   ADD_FAILURE() << "no bivariate row at " << negativeCases << " in\n" << run.out;
   return 0.0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fit/simulated_ratings.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -228,11 +229,7 @@ TEST(PilotFiles, ARatingsFileWhereAStudyBelongsGetsTheCommandThatTakesIt) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
-    const PlanOutcome outcome = RunPlan(w, row.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(Count(outcome.err, "\n"), 1) << outcome.err;
-    EXPECT_NE(outcome.err.find(row.says), std::string::npos) << outcome.err;
+    ExpectRefused(RunPlan(w, row.arguments), row.says);
   }
   // A pilot the model cannot be fitted to gives no plan.
   w.Write("one-class.csv", "truth,x,y\n0,1,1\n0,2,2\n0,3,3\n");

@@ -11,14 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "numeric/fixed_field.h"
+#include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/sanitizers.h"
 #include "support/workspace.h"
 
@@ -129,18 +130,10 @@ TEST(PlanEndToEnd, SizeFoundReachesTheTargetAndOneFewerDoesNot) {
 }
 
 // The CSV records of `outcome` without their header, each a map from the
-// header's names to the fields.
-std::vector<std::map<std::string, std::string>> CsvRows(const PlanOutcome& outcome) {
-  const auto records = CsvRecords(outcome.out);
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (std::size_t f = 0; f < records[0].size() && f < records[r].size(); ++f) {
-      row[records[0][f]] = records[r][f];
-    }
-    rows.push_back(row);
-  }
-  return rows;
+// header's names to the fields, every record checked to end in CR LF.
+std::vector<support::CsvRow> CsvRows(const PlanOutcome& outcome) {
+  static_cast<void>(CsvRecords(outcome.out));  // for the checks of its line ends
+  return support::CsvRows(outcome.out);
 }
 
 // A target no size reaches is said so, with the reason: curves that do not
@@ -362,10 +355,7 @@ TEST(PlanEndToEnd, BadInputGetsOneMessageAndStatusTwo) {
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const PlanOutcome outcome = RunPlan(workspace, c.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    ExpectRefused(RunPlan(workspace, c.arguments), c.message);
   }
 }
 

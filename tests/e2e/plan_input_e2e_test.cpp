@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -45,12 +47,7 @@ std::string Ratings() {
   return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::Lines;
 
 struct Refusal {
   const char* arguments;
@@ -63,11 +60,8 @@ void ExpectRefusals(const Workspace& workspace, const std::vector<Refusal>& refu
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.arguments);
     const PlanOutcome outcome = RunPlan(workspace, r.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(Count(outcome.err, "\n"), 1) << outcome.err;
+    ExpectRefused(outcome, r.says);
     EXPECT_EQ(outcome.err.rfind("deruvive-plan: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find(r.says), std::string::npos) << outcome.err;
     for (const char* phrase : {"required", "Could not convert", "not in range", "not expected"}) {
       EXPECT_EQ(outcome.err.find(phrase), std::string::npos) << outcome.err;
     }

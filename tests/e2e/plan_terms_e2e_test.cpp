@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
+#include "support/oracles.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -20,48 +20,17 @@ namespace {
 
 // Phi by the C library's erfc, and its inverse by bisection: independent of
 // the program's normal routines.
-double Phi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-double PhiInverse(double p) {
-  double low = -40.0;
-  double high = 40.0;
-  for (int i = 0; i < 200; ++i) {
-    const double middle = 0.5 * (low + high);
-    (Phi(middle) < p ? low : high) = middle;
-  }
-  return 0.5 * (low + high);
-}
+using support::BisectedNormalQuantile;
+using support::ExactPhi;
 
 // "A,B" of the binormal curve with area `area`, A to 9 significant digits.
 std::string CurveOfArea(double area, double b) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.9g,%g", std::sqrt(1.0 + b * b) * PhiInverse(area), b);
+  std::snprintf(text, sizeof text, "%.9g,%g", support::AOfBinormalArea(area, b), b);
   return text;
 }
 
-// The CSV records of a text, each a map from the header's names.
-std::vector<std::map<std::string, std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::stringstream record(line);
-    for (std::string field; std::getline(record, field, ',');) fields.push_back(field);
-    records.push_back(fields);
-  }
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (std::size_t f = 0; f < records[0].size() && f < records[r].size(); ++f) {
-      row[records[0][f]] = records[r][f];
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using support::CsvRows;
 
 // The power as printed: F(5.3) of its value.
 std::string Printed(const std::string& power) {
@@ -94,7 +63,7 @@ TEST(PlanTerms, AreasGiveThePowersOfTheEquivalentCurves) {
   const auto inputs = nlohmann::json::parse(RunPlan(w, byArea + " --format json").out)["inputs"];
   EXPECT_EQ(inputs["areaX"], 0.85);
   EXPECT_EQ(inputs["areaY"], 0.8);
-  EXPECT_NEAR(inputs["aX"].get<double>(), std::sqrt(2.0) * PhiInverse(0.85), 1e-6);
+  EXPECT_NEAR(inputs["aX"].get<double>(), std::sqrt(2.0) * BisectedNormalQuantile(0.85), 1e-6);
   EXPECT_EQ(inputs["bY"], 1.2);
   const PlanOutcome text = RunPlan(w,
                                    "power --auc-x 0.85 --auc-y 0.80 --b-y 1.2 --ratio 0.5 "
@@ -198,8 +167,8 @@ TEST(PlanTerms, CategoriesAloneGetEqualShareFpfsThatCanBeTypedBack) {
   const double a = j["inputs"]["aX"];
   double previous = 1.0;
   for (const auto& f : j["inputs"]["fpfX"]) {
-    const double below =
-        0.7 * Phi(-PhiInverse(f.get<double>())) + 0.3 * Phi(-PhiInverse(f.get<double>()) - a);
+    const double below = 0.7 * ExactPhi(-BisectedNormalQuantile(f.get<double>())) +
+                         0.3 * ExactPhi(-BisectedNormalQuantile(f.get<double>()) - a);
     EXPECT_NEAR(previous - below, 0.2, 5e-4);  // 4 significant digits of the FPFs
     previous = below;
   }

@@ -9,13 +9,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -33,35 +34,11 @@ const std::string kFiveByFive =
     "   5\n"
     " .10000   .30000   .50000   .70000\n";
 
-// The records of a CSV text (no quoted fields) as maps from the header's names.
-std::vector<std::map<std::string, std::string>> Csv(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::stringstream cells(line);
-    for (std::string field; std::getline(cells, field, ',');) fields.push_back(field);
-    records.push_back(fields);
-  }
-  std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < records[0].size() && c < records[r].size(); ++c) {
-      row[records[0][c]] = records[r][c];
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using support::CsvRows;
 
 void ExpectBadInput(const Workspace& w, const std::string& arguments, const std::string& named) {
   SCOPED_TRACE(arguments);
-  const PlanOutcome r = RunPlan(w, arguments);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
-  EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+  ExpectRefused(RunPlan(w, arguments), named);
 }
 
 TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
@@ -83,7 +60,7 @@ TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
                                "--method both --format csv ") +
                        c.detectable);
     ASSERT_EQ(found.status, 0) << found.err;
-    const auto rows = Csv(found.out);
+    const auto rows = CsvRows(found.out);
     ASSERT_EQ(rows.size(), 4u) << found.out;
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(c.detectable) + " " + row.at("method") + " at " +
@@ -94,7 +71,7 @@ TEST(QuestionsEndToEnd, DetectableValueRoundTripsThroughPower) {
                          row.at("negative_cases") + " --alpha 0.05 --method " + row.at("method") +
                          " --format csv " + c.power);
       ASSERT_EQ(check.status, 0) << check.err;
-      const double power = std::stod(Csv(check.out).at(0).at("power"));
+      const double power = std::stod(CsvRows(check.out).at(0).at("power"));
       EXPECT_GE(power, 0.8);
       EXPECT_LT(power, 0.8005);  // the target to 3 decimals
     }
@@ -112,7 +89,7 @@ TEST(QuestionsEndToEnd, DetectableSaysPlainlyWhenNoValueReachesThePower) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("none within (0.5, 1)"), std::string::npos) << text.out;
   const PlanOutcome csv = RunPlan(w, question + " --format csv");
-  const auto row = Csv(csv.out).at(0);
+  const auto row = CsvRows(csv.out).at(0);
   EXPECT_EQ(row.at("outcome"), "none");
   EXPECT_EQ(row.at("detectable_auc_y"), "NA");
   EXPECT_EQ(row.at("auc_difference"), "NA");
@@ -126,6 +103,104 @@ TEST(QuestionsEndToEnd, DetectableSaysPlainlyWhenNoValueReachesThePower) {
 // Predicted against simulated power with margins, on three models: the
 // simulated power of 2000 studies lies within 4 Monte Carlo standard errors
 // (and .01 for the asymptotic approximation) of the exact prediction.
+// The numbers that open a text line, up to its first other word.
+std::vector<double> Numbers(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    std::size_t used = 0;
+    try {
+      const double number = std::stod(word, &used);
+      if (used == word.size()) numbers.push_back(number);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != word.size()) break;
+  }
+  return numbers;
+}
+
+// The text of detectable fits 79 columns however it is asked (both methods,
+// the A of Y with its area, margins, names, scenarios) and holds the CSV's
+// rows in the same order, each value to the digits it prints: the alpha, the
+// target, the two counts, then the value of Y and its difference from X of
+// each quantity, then the power.
+TEST(QuestionsEndToEnd, DetectableTextFitsSeventyNineColumnsAndHoldsTheCsvRows) {
+  Workspace w;
+  w.Write("STUDY.DAT", kFiveByFive);
+  struct Case {
+    const char* arguments;
+    std::vector<const char*> quantities;  // the CSV's columns of each quantity, in the text's order
+  };
+  const std::array<Case, 5> cases{{
+      {"--tests area,bivariate --sizes 100,400 --alpha 0.05",
+       {"detectable_auc_y", "auc_difference"}},
+      {"--solve-for a-y --method both --tests area,tpf --tpf-fpf 0.1 --sizes 50,200 --power "
+       "0.8,0.9",
+       {"detectable_a_y", "a_difference", "detectable_auc_y", "auc_difference"}},
+      {"--solve-for tpf-y --tests tpf --tpf-fpf 0.3 --method both --sizes 100,1000",
+       {"detectable_tpf_y", "tpf_difference"}},
+      {"--alternative non-inferior --margin 0.05 --tests area --names CT,MRI --sizes 100",
+       {"detectable_auc_y", "auc_difference"}},
+      {"--tests area --sizes 100 --alpha 0.05 --vary r-negative=0.2,0.4 --solve-for a-y",
+       {"detectable_a_y", "a_difference", "detectable_auc_y", "auc_difference"}},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string question = std::string("detectable STUDY.DAT ") + c.arguments;
+    const PlanOutcome text = RunPlan(w, question);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::vector<double>> printed;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79U) << line;
+      std::vector<double> numbers = Numbers(line);
+      if (numbers.size() >= 4) printed.push_back(std::move(numbers));
+    }
+    const PlanOutcome csv = RunPlan(w, question + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto rows = CsvRows(csv.out);
+    ASSERT_EQ(printed.size(), rows.size()) << text.out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& row = rows[r];
+      const std::vector<double>& numbers = printed[r];
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_DOUBLE_EQ(numbers[0], std::stod(row.at("alpha")));
+      EXPECT_DOUBLE_EQ(numbers[1], std::stod(row.at("target_power")));
+      EXPECT_EQ(numbers[2], std::stod(row.at("negative_cases")));
+      EXPECT_EQ(numbers[3], std::stod(row.at("positive_cases")));
+      if (row.at("outcome") != "found") {
+        EXPECT_EQ(numbers.size(), 4U);
+        continue;
+      }
+      ASSERT_EQ(numbers.size(), 5 + c.quantities.size());
+      for (std::size_t q = 0; q < c.quantities.size(); ++q) {
+        EXPECT_NEAR(numbers[4 + q], std::stod(row.at(c.quantities[q])), 0.51e-4) << c.quantities[q];
+      }
+      EXPECT_NEAR(numbers.back(), std::stod(row.at("power")), 0.51e-3);
+    }
+  }
+}
+
+// A TPF test's title gives its FPF as typed, however many decimals that
+// takes: .0015 is not rounded to .002, nor .000123 to .000.
+TEST(QuestionsEndToEnd, TheTitleOfATpfTestGivesItsFpfAsTyped) {
+  Workspace w;
+  w.Write("STUDY.DAT", kFiveByFive);
+  const std::string tests = " STUDY.DAT --tests tpf --tpf-fpf 0.000123,0.0015,0.1 --alpha 0.05";
+  for (const std::string& command :
+       {"power" + tests + " --sizes 100", "detectable" + tests + " --sizes 100",
+        "simulate" + tests + " --sizes 20 --replicates 2 --seed 1"}) {
+    SCOPED_TRACE(command);
+    const PlanOutcome text = RunPlan(w, command);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* title :
+         {"TPF TEST WITH FPF=.000123 (", "TPF TEST WITH FPF=.0015 (", "TPF TEST WITH FPF=.100 ("}) {
+      EXPECT_EQ(Count(text.out, title), 1) << title << "\n" << text.out;
+    }
+  }
+}
+
 TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
   Workspace w;
   w.Write("STUDY.DAT", kFiveByFive);
@@ -140,7 +215,7 @@ TEST(QuestionsEndToEnd, SimulationConfirmsThePredictedPowerOfTheMargins) {
       SCOPED_TRACE(arguments);
       const PlanOutcome r = RunPlan(w, arguments);
       ASSERT_EQ(r.status, 0) << r.err;
-      for (const auto& row : Csv(r.out)) {
+      for (const auto& row : CsvRows(r.out)) {
         const double predicted = std::stod(row.at("exact_power"));
         const double simulated = std::stod(row.at("simulated_power"));
         const double se = std::sqrt(predicted * (1 - predicted) / 2000);
@@ -170,7 +245,7 @@ TEST(QuestionsEndToEnd, TheMarginIsInEveryFormat) {
     const PlanOutcome csv = RunPlan(w, question + " --format csv");
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.rfind("test,fpf,alternative,margin,method,", 0), 0u) << csv.out;
-    EXPECT_EQ(Csv(csv.out).at(0).at("margin"), "0.1");
+    EXPECT_EQ(CsvRows(csv.out).at(0).at("margin"), "0.1");
     const nlohmann::json json = nlohmann::json::parse(RunPlan(w, question + " --format json").out);
     EXPECT_EQ(json["inputs"]["alternative"], "equivalent");
     EXPECT_EQ(json["inputs"]["margin"], 0.1);
@@ -185,14 +260,14 @@ TEST(QuestionsEndToEnd, SizeCheckSimulatesTheStudiesOfSimulateAndNamesASizeThatR
   const PlanOutcome checked =
       RunPlan(w, "size STUDY.DAT --tests area --alpha 0.05 --check 500 --seed 9 --format csv");
   ASSERT_EQ(checked.status, 0) << checked.err;
-  const auto row = Csv(checked.out).at(0);
+  const auto row = CsvRows(checked.out).at(0);
   const PlanOutcome simulated =
       RunPlan(w,
               "simulate STUDY.DAT --tests area --alpha 0.05 --replicates 500 --seed 9 "
               "--format csv --sizes " +
                   row.at("negative_cases"));
   ASSERT_EQ(simulated.status, 0) << simulated.err;
-  const auto same = Csv(simulated.out).at(0);
+  const auto same = CsvRows(simulated.out).at(0);
   for (const char* column : {"simulated_power", "simulated_ci_lower", "simulated_ci_upper"}) {
     EXPECT_EQ(row.at(column), same.at(column)) << column;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -23,12 +24,7 @@ struct Example {
   std::vector<std::string> output;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::Lines;
 
 // The indented blocks of the README that start with "$ deruvive-plan".
 std::vector<Example> Examples() {

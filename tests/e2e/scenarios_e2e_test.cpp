@@ -6,49 +6,18 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
 namespace {
 
-using Row = std::map<std::string, std::string>;
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream record(line);
-  for (std::string field; std::getline(record, field, ',');) fields.push_back(field);
-  return fields;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<Row> CsvRows(const std::string& text) {
-  const std::vector<std::string> lines = Lines(text);
-  std::vector<Row> rows;
-  if (lines.empty()) return rows;
-  const std::vector<std::string> header = Fields(lines[0]);
-  for (std::size_t r = 1; r < lines.size(); ++r) {
-    const std::vector<std::string> fields = Fields(lines[r]);
-    Row row;
-    for (std::size_t f = 0; f < header.size() && f < fields.size(); ++f) {
-      row[header[f]] = fields[f];
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using Row = support::CsvRow;
+using support::CsvRows;
+using support::Lines;
 
 // A study as flags, one value per flag, so that a scenario can replace one.
 using Flags = std::map<std::string, std::string>;
@@ -192,7 +161,7 @@ TEST(Scenarios, ColumnsFollowTodaysInTheOrderGiven) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(Lines(csv.out).front(),
             "test,fpf,alternative,method,alpha,negative_cases,positive_cases,outcome,power,"
-            "total_cases,vary_r_negative,vary_auc_y");
+            "total_cases,vary_r_negative,vary_auc_y\r");
   const PlanOutcome json = RunPlan(w, request + " --format json");
   ASSERT_EQ(json.status, 0) << json.err;
   const auto j = nlohmann::json::parse(json.out);

@@ -21,28 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace deruvive::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SafeSave : public ::testing::Test {
+class SafeSave : public support::TemporaryFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "deruvive-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& name, const std::string& contents) const {
-    std::ofstream(folder_ / name, std::ios::binary) << contents;
-  }
   // The names in the folder, hidden ones too.
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -51,8 +38,6 @@ class SafeSave : public ::testing::Test {
     }
     return names;
   }
-
-  fs::path folder_;
 };
 
 TEST_F(SafeSave, ANewNameGetsTheWholeContentsAndNothingElseIsLeft) {

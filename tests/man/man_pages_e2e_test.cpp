@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csv_text.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -31,12 +32,7 @@ Shell RunShell(const Workspace& workspace, const std::string& command) {
   return {workspace.Read(".out"), workspace.Read(".err"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::Lines;
 
 std::string Trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(' ');

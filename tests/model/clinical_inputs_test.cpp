@@ -14,35 +14,19 @@
 #include <vector>
 
 #include "model/design.h"
+#include "support/example_model.h"
+#include "support/oracles.h"
 
 namespace deruvive::model {
 namespace {
 
-// Phi(x) by the C library's erfc.
-double Phi(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-// The x with Phi(x) = p, by bisection on Phi.
-double PhiInverse(double p) {
-  double low = -40.0;
-  double high = 40.0;
-  for (int i = 0; i < 200; ++i) {
-    const double middle = 0.5 * (low + high);
-    (Phi(middle) < p ? low : high) = middle;
-  }
-  return 0.5 * (low + high);
-}
+// Phi(x) by the C library's erfc, and the x with Phi(x) = p by bisection on it.
+using support::BisectedNormalQuantile;
+using support::ExactPhi;
 
 Model ModelWithRatio(float ratio) {
-  ModelValues v;
-  v.x = {1.5f, 0.8f};
-  v.y = {1.2f, 1.1f};
-  v.rNegative = 0.3f;
-  v.rPositive = 0.5f;
+  ModelValues v = support::ExampleValues();
   v.ratio = ratio;
-  v.fpfX = {0.1f, 0.3f, 0.6f};
-  v.fpfY = {0.2f, 0.5f};
   Result<Model> made = MakeModel(v);
   EXPECT_TRUE(made.ok());
   return made.value();
@@ -63,7 +47,7 @@ TEST(BinormalAOfArea, SolvesTheBinormalAreaForA) {
   for (const double area : {0.55, 0.7, 0.85, 0.95, 0.999}) {
     for (const double b : {0.4, 1.0, 2.5}) {
       SCOPED_TRACE(std::to_string(area) + " " + std::to_string(b));
-      EXPECT_NEAR(Phi(BinormalAOfArea(area, b) / std::sqrt(1.0 + b * b)), area, 1e-15);
+      EXPECT_NEAR(ExactPhi(BinormalAOfArea(area, b) / std::sqrt(1.0 + b * b)), area, 1e-15);
     }
   }
 }
@@ -87,12 +71,12 @@ std::vector<double> CategoryShares(const std::vector<double>& fpfs, double a, do
                                    double prevalence) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   std::vector<double> cuts{-kInfinity};
-  for (auto f = fpfs.rbegin(); f != fpfs.rend(); ++f) cuts.push_back(-PhiInverse(*f));
+  for (auto f = fpfs.rbegin(); f != fpfs.rend(); ++f) cuts.push_back(-BisectedNormalQuantile(*f));
   cuts.push_back(kInfinity);
   std::vector<double> shares;
   for (std::size_t j = 1; j < cuts.size(); ++j) {
     const auto below = [&](double c) {
-      return (1.0 - prevalence) * Phi(c) + prevalence * Phi(b * c - a);
+      return (1.0 - prevalence) * ExactPhi(c) + prevalence * ExactPhi(b * c - a);
     };
     shares.push_back(below(cuts[j]) - below(cuts[j - 1]));
   }

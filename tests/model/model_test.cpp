@@ -11,21 +11,12 @@
 
 #include "exact/normal.h"
 #include "model/design.h"
+#include "support/example_model.h"
 
 namespace deruvive::model {
 namespace {
 
-ModelValues Example() {
-  ModelValues v;
-  v.x = {1.5f, 0.8f};
-  v.y = {1.2f, 1.1f};
-  v.rNegative = 0.3f;
-  v.rPositive = 0.5f;
-  v.ratio = 1.0f;
-  v.fpfX = {0.1f, 0.3f, 0.6f};
-  v.fpfY = {0.2f, 0.5f};
-  return v;
-}
+using support::ExampleValues;
 
 FieldNames Names() {
   FieldNames names;
@@ -67,7 +58,7 @@ TEST(MakeModel, NamesTheFirstValueThatBreaksARule) {
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    ModelValues v = Example();
+    ModelValues v = ExampleValues();
     row.change(v);
     const Result<Model> made = MakeModel(v, Names());
     ASSERT_FALSE(made.ok());
@@ -79,7 +70,7 @@ TEST(MakeModel, NamesTheFirstValueThatBreaksARule) {
 }
 
 TEST(MakeModel, DerivesWhatItDoesNotStore) {
-  const Result<Model> made = MakeModel(Example());
+  const Result<Model> made = MakeModel(ExampleValues());
   ASSERT_TRUE(made.ok());
   const Model& m = made.value();
   EXPECT_EQ(m.categoriesX(), 4);
@@ -95,7 +86,7 @@ TEST(MakeModel, DerivesWhatItDoesNotStore) {
 // The float core sees the same values in its record's slots, and the
 // double-precision model the decimals they were typed as.
 TEST(Model, EvaluatesAsTheRecordAndTheExactModelOfTheSameValues) {
-  const Model m = MakeModel(Example()).value();
+  const Model m = MakeModel(ExampleValues()).value();
   const Evaluation e = Evaluate(m);
   ASSERT_TRUE(e.HasPower());
   EXPECT_EQ(e.parameters.categoriesX, 4);

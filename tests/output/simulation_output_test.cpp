@@ -11,24 +11,19 @@
 
 #include "support/example_model.h"
 #include "support/parameters.h"
+#include "support/simulated_row.h"
 
 namespace deruvive::output {
 
 using results::SimulatedRow;
+using support::PartialRow;
 namespace {
 
 // One bivariate row at 50 cases: 40 studies of 50 asked for, 4 not fitted, 5
 // not tested, 9 rejections.
 SimulationReport PartialReport() {
   SimulationReport report{
-      {"simulate",
-       "",
-       "",
-       support::ModelOf(support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 1.0f,
-                                                {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f})),
-       {},
-       {},
-       {}},
+      {"simulate", "", "", support::ModelOf(support::ExampleParameters()), {}, {}, {}},
       0,
       0,
       false,
@@ -45,21 +40,6 @@ SimulationReport PartialReport() {
   report.result.sizes[0].outcomes[static_cast<std::size_t>(fit::FitOutcome::kEmptyCategory)] = 4;
   report.result.sizes[0].convergedIterations = 180;
   return report;
-}
-
-SimulatedRow PartialRow() {
-  SimulatedRow row;
-  row.alpha = 0.05;
-  row.negativeCases = 50;
-  row.positiveCases = 50;
-  row.approxPositiveCases = 49;
-  row.approxPower = 0.25;
-  row.exactPower = 0.3126;
-  row.studies = 40;
-  row.notFitted = 4;
-  row.tested = 35;
-  row.rejections = 9;
-  return row;
 }
 
 TEST(WriteSimulationResults, TextOfAPartialRunIsMarkedAtBothEndsAndOnEveryRow) {

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/simulated_row.h"
+
 namespace deruvive::results {
 namespace {
+
+using support::PartialRow;
 
 TEST(Estimate, IsTheBinomialProportionWithItsStandardError) {
   struct Row {
@@ -86,23 +90,6 @@ TEST(Estimate, IntervalOfNoneOrAllHasItsClosedForm) {
     EXPECT_NEAR(all.lower, std::exp(std::log(0.025) / n), 1e-15);
     EXPECT_EQ(all.upper, 1.0);
   }
-}
-
-// One bivariate row at 50 cases: 40 studies, 4 not fitted, 5 not tested,
-// 9 rejections.
-SimulatedRow PartialRow() {
-  SimulatedRow row;
-  row.alpha = 0.05;
-  row.negativeCases = 50;
-  row.positiveCases = 50;
-  row.approxPositiveCases = 49;
-  row.approxPower = 0.25;
-  row.exactPower = 0.3126;
-  row.studies = 40;
-  row.notFitted = 4;
-  row.tested = 35;
-  row.rejections = 9;
-  return row;
 }
 
 // The cell of the table's only row in the column of that CSV name or JSON path.

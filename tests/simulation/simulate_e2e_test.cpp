@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/parameters.h"
+#include "support/refusal.h"
 #include "support/workspace.h"
 
 namespace deruvive::e2e {
@@ -137,15 +138,11 @@ TEST(SimulateCommand, BadOptionsGetOneMessageAndStatus2) {
                                               "--method exact"};
   for (const char* arguments : kArguments) {
     SCOPED_TRACE(arguments);
-    const PlanOutcome run = RunPlan(workspace, std::string("simulate STUDY1.DAT ") + arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("deruvive-plan: "), std::string::npos);
+    ExpectRefused(RunPlan(workspace, std::string("simulate STUDY1.DAT ") + arguments),
+                  "deruvive-plan: ");
   }
-  const PlanOutcome plot = RunPlan(workspace, "simulate STUDY1.DAT --plot power.gif");
-  EXPECT_EQ(plot.status, 2);
-  EXPECT_EQ(plot.out, "");
-  EXPECT_NE(plot.err.find("must end in .svg, .png or .pdf"), std::string::npos);
+  ExpectRefused(RunPlan(workspace, "simulate STUDY1.DAT --plot power.gif"),
+                "must end in .svg, .png or .pdf");
 }
 
 TEST(SimulateCommand, PlotsThePredictedCurvesWithTheSimulatedPoints) {

@@ -11,6 +11,7 @@
 
 #include "model/model.h"
 #include "records/run_parameters.h"
+#include "support/parameters.h"
 
 namespace deruvive::support {
 
@@ -24,6 +25,11 @@ inline model::ModelValues ValuesOf(const RunParameters& p) {
   for (int i = 2; i <= p.categoriesX; ++i) v.fpfX.push_back(p.fpfX[static_cast<std::size_t>(i)]);
   for (int i = 2; i <= p.categoriesY; ++i) v.fpfY.push_back(p.fpfY[static_cast<std::size_t>(i)]);
   return v;
+}
+
+// The example of the README (ExampleParameters) as the model's values.
+inline model::ModelValues ExampleValues() {
+  return ValuesOf(ExampleParameters());
 }
 
 inline model::Model ModelOf(const RunParameters& p) {

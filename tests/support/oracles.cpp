@@ -19,4 +19,18 @@ double ExactNormalQuantile(double p) {
   return -std::numbers::sqrt2 * boost::math::erfc_inv(2.0 * p);
 }
 
+double BisectedNormalQuantile(double p) {
+  double low = -40.0;
+  double high = 40.0;
+  for (int i = 0; i < 200; ++i) {
+    const double middle = 0.5 * (low + high);
+    (ExactPhi(middle) < p ? low : high) = middle;
+  }
+  return 0.5 * (low + high);
+}
+
+double AOfBinormalArea(double area, double b) {
+  return std::sqrt(1.0 + b * b) * BisectedNormalQuantile(area);
+}
+
 }  // namespace deruvive::support

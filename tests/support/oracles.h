@@ -7,6 +7,11 @@
 //   ExactNormalDensity(x)    exp(-x^2 / 2) / sqrt(2 pi)
 //   ExactNormalQuantile(p)   -sqrt 2 erfc^-1(2 p) (Boost.Math), the deviate
 //                            with lower-tail probability p, 0 < p < 1
+//   BisectedNormalQuantile(p) the same deviate by 200 bisections of
+//                            [-40, 40] on ExactPhi: independent of Boost.Math,
+//                            for the tests of code that uses it
+//   AOfBinormalArea(area, b) 'A' of the binormal curve with that area and
+//                            'B': sqrt(1 + B^2) Phi^-1(area), by bisection
 #pragma once
 
 namespace deruvive::support {
@@ -14,5 +19,7 @@ namespace deruvive::support {
 double ExactPhi(double x);
 double ExactNormalDensity(double x);
 double ExactNormalQuantile(double p);
+double BisectedNormalQuantile(double p);
+double AOfBinormalArea(double area, double b);
 
 }  // namespace deruvive::support

@@ -49,6 +49,30 @@ bool PrepareScreen(BrokenScreen screen) {
   return false;
 }
 
+// What the dialog wrote to .output and .errors, and its wait status `raw` as
+// an exit status; the files of the run removed.
+Outcome DialogOutcome(const Workspace& workspace, int raw) {
+  Outcome outcome;
+  outcome.output = workspace.Read(".output");
+  outcome.errors = workspace.Read(".errors");
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  for (const char* name : {".typed", ".output", ".errors"}) {
+    std::filesystem::remove(workspace.dir() / name);
+  }
+  return outcome;
+}
+
+// Runs `command`, which writes deruvive-plan's standard output and error to
+// .plan-out and .plan-err in the workspace, and takes them with its status.
+PlanOutcome PlanRunBy(const Workspace& workspace, const std::string& command) {
+  const int raw = std::system(command.c_str());
+  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
+                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(workspace.dir() / ".plan-out");
+  std::filesystem::remove(workspace.dir() / ".plan-err");
+  return outcome;
+}
+
 }  // namespace
 
 Workspace::Workspace() {
@@ -66,27 +90,14 @@ Outcome Workspace::Run(const std::string& typed) const {
   Write(".typed", typed);
   const std::string command =
       "cd " + Quoted(dir_) + " && " + Quoted(DERUVIVE_BINARY) + " < .typed > .output 2> .errors";
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.output = Read(".output");
-  outcome.errors = Read(".errors");
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::filesystem::remove(dir_ / ".typed");
-  std::filesystem::remove(dir_ / ".output");
-  std::filesystem::remove(dir_ / ".errors");
-  return outcome;
+  return DialogOutcome(*this, std::system(command.c_str()));
 }
 
 PlanOutcome RunPlan(const Workspace& workspace, const std::string& arguments) {
   const std::string command = "cd " + Quoted(workspace.dir()) + " && " +
                               Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
                               " > .plan-out 2> .plan-err";
-  const int raw = std::system(command.c_str());
-  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
-                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::filesystem::remove(workspace.dir() / ".plan-out");
-  std::filesystem::remove(workspace.dir() / ".plan-err");
-  return outcome;
+  return PlanRunBy(workspace, command);
 }
 
 PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& limit,
@@ -100,12 +111,7 @@ PlanOutcome RunPlanUnderLimit(const Workspace& workspace, const std::string& lim
       limit + " && exec " + Quoted(DERUVIVE_PLAN_BINARY) + " " + arguments +
       ") > .plan-out-pipe 2> .plan-err-pipe; status=$?; wait; "
       "rm .plan-out-pipe .plan-err-pipe; exit $status; }";
-  const int raw = std::system(command.c_str());
-  PlanOutcome outcome{workspace.Read(".plan-out"), workspace.Read(".plan-err"),
-                      WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::filesystem::remove(workspace.dir() / ".plan-out");
-  std::filesystem::remove(workspace.dir() / ".plan-err");
-  return outcome;
+  return PlanRunBy(workspace, command);
 }
 
 std::vector<PlanOutcome> RunPlanAtOnce(const Workspace& workspace, int copies,
@@ -152,12 +158,7 @@ Outcome Workspace::RunOn(BrokenScreen screen, const std::string& typed) const {
   }
   int raw = 0;
   if (::waitpid(child, &raw, 0) != child) throw std::runtime_error("waitpid failed");
-  Outcome outcome;
-  outcome.output = Read(".output");
-  outcome.errors = Read(".errors");
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  for (const char* name : {".typed", ".output", ".errors"}) std::filesystem::remove(dir_ / name);
-  return outcome;
+  return DialogOutcome(*this, raw);
 }
 
 std::string Workspace::Read(const std::string& name) const {

@@ -61,15 +61,20 @@ void StrokeSegment(cairo_t* cr, Point from, Point to) {
   cairo_stroke(cr);
 }
 
+// A disc of `fill` with a solid rim of `rim`, `rimWidth` wide.
+void PaintDisc(cairo_t* cr, Point centre, double radius, Colour fill, Colour rim, double rimWidth) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, centre.x, centre.y, radius, 0.0, kFullCircle);
+  SetColour(cr, fill);
+  cairo_fill_preserve(cr);
+  SetColour(cr, rim);
+  SetStroke(cr, LineStyle::kSolid, rimWidth);
+  cairo_stroke(cr);
+}
+
 // An open circle: paper inside, so grid and curves do not show through.
 void DrawOpenCircle(cairo_t* cr, Point centre, Colour colour) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, centre.x, centre.y, kPointMarkerRadius, 0.0, kFullCircle);
-  SetColour(cr, kPaper);
-  cairo_fill_preserve(cr);
-  SetColour(cr, colour);
-  SetStroke(cr, LineStyle::kSolid, kPointMarkerStroke);
-  cairo_stroke(cr);
+  PaintDisc(cr, centre, kPointMarkerRadius, kPaper, colour, kPointMarkerStroke);
 }
 
 void DrawErrorBar(cairo_t* cr, double x, double low, double high) {
@@ -202,13 +207,7 @@ void PaintLeader(cairo_t* cr, Point anchor, const PlacedLabel& label, Colour col
 }
 
 void PaintSizeMarker(cairo_t* cr, Point centre, Colour colour) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, centre.x, centre.y, kSizeMarkerRadius, 0.0, kFullCircle);
-  SetColour(cr, colour);
-  cairo_fill_preserve(cr);
-  SetColour(cr, kPaper);
-  SetStroke(cr, LineStyle::kSolid, kSizeMarkerRim);
-  cairo_stroke(cr);
+  PaintDisc(cr, centre, kSizeMarkerRadius, colour, kPaper, kSizeMarkerRim);
 }
 
 // The label's text on a patch of paper, legible over grid lines and curves;
