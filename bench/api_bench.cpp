@@ -1,7 +1,8 @@
-// The public interface's cost on the request the bindings are measured
+// The public interface's cost on the requests the bindings are measured
 // with: a 10-by-10 study's power of every test at the report's twelve sizes
-// and three alpha levels, by the typed Power and by RunPlan from the flags
-// as typed (what the Python and R modules call). bench/binding_overhead.sh
+// and three alpha levels (288 rows), by the typed Power and by RunPlan from
+// the flags as typed (what the Python and R modules call), and of the area
+// test at one alpha level (12 rows). bench/binding_overhead.sh
 // sets the Python module's time for the same request beside these.
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,20 @@ void BM_RunPlanPower(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunPlanPower)->Unit(benchmark::kMicrosecond);
+
+// The same study's area test at one alpha level: twelve rows, so that what
+// a binding adds per call is seen apart from what it adds per row.
+void BM_RunPlanPowerTwelveRows(benchmark::State& state) {
+  deruvive::Flags flags = kFlags;
+  flags.push_back({"tests", {"area"}});
+  flags.push_back({"alpha", {"0.05"}});
+  for (auto _ : state) {
+    auto outcome = deruvive::RunPlan("power", flags);
+    if (!outcome.ok()) state.SkipWithError("RunPlan failed");
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(BM_RunPlanPowerTwelveRows)->Unit(benchmark::kMicrosecond);
 
 // A simulation on 1 and 4 worker threads, for its scaling beside the
 // command's and the Python module's.

@@ -3,6 +3,7 @@
 # power (10-by-10 study, twelve sizes) beside bench/python_bench.py's
 # deruvive.power of the same request, absolute and as a ratio; and the
 # simulation's time on 1 and 4 threads through each, with the command's.
+# (Wall times: the real time of Google Benchmark, the best of timeit.)
 #
 #   bench/binding_overhead.sh build/bench
 set -euo pipefail
@@ -15,17 +16,25 @@ build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 python=${PYTHON:-/usr/bin/python3}
 
-cpp=$("$build/bench/api_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null | awk -F, '/_median"?,/ {gsub(/"/, "", $1); print $1, $4}')
+# The fastest of nine repetitions of each, as timeit's best of seven: on a
+# busy machine the least disturbed run is the truest figure of either.
+cpp=$("$build/bench/api_bench" --benchmark_repetitions=9 --benchmark_format=csv 2>/dev/null |
+  awk -F, 'NR > 1 && $1 !~ /_(mean|median|stddev|cv)"?$/ {
+    gsub(/"/, "", $1); if (!($1 in best) || $3 < best[$1]) best[$1] = $3 }
+    END { for (n in best) print n, best[n] }' | sort)
 echo "$cpp"
 py=$(PYTHONPATH="$build/python" "$python" "$here/python_bench.py")
 echo "$py"
-run_plan=$(awk '$1 == "BM_RunPlanPower_median" {print $2}' <<<"$cpp")
-typed=$(awk '$1 == "BM_TypedPower_median" {print $2}' <<<"$cpp")
+run_plan=$(awk '$1 == "BM_RunPlanPower" {print $2}' <<<"$cpp")
+typed=$(awk '$1 == "BM_TypedPower" {print $2}' <<<"$cpp")
 power=$(awk '$1 == "python_power_us" {print $2}' <<<"$py")
+twelve_cpp=$(awk '$1 == "BM_RunPlanPowerTwelveRows" {print $2}' <<<"$cpp")
+twelve_py=$(awk '$1 == "python_power_twelve_rows_us" {print $2}' <<<"$py")
 awk -v c="$run_plan" -v t="$typed" -v p="$power" 'BEGIN {
-  printf "binding adds %.1f us to RunPlan (%.1f us vs %.1f us, ratio %.3f); typed Power %.1f us\n",
+  printf "288 rows: binding adds %.1f us to RunPlan (%.1f us vs %.1f us, ratio %.3f); typed Power %.1f us\n",
          p - c, p, c, p / c, t }'
+awk -v c="$twelve_cpp" -v p="$twelve_py" 'BEGIN {
+  printf "12 rows: binding adds %.1f us to RunPlan (%.1f us vs %.1f us, ratio %.3f)\n", p - c, p, c, p / c }'
 plan="$build/src/plan/deruvive-plan"
 if [[ -x $plan ]]; then
   fpfs=0.05,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8

@@ -1,14 +1,16 @@
 """The Python module's time per call on the request of bench/api_bench.cpp:
 a 10-by-10 study's power of every test at the report's twelve sizes and
-three alpha levels, through deruvive.power (keyword arguments made into
-flags, rows into dicts) and through the compiled run_plan alone; and a
-simulation on 1 and 4 threads. Prints one line per figure, in microseconds
+three alpha levels (288 rows), through deruvive.power (keyword arguments
+made into flags, rows into dicts) and through the compiled run_plan alone;
+the area test at one alpha level (12 rows); and a simulation on 1 and 4
+threads. The command's warnings are silenced (they are the same each call). Prints one line per figure, in microseconds
 (milliseconds for the simulation), the best of several repeats of timeit.
 
     PYTHONPATH=build/bench/python python3 bench/python_bench.py
 """
 
 import timeit
+import warnings
 
 import deruvive
 from deruvive import _deruvive
@@ -24,10 +26,13 @@ def best(call, number):
 
 
 def main():
+    warnings.simplefilter("ignore")
     power = best(lambda: deruvive.power(**MODEL), 200) * 1e6
     compiled = best(lambda: _deruvive.run_plan("power", FLAGS, b""), 200) * 1e6
     print(f"python_power_us {power:.1f}")
     print(f"python_run_plan_us {compiled:.1f}")
+    twelve = best(lambda: deruvive.power(**MODEL, tests="area", alpha=0.05), 500) * 1e6
+    print(f"python_power_twelve_rows_us {twelve:.1f}")
     for threads in (1, 4):
         kwargs = dict(MODEL, sizes=100, replicates=400, tests="area", threads=threads)
         ms = best(lambda: deruvive.simulate(**kwargs), 3) * 1e3

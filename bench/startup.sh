@@ -11,7 +11,11 @@
 # its ratio to the bare program's, and so is the mean processor time (user
 # and system; on a busy machine the wall time can be dominated by the wait
 # for a processor, which the processor time leaves out), then the number of shared libraries each
-# program loads at start-up (ldd). The bare program is compiled with cc.
+# program loads at start-up (ldd). Where perf can count, perf stat then times
+# every command again in turns, five rounds of RUNS / 5 runs each (the rounds
+# pair the programs under the same load), and prints each command's median
+# over the rounds of the mean task clock and its page faults. The bare
+# program is compiled with cc.
 set -euo pipefail
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
@@ -71,3 +75,27 @@ PY
 for binary in "${binaries[@]}"; do
   echo "$(ldd "$binary" | wc -l) shared objects at start-up (ldd)  $binary"
 done
+
+# perf stat in rounds: each round runs every command once as a batch, so a
+# change of load hits all of them alike.
+if command -v perf >/dev/null && perf stat -e task-clock true >/dev/null 2>&1; then
+  : >perf.csv
+  for _ in 1 2 3 4 5; do
+    for command in "${commands[@]}"; do
+      # shellcheck disable=SC2086 # the command's words
+      perf stat -x, -e task-clock,page-faults -r $(((runs + 4) / 5)) $command 2>&1 >/dev/null |
+        awk -F, -v c="$command" '{ print c "," $1 "," $3 }' >>perf.csv
+    done
+  done
+  python3 - "${commands[@]}" <<'PY'
+import statistics, sys
+rows = [line.rsplit(",", 2) for line in open("perf.csv") if line.strip()]
+def median(command, event):
+    return statistics.median(float(v) for c, v, e in rows if c == command and e.startswith(event))
+bare = median(sys.argv[1], "task-clock")
+for command in sys.argv[1:]:
+    clock = median(command, "task-clock")
+    print(f"perf task clock {clock:.3f} ms {clock / bare:5.2f} x bare, "
+          f"{median(command, 'page-faults'):.0f} page faults  {command}")
+PY
+fi

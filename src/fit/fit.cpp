@@ -383,34 +383,6 @@ void FreeToCutoffs(const Vector& phi, int categories, int start,
   for (int m = 1; m + 1 < categories; ++m) c[m] = c[m - 1] + std::exp(phi[start + m]);
 }
 
-Vector ToFree(const ModelParameters& m) {
-  Vector phi = exact::ZeroVector(ParameterCount(m.categoriesX, m.categoriesY));
-  phi[exact::kIndexAX] = m.aX;
-  phi[exact::kIndexBX] = std::log(m.bX);
-  phi[exact::kIndexAY] = m.aY;
-  phi[exact::kIndexBY] = std::log(m.bY);
-  phi[exact::kIndexRNegative] = std::atanh(m.rNegative);
-  phi[exact::kIndexRPositive] = std::atanh(m.rPositive);
-  CutoffsToFree(m.cutoffX, m.categoriesX, CutoffXStart(), phi);
-  CutoffsToFree(m.cutoffY, m.categoriesY, CutoffYStart(m.categoriesX), phi);
-  return phi;
-}
-
-ModelParameters FromFree(const Vector& phi, int kx, int ky) {
-  ModelParameters m;
-  m.categoriesX = kx;
-  m.categoriesY = ky;
-  m.aX = phi[exact::kIndexAX];
-  m.bX = std::exp(phi[exact::kIndexBX]);
-  m.aY = phi[exact::kIndexAY];
-  m.bY = std::exp(phi[exact::kIndexBY]);
-  m.rNegative = std::tanh(phi[exact::kIndexRNegative]);
-  m.rPositive = std::tanh(phi[exact::kIndexRPositive]);
-  FreeToCutoffs(phi, kx, CutoffXStart(), m.cutoffX);
-  FreeToCutoffs(phi, ky, CutoffYStart(kx), m.cutoffY);
-  return m;
-}
-
 // J(i, j) = d theta_i / d phi_j at the model.
 void FillCutoffJacobian(const std::array<double, exact::kMaxCutoffs>& c, int categories, int start,
                         Matrix& jacobian) {
@@ -659,7 +631,7 @@ std::string NoInteriorMaximum(const std::string& what) {
 // The log-likelihood at phi, or -inf where it is not a valid model.
 bool EvaluateIterate(const Vector& phi, const CellCounts& counts, Iterate& at) {
   at.phi = phi;
-  at.model = FromFree(phi, counts.categoriesX, counts.categoriesY);
+  at.model = FromFreeScale(phi, counts.categoriesX, counts.categoriesY);
   if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
   at.cells = exact::ComputeCellModel(at.model);
   if (at.cells.status != exact::Status::kOk) return false;
@@ -1015,7 +987,7 @@ FitResult FitFrom(const ModelParameters& start, const CellCounts& counts, const 
   result.positiveCases = totals.positive;
   reached = -kInfinity;
   Work w;
-  if (!EvaluateIterate(ToFree(start), counts, *w.at)) {
+  if (!EvaluateIterate(ToFreeScale(start), counts, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }
@@ -1064,6 +1036,35 @@ const char* Describe(FitOutcome outcome) {
       return "invalid counts";
   }
   return "unknown outcome";
+}
+
+exact::Vector ToFreeScale(const ModelParameters& m) {
+  Vector phi = exact::ZeroVector(ParameterCount(m.categoriesX, m.categoriesY));
+  phi[exact::kIndexAX] = m.aX;
+  phi[exact::kIndexBX] = std::log(m.bX);
+  phi[exact::kIndexAY] = m.aY;
+  phi[exact::kIndexBY] = std::log(m.bY);
+  phi[exact::kIndexRNegative] = std::atanh(m.rNegative);
+  phi[exact::kIndexRPositive] = std::atanh(m.rPositive);
+  CutoffsToFree(m.cutoffX, m.categoriesX, CutoffXStart(), phi);
+  CutoffsToFree(m.cutoffY, m.categoriesY, CutoffYStart(m.categoriesX), phi);
+  return phi;
+}
+
+exact::ModelParameters FromFreeScale(const exact::Vector& phi, int categoriesX, int categoriesY) {
+  const int kx = categoriesX, ky = categoriesY;
+  ModelParameters m;
+  m.categoriesX = kx;
+  m.categoriesY = ky;
+  m.aX = phi[exact::kIndexAX];
+  m.bX = std::exp(phi[exact::kIndexBX]);
+  m.aY = phi[exact::kIndexAY];
+  m.bY = std::exp(phi[exact::kIndexBY]);
+  m.rNegative = std::tanh(phi[exact::kIndexRNegative]);
+  m.rPositive = std::tanh(phi[exact::kIndexRPositive]);
+  FreeToCutoffs(phi, kx, CutoffXStart(), m.cutoffX);
+  FreeToCutoffs(phi, ky, CutoffYStart(kx), m.cutoffY);
+  return m;
 }
 
 FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& options) {

@@ -65,4 +65,12 @@ struct FitResult {
 // cases as reals).
 FitResult FitCellCounts(const exact::CellCounts& counts, const FitOptions& options = {});
 
+// The unconstrained scale on which the fit iterates, in the model's
+// parameter order: aX, ln bX, aY, ln bY, atanh rNegative, atanh rPositive,
+// and for each condition its first cutoff and the logarithms of the gaps
+// between neighbouring cutoffs. Every point of it is a model whose b are
+// positive, whose correlations are inside (-1, 1) and whose cutoffs increase.
+exact::Vector ToFreeScale(const exact::ModelParameters& model);
+exact::ModelParameters FromFreeScale(const exact::Vector& phi, int categoriesX, int categoriesY);
+
 }  // namespace deruvive::fit

@@ -131,6 +131,13 @@ void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, b
       ->allow_extra_args(false)
       ->take_all()
       ->check(NonEmpty());
+  // fit lists its iteration limit among its own options, after --save.
+  if (!scope.empty()) {
+    app.add_option("--max-iterations", o.maxIterations,
+                   scope + "iteration limit of the fit, 1 to 1000000")
+        ->capture_default_str()
+        ->transform(WholeNumberIn(1, 1000000));
+  }
 }
 
 std::string ShownRatingsName(const std::string& ratings) {
@@ -347,6 +354,9 @@ std::vector<std::string> PilotWords(const PilotFlags& o) {
   if (o.reverse) words.emplace_back("--reverse");
   for (const std::string& m : o.mergeX) words.insert(words.end(), {"--merge-x", m});
   for (const std::string& m : o.mergeY) words.insert(words.end(), {"--merge-y", m});
+  if (o.maxIterations != fit::FitOptions{}.maxIterations) {
+    words.insert(words.end(), {"--max-iterations", std::to_string(o.maxIterations)});
+  }
   return words;
 }
 
@@ -358,6 +368,7 @@ const char* StrayRatingsOption(const PilotFlags& o) {
   if (o.reverse) return "--reverse";
   if (!o.mergeX.empty()) return "--merge-x";
   if (!o.mergeY.empty()) return "--merge-y";
+  if (o.maxIterations != fit::FitOptions{}.maxIterations) return "--max-iterations";
   return nullptr;
 }
 
@@ -420,7 +431,9 @@ model::Result<FittedPilot> FitPilotStudy(const PilotFlags& o, std::istream& stan
     pilot.messages.push_back("note: " + name + ": dropped " + output::DroppedText(file.layout));
   }
   for (const std::string& merge : table.merges) pilot.messages.push_back("warning: " + merge);
-  const fit::FitResult result = fit::FitCellCounts(table.counts, fit::FitOptions{});
+  fit::FitOptions fitOptions;
+  fitOptions.maxIterations = o.maxIterations;
+  const fit::FitResult result = fit::FitCellCounts(table.counts, fitOptions);
   if (result.outcome != fit::FitOutcome::kConverged) {
     return model::NoResult(name + ": " + FitFailure(o, table, result));
   }

@@ -36,7 +36,8 @@ struct PilotFlags {
 // --columns, --reverse, --merge-x/-y and, when `categories`,
 // --categories-x/-y, each help text after `scope` ("" for fit, "with
 // --pilot: " for the planning commands, whose --categories-x/-y are options
-// of the study that --pilot takes for the pilot's scales).
+// of the study that --pilot takes for the pilot's scales); with a scope,
+// --max-iterations too (fit adds its own among its other options).
 void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, bool categories);
 
 // The ratings file as messages show it: its name, or "standard input" for "-".

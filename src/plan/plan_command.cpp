@@ -1,6 +1,7 @@
 #include "plan/plan_command.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -255,25 +257,58 @@ Ending OutOfMemory(std::ostream& err) {
                            "ask for fewer sizes, tests, alpha levels or methods"));
 }
 
-}  // namespace
+// The subcommands' names and help lines, as each one's own Add...Command
+// gives them (an end-to-end test holds the two to each other), for the
+// subcommands that a command line needs by name only.
+struct SubcommandTitle {
+  const char* name;
+  const char* description;
+};
+constexpr std::array<SubcommandTitle, 5> kSubcommandTitles{{
+    {"power", "power of the tests for any study sizes and alpha levels"},
+    {"size", "the smallest study whose power reaches a target"},
+    {"fit", "fit the model to the ratings of a pilot study"},
+    {"simulate", "check the predicted power by simulated studies, fitted and tested"},
+    {"detectable", "the smallest difference of Y from X that each size detects with the power"},
+}};
 
-int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  return RunEmbeddedCommand(argc, argv, out, err, Embedding{}).status;
+const char* DescriptionOf(std::string_view name) {
+  for (const SubcommandTitle& t : kSubcommandTitles) {
+    if (name == t.name) return t.description;
+  }
+  return "";
 }
 
-EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
-                               const Embedding& embedding) {
-  CLI::App app(
-      "deruvive-plan: statistical power and study size for comparing two correlated "
-      "ROC curves rated on ordinal categories",
-      "deruvive-plan");
-  app.set_version_flag("--version", std::string("deruvive-plan ") + DERUVIVE_VERSION);
-  app.footer(kFooter);
-  app.require_subcommand(1);
-  Options power;
-  Options size;
-  CLI::App* powerCommand =
-      app.add_subcommand("power", "power of the tests for any study sizes and alpha levels");
+// Which subcommands a command line needs built with their options. Building
+// every option of all five is most of a short run (some 0.3 ms of about 1 ms:
+// bench/startup.sh), and CLI11 builds them before it reads a word. A line
+// whose first word names a subcommand parses that one's options alone (CLI11
+// takes one subcommand, and the others' names then read as words of it),
+// and --help or an empty line show at most the subcommands' names and help
+// lines. Any other line may name a subcommand later (--help power) and builds
+// them all.
+struct SubcommandsNeeded {
+  bool all = true;
+  std::string_view only;  // without `all`: the one built whole, or "" for none
+};
+
+SubcommandsNeeded NeededBy(int argc, char** argv) {
+  if (argc < 2) return {false, ""};
+  const std::string_view first = argv[1];
+  for (const SubcommandTitle& t : kSubcommandTitles) {
+    if (first == t.name) return {false, first};
+  }
+  if (argc == 2 && (first == "--help" || first == "-h")) return {false, ""};
+  return {};
+}
+
+// A subcommand known by its name and help line only: never parsed.
+CLI::App* TitleOnly(CLI::App& app, std::string_view name) {
+  return app.add_subcommand(std::string(name), DescriptionOf(name));
+}
+
+CLI::App* AddPowerCommand(CLI::App& app, Options& power) {
+  CLI::App* powerCommand = app.add_subcommand("power", DescriptionOf("power"));
   AddStudyOptions(*powerCommand, power);
   AddGridOptions(*powerCommand, power);
   powerCommand
@@ -290,8 +325,11 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
       ->check(NonEmpty());
   AddAssuranceOptions(*powerCommand, power, false);
   powerCommand->footer(kFooter);
-  CLI::App* sizeCommand =
-      app.add_subcommand("size", "the smallest study whose power reaches a target");
+  return powerCommand;
+}
+
+CLI::App* AddSizeCommand(CLI::App& app, Options& size) {
+  CLI::App* sizeCommand = app.add_subcommand("size", DescriptionOf("size"));
   AddStudyOptions(*sizeCommand, size);
   AddGridOptions(*sizeCommand, size);
   sizeCommand
@@ -306,9 +344,46 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
       ->transform(WholeNumberIn(1, kMostCheckReplicates));
   AddAssuranceOptions(*sizeCommand, size, true);
   sizeCommand->footer(kFooter);
-  const Subcommand fit = AddFitCommand(app);
-  const Subcommand simulate = AddSimulateCommand(app);
-  const Subcommand detectable = AddDetectableCommand(app);
+  return sizeCommand;
+}
+
+// fit, simulate or detectable, whole where the line needs it, else by name.
+Subcommand NeededSubcommand(CLI::App& app, const SubcommandsNeeded& needed, const char* name,
+                            Subcommand (*add)(CLI::App&)) {
+  if (needed.all || needed.only == name) return add(app);
+  return {TitleOnly(app, name), nullptr};
+}
+
+}  // namespace
+
+int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  return RunEmbeddedCommand(argc, argv, out, err, Embedding{}).status;
+}
+
+EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                               const Embedding& embedding) {
+  // --version alone is the line that CLI11's version flag prints below, written
+  // without building the parser first: a third of such a run's time.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    out << "deruvive-plan " << DERUVIVE_VERSION << "\n";
+    return Ended(Finish(out, err));
+  }
+  CLI::App app(
+      "deruvive-plan: statistical power and study size for comparing two correlated "
+      "ROC curves rated on ordinal categories",
+      "deruvive-plan");
+  app.set_version_flag("--version", std::string("deruvive-plan ") + DERUVIVE_VERSION);
+  app.footer(kFooter);
+  app.require_subcommand(1);
+  const SubcommandsNeeded needed = NeededBy(argc, argv);
+  const auto whole = [&needed](std::string_view name) { return needed.all || needed.only == name; };
+  Options power;
+  Options size;
+  CLI::App* powerCommand = whole("power") ? AddPowerCommand(app, power) : TitleOnly(app, "power");
+  CLI::App* sizeCommand = whole("size") ? AddSizeCommand(app, size) : TitleOnly(app, "size");
+  const Subcommand fit = NeededSubcommand(app, needed, "fit", AddFitCommand);
+  const Subcommand simulate = NeededSubcommand(app, needed, "simulate", AddSimulateCommand);
+  const Subcommand detectable = NeededSubcommand(app, needed, "detectable", AddDetectableCommand);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -338,6 +413,7 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
     }
     if (fit.app->parsed()) return Ended(fit.run(out, err, embedding));
     if (detectable.app->parsed()) return Ended(detectable.run(out, err, embedding));
+    // A parse that succeeds has parsed one subcommand, built whole.
     return Ended(simulate.run(out, err, embedding));
   } catch (const std::bad_alloc&) {
     return Ended(OutOfMemory(err));

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "exact/normal.h"
+#include "fit/fit.h"
 #include "simulation/random_stream.h"
 #include "simulation/worker_pool.h"
 
@@ -16,17 +17,13 @@ using exact::Matrix;
 using exact::ModelParameters;
 using exact::Vector;
 
-int ParameterCountOf(int kx, int ky) {
-  return 6 + (kx - 1) + (ky - 1);
-}
-
 // The derivatives of the drawing scale's values by the model's parameters:
 // d ln b / db = 1 / b, d atanh r / dr = 1 / (1 - r^2), and for the gap
 // g = c(k) - c(k-1) of a cutoff, d ln g / dc(k) = 1 / g = -d ln g / dc(k-1).
 Matrix ScaleDerivatives(const ModelParameters& e) {
   const int kx = e.categoriesX;
   const int ky = e.categoriesY;
-  Matrix j = exact::ZeroMatrix(ParameterCountOf(kx, ky));
+  Matrix j = exact::ZeroMatrix(ParameterCount(kx, ky));
   j(exact::kIndexAX, exact::kIndexAX) = 1.0;
   j(exact::kIndexBX, exact::kIndexBX) = 1.0 / e.bX;
   j(exact::kIndexAY, exact::kIndexAY) = 1.0;
@@ -45,12 +42,6 @@ Matrix ScaleDerivatives(const ModelParameters& e) {
   cutoffs(e.cutoffX, kx - 1, [](int m) { return exact::CutoffXIndex(m); });
   cutoffs(e.cutoffY, ky - 1, [kx](int n) { return exact::CutoffYIndex(kx, n); });
   return j;
-}
-
-void CutoffsFromScale(const Vector& point, int count, std::array<double, exact::kMaxCutoffs>& c,
-                      auto index) {
-  c[0] = point[index(0)];
-  for (int m = 1; m < count; ++m) c[m] = c[m - 1] + std::exp(point[index(m)]);
 }
 
 // The FPFs 1 - Phi(c) of the cutoffs, in increasing order, as 32-bit values.
@@ -150,22 +141,9 @@ DrawingDistribution DistributionOf(const ModelParameters& e, const Matrix& covar
   DrawingDistribution d;
   d.categoriesX = e.categoriesX;
   d.categoriesY = e.categoriesY;
-  const int n = ParameterCountOf(e.categoriesX, e.categoriesY);
-  d.mean = exact::ZeroVector(n);
-  d.mean[exact::kIndexAX] = e.aX;
-  d.mean[exact::kIndexBX] = std::log(e.bX);
-  d.mean[exact::kIndexAY] = e.aY;
-  d.mean[exact::kIndexBY] = std::log(e.bY);
-  d.mean[exact::kIndexRNegative] = std::atanh(e.rNegative);
-  d.mean[exact::kIndexRPositive] = std::atanh(e.rPositive);
-  const auto cutoffs = [&d](const std::array<double, exact::kMaxCutoffs>& c, int count,
-                            auto index) {
-    d.mean[index(0)] = c[0];
-    for (int m = 1; m < count; ++m) d.mean[index(m)] = std::log(c[m] - c[m - 1]);
-  };
-  const int kx = e.categoriesX;
-  cutoffs(e.cutoffX, kx - 1, [](int m) { return exact::CutoffXIndex(m); });
-  cutoffs(e.cutoffY, e.categoriesY - 1, [kx](int m) { return exact::CutoffYIndex(kx, m); });
+  const int n = ParameterCount(e.categoriesX, e.categoriesY);
+  // The drawing scale is the fit's own unconstrained scale.
+  d.mean = fit::ToFreeScale(e);
   // J C J', summed in a fixed order over the lower triangle and mirrored,
   // so that the matrix is exactly symmetric.
   const Matrix j = ScaleDerivatives(e);
@@ -183,19 +161,7 @@ DrawingDistribution DistributionOf(const ModelParameters& e, const Matrix& covar
 }
 
 ModelParameters FromDrawingScale(const Vector& point, int categoriesX, int categoriesY) {
-  ModelParameters p;
-  p.categoriesX = categoriesX;
-  p.categoriesY = categoriesY;
-  p.aX = point[exact::kIndexAX];
-  p.bX = std::exp(point[exact::kIndexBX]);
-  p.aY = point[exact::kIndexAY];
-  p.bY = std::exp(point[exact::kIndexBY]);
-  p.rNegative = std::tanh(point[exact::kIndexRNegative]);
-  p.rPositive = std::tanh(point[exact::kIndexRPositive]);
-  CutoffsFromScale(point, categoriesX - 1, p.cutoffX, [](int m) { return exact::CutoffXIndex(m); });
-  CutoffsFromScale(point, categoriesY - 1, p.cutoffY,
-                   [categoriesX](int m) { return exact::CutoffYIndex(categoriesX, m); });
-  return p;
+  return fit::FromFreeScale(point, categoriesX, categoriesY);
 }
 
 std::optional<model::Model> DrawnModel(const ModelParameters& drawn, float ratio) {

@@ -89,10 +89,6 @@ std::string Line(const std::string& command, const Flags& flags, const std::stri
 
 // The warnings and notes of the command's standard error.
 void ExpectSameMessages(const Outcome& outcome, const std::string& err) {
-  std::string expected;
-  for (const std::string& w : outcome.notes) expected += "note: " + w + "\n";
-  for (const std::string& w : outcome.warnings) expected += "warning: " + w + "\n";
-  std::string written;
   std::istringstream in(err);
   std::vector<std::string> notes, warnings;
   for (std::string l; std::getline(in, l);) {
@@ -257,6 +253,7 @@ TEST(RunPlan, CallsFromSeveralThreadsGiveTheSameTable) {
   ASSERT_TRUE(alone.ok()) << Describe(alone.error());
   std::vector<std::optional<Result<Outcome>>> results(4);
   std::vector<std::thread> threads;
+  threads.reserve(results.size());
   for (auto& r : results)
     threads.emplace_back([&r, &flags] { r.emplace(RunPlan("simulate", flags)); });
   for (std::thread& t : threads) t.join();

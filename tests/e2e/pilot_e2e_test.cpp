@@ -239,5 +239,29 @@ TEST(PilotFiles, ARatingsFileWhereAStudyBelongsGetsTheCommandThatTakesIt) {
   EXPECT_NE(none.err.find("every case is actually negative"), std::string::npos) << none.err;
 }
 
+// --max-iterations limits the pilot's fit as it limits fit's: a pilot that
+// takes several steps is not fitted in one, and no plan is made; the limit is
+// an option of the pilot's fit, given without --pilot it is refused.
+TEST(PilotFiles, ThePilotsFitTakesNoMoreThanMaxIterationsSteps) {
+  Workspace w;
+  w.Write("pilot.csv", PilotCsv(kPlain));
+  ASSERT_EQ(RunPlan(w, "power --pilot pilot.csv --sizes 100 --max-iterations 50").status, 0);
+  for (const char* command :
+       {"power --sizes 100", "size", "simulate --sizes 100 --replicates 10"}) {
+    SCOPED_TRACE(command);
+    const PlanOutcome limited =
+        RunPlan(w, std::string(command) + " --pilot pilot.csv --max-iterations 1");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.out, "");
+    EXPECT_NE(limited.err.find("no convergence within 1 iterations"), std::string::npos)
+        << limited.err;
+  }
+  const PlanOutcome stray = RunPlan(w, "power --sizes 100 --max-iterations 5");
+  EXPECT_EQ(stray.status, 2);
+  EXPECT_EQ(stray.out, "");
+  EXPECT_NE(stray.err.find("--max-iterations: is an option of the pilot's fit"), std::string::npos)
+      << stray.err;
+}
+
 }  // namespace
 }  // namespace deruvive::e2e

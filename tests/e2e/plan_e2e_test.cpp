@@ -438,6 +438,34 @@ TEST(PlanEndToEnd, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("deruvive-plan ", 0), 0u);
 }
 
+// A short command line builds only what it reads: --version alone writes its
+// line before the parser is built, --help alone lists the subcommands by
+// their names and help lines alone, and a line that names a subcommand first
+// builds that one's options. Each shows what the parser with every
+// subcommand whole shows (a second --help or --version makes the line one
+// that builds them all), and each subcommand's help line in the listing is
+// the one its own help opens with.
+TEST(PlanEndToEnd, ShortCommandLinesShowWhatTheWholeParserShows) {
+  Workspace workspace;
+  const PlanOutcome version = RunPlan(workspace, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, RunPlan(workspace, "--version --version").out);
+  const PlanOutcome listing = RunPlan(workspace, "--help");
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.out, RunPlan(workspace, "--help --help").out);
+  EXPECT_EQ(RunPlan(workspace, "-h").out, listing.out);
+  for (const std::string name : {"power", "size", "fit", "simulate", "detectable"}) {
+    SCOPED_TRACE(name);
+    const PlanOutcome help = RunPlan(workspace, name + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, RunPlan(workspace, "--help " + name).out);
+    const std::string description = help.out.substr(0, help.out.find('\n'));
+    std::string line = "  " + name;
+    line.append(28 - name.size(), ' ').append(description).append("\n");
+    EXPECT_NE(listing.out.find(line), std::string::npos) << listing.out;
+  }
+}
+
 // Counts the occurrences of `needle` in `text`.
 std::size_t Occurrences(const std::string& text, const std::string& needle) {
   std::size_t count = 0;
