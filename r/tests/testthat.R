@@ -1,0 +1,4 @@
+library(testthat)
+library(deruvive)
+
+test_check("deruvive")
