@@ -5,8 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
-#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "output/table_writers.h"
@@ -47,6 +48,23 @@ std::vector<PowerRow> HundredSizeRows() {
   return rows;
 }
 
+// A stream that only counts what it is given, as a file would take it, so
+// that the time is the writer's and not a string's growth.
+class CountingBuffer : public std::streambuf {
+ public:
+  std::streamsize count = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    ++count;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count += n;
+    return n;
+  }
+};
+
 const deruvive::results::ResultTable& Table() {
   static const deruvive::results::ResultTable table =
       deruvive::results::PowerTable(deruvive::results::Share(HundredSizeRows()));
@@ -55,9 +73,10 @@ const deruvive::results::ResultTable& Table() {
 
 void BM_CsvWrite(benchmark::State& state) {
   for (auto _ : state) {
-    std::ostringstream out;
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
     deruvive::output::WriteCsvTable(out, Table());
-    benchmark::DoNotOptimize(out.str().size());
+    benchmark::DoNotOptimize(buffer.count);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Table().rowCount()));
 }
@@ -66,9 +85,10 @@ BENCHMARK(BM_CsvWrite)->Unit(benchmark::kMicrosecond);
 void BM_JsonWrite(benchmark::State& state) {
   const nlohmann::json envelope = {{"command", "power"}};
   for (auto _ : state) {
-    std::ostringstream out;
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
     deruvive::output::WriteJsonTable(out, envelope, Table());
-    benchmark::DoNotOptimize(out.str().size());
+    benchmark::DoNotOptimize(buffer.count);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Table().rowCount()));
 }
