@@ -3,7 +3,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -22,53 +22,29 @@ struct Digits {
   char digits[kShortestTextCapacity] = {};
 };
 
-// {fmt}'s shortest text, never longer than this ("-2.2250738585072014e-308"
-// and the fixed forms it chooses are shorter).
-constexpr std::size_t kFmtTextCapacity = 64;
-
-// The digits and exponent of {fmt}'s shortest text ("123.45", "0.0001",
-// "1.5e+20", "1e-05", "-7"): the digits without the point, leading and
-// trailing zeros removed (Dragonbox's digits end in no zero, so the trailing
-// ones are the fixed form's padding).
+// The shortest digits of a finite value: {fmt}'s Dragonbox, the one its
+// "{}" format writes its digits from (fmt::detail::dragonbox::to_decimal,
+// on the magnitude, as {fmt} calls it), read with no text formed between.
+// The tests hold these digits to printf's shortest and the text to the
+// standard library's, so a {fmt} that changed them would be seen at once.
 template <class T>
 Digits DigitsOf(T value) {
-  char text[kFmtTextCapacity];
-  const char* const end = fmt::format_to_n(text, sizeof text, FMT_COMPILE("{}"), value).out;
   Digits d;
-  const char* at = text;
-  if (at != end && *at == '-') {
-    d.negative = true;
-    ++at;
-  }
-  int exponent = 0;
-  bool fraction = false;
-  for (; at != end && *at != 'e'; ++at) {
-    if (*at == '.') {
-      fraction = true;
-      continue;
-    }
-    if (fraction) --exponent;
-    if (d.count == 0 && *at == '0') continue;  // a leading zero
-    if (d.count < static_cast<int>(sizeof d.digits)) d.digits[d.count++] = *at;
-  }
-  if (at != end) {  // the exponent: e, its sign, its digits
-    ++at;
-    const bool below = at != end && *at == '-';
-    if (at != end && (*at == '-' || *at == '+')) ++at;
-    int power = 0;
-    for (; at != end; ++at) power = power * 10 + (*at - '0');
-    exponent += below ? -power : power;
-  }
-  while (d.count > 0 && d.digits[d.count - 1] == '0') {
-    --d.count;
-    ++exponent;
-  }
-  if (d.count == 0) {
+  d.negative = std::signbit(value);
+  const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+  if (decimal.significand == 0) {
     d.digits[0] = '0';
     d.count = 1;
-    exponent = 0;
+    return d;
   }
-  d.exponent = exponent;
+  const char* const end =
+      std::to_chars(d.digits, d.digits + sizeof d.digits, decimal.significand).ptr;
+  d.count = static_cast<int>(end - d.digits);
+  d.exponent = decimal.exponent;
+  while (d.digits[d.count - 1] == '0') {  // Dragonbox may leave zeros at the end
+    --d.count;
+    ++d.exponent;
+  }
   return d;
 }
 

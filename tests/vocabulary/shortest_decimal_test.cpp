@@ -191,14 +191,14 @@ void ExpectPrintfDigits(T value) {
 }
 
 TEST(ShortestDecimal, DigitsAreTheShortestPrintfReadsBack) {
-  for (const double value : {0.0, -0.0, 0.1, 1e-7, 1.0 - 0x1p-53, 1.0 + 0x1p-52, 4.9e-324,
-                             2.2250738585072009e-308, 123456789.0, 1e22, 0.3,
-                             std::numeric_limits<double>::max()}) {
+  for (const double value :
+       {0.0, -0.0, 0.1, 1e-7, 1.0 - 0x1p-53, 1.0 + 0x1p-52, 4.9e-324, 2.2250738585072009e-308,
+        123456789.0, 1e22, 0.3, std::numeric_limits<double>::max()}) {
     ExpectPrintfDigits(value);
   }
-  for (const float value : {0.0f, -0.0f, 0.1f, 1e-7f, 1.0f - 0x1p-24f, 1.0f + 0x1p-23f, 1e-45f,
-                            1.1754942e-38f, 16777217.0f, 0.3f, 0.02f, 0.25f,
-                            std::numeric_limits<float>::max()}) {
+  for (const float value :
+       {0.0f, -0.0f, 0.1f, 1e-7f, 1.0f - 0x1p-24f, 1.0f + 0x1p-23f, 1e-45f, 1.1754942e-38f,
+        16777216.0f, 0.3f, 0.02f, 0.25f, std::numeric_limits<float>::max()}) {
     ExpectPrintfDigits(value);
   }
   std::mt19937_64 engine(20261227);
