@@ -131,10 +131,9 @@ TEST(WriteCsvTable, QuotesOnlyTheTextsThatNeedIt) {
 // not the same text, 0.3 and 0.30000001192092896.
 TEST(WriteCsvTable, ANumberRepeatedInAnotherFormHasItsOwnText) {
   const double widened = static_cast<double>(0.3f);
-  const ResultTable table(
-      5, {{"power", "power", [widened](std::size_t i) {
-             return i % 2 == 0 ? Cell::Float(0.3f) : Cell::Double(widened);
-           }}});
+  const ResultTable table(5, {{"power", "power", [widened](std::size_t i) {
+                                 return i % 2 == 0 ? Cell::Float(0.3f) : Cell::Double(widened);
+                               }}});
   std::ostringstream csv;
   WriteCsvTable(csv, table);
   EXPECT_EQ(csv.str(),
