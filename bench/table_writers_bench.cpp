@@ -40,7 +40,7 @@ std::vector<PowerRow> HundredSizeRows() {
         row.alpha = alpha;
         row.negativeCases = n;
         row.positiveCases = n;
-        row.power = static_cast<float>(1.0f - std::exp(-scale * static_cast<float>(n) / 200.0f));
+        row.power = static_cast<double>(1.0f - std::exp(-scale * static_cast<float>(n) / 200.0f));
         rows.push_back(row);
       }
     }

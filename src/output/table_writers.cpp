@@ -76,8 +76,8 @@ char* CsvDoubleText(char* out, double value) {
 char* JsonDoubleText(char* out, double value) {
   static_assert(kShortestTextCapacity >= 25, "nlohmann-json writes up to 24 characters");
   if (!std::isfinite(value)) {
-    std::memcpy(out, "null", 4);
-    return out + 4;
+    constexpr std::string_view kNull = "null";
+    return std::copy(kNull.begin(), kNull.end(), out);
   }
   return nlohmann::detail::to_chars(out, out + kShortestTextCapacity, value);
 }

@@ -152,8 +152,12 @@ ShortestDecimal PrintfShortest(T value) {
   for (int digits = 1;; ++digits) {
     std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(value));
     const double read = std::strtod(text, nullptr);
-    const bool readsBack =
-        sizeof(T) == 4 ? static_cast<float>(read) == value : read == static_cast<double>(value);
+    bool readsBack = false;
+    if constexpr (sizeof(T) == 4) {
+      readsBack = static_cast<float>(read) == value;
+    } else {
+      readsBack = read == value;
+    }
     if (readsBack || digits == kMostDigits) break;
   }
   ShortestDecimal d;
