@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -30,14 +32,59 @@ void AppendNumber(std::string& line, std::int64_t value) {
   line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// How a cell's number is written: its text at a char*, at most
+// kShortestTextCapacity characters; returns the end.
+using NumberForm = char* (*)(char*, double);
+
+// The text of the numbers of one column, the last one formed kept: a
+// column whose value repeats on every row (alpha, a margin, an FPF) forms
+// its text once. The same bits written the same way give the same text, so
+// this changes no byte; a column may hold floats and doubles (the power of
+// each method), so the way is part of what is compared.
+class NumberTexts {
+ public:
+  void Append(std::string& line, double value, NumberForm form) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (form != form_ || bits != bits_) {
+      size_ = static_cast<std::size_t>(form(text_, value) - text_);
+      form_ = form;
+      bits_ = bits;
+    }
+    line.append(text_, size_);
+  }
+
+ private:
+  NumberForm form_ = nullptr;
+  std::uint64_t bits_ = 0;
+  std::size_t size_ = 0;
+  char text_[kShortestTextCapacity] = {};
+};
+
 // Shortest round-trip text, as std::to_chars writes it; through {fmt} so that a
 // standard library without a floating-point std::to_chars writes the same.
-void AppendNumber(std::string& line, float value) {
-  line += ShortestText(value);
+char* CsvFloatText(char* out, double value) {
+  return WriteShortestText(out, static_cast<float>(value));
 }
 
-void AppendNumber(std::string& line, double value) {
-  line += ShortestText(value);
+char* CsvDoubleText(char* out, double value) {
+  return WriteShortestText(out, value);
+}
+
+// A double as nlohmann-json dumps it: its Grisu2 digits for a finite value,
+// null for NaN and the infinities.
+char* JsonDoubleText(char* out, double value) {
+  static_assert(kShortestTextCapacity >= 25, "nlohmann-json writes up to 24 characters");
+  if (!std::isfinite(value)) {
+    constexpr std::string_view kNull = "null";
+    return std::copy(kNull.begin(), kNull.end(), out);
+  }
+  return nlohmann::detail::to_chars(out, out + kShortestTextCapacity, value);
+}
+
+// A float result as the double its shortest text reads as.
+char* JsonFloatText(char* out, double value) {
+  return JsonDoubleText(out, TypedValue(static_cast<float>(value)));
 }
 
 // A text as one CSV field (RFC 4180 2.6 and 2.7).
@@ -57,15 +104,15 @@ void AppendCsvText(std::string& line, const std::string& text) {
   line += '"';
 }
 
-void AppendCsvCell(std::string& line, const Cell& cell) {
+void AppendCsvCell(std::string& line, const Cell& cell, NumberTexts& numbers) {
   switch (cell.form) {
     case Cell::Form::kNa:
       line += "NA";
       return;
     case Cell::Form::kFloat:
-      return AppendNumber(line, static_cast<float>(cell.number));
+      return numbers.Append(line, cell.number, CsvFloatText);
     case Cell::Form::kDouble:
-      return AppendNumber(line, cell.number);
+      return numbers.Append(line, cell.number, CsvDoubleText);
     case Cell::Form::kInteger:
       return AppendNumber(line, cell.integer);
     case Cell::Form::kText:
@@ -174,17 +221,15 @@ void AppendJsonText(std::string& text, const std::string& value) {
   text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void AppendJsonCell(std::string& text, const Cell& cell) {
+void AppendJsonCell(std::string& text, const Cell& cell, NumberTexts& numbers) {
   switch (cell.form) {
     case Cell::Form::kNa:
       text += "null";
       return;
     case Cell::Form::kFloat:
-      text += nlohmann::json(TypedValue(static_cast<float>(cell.number))).dump();
-      return;
+      return numbers.Append(text, cell.number, JsonFloatText);
     case Cell::Form::kDouble:
-      text += nlohmann::json(cell.number).dump();
-      return;
+      return numbers.Append(text, cell.number, JsonDoubleText);
     case Cell::Form::kInteger:
       return AppendNumber(text, cell.integer);
     case Cell::Form::kText:
@@ -206,8 +251,10 @@ bool NoValue(const JsonNode& node, const std::vector<Cell>& cells) {
 // The value of `node`, whose line is indented by `indent`, as nlohmann-json
 // dumps it with an indentation of two.
 void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<Cell>& cells,
-                     std::size_t indent) {
-  if (node.column != kNoColumn) return AppendJsonCell(text, cells[node.column]);
+                     std::vector<NumberTexts>& numbers, std::size_t indent) {
+  if (node.column != kNoColumn) {
+    return AppendJsonCell(text, cells[node.column], numbers[node.column]);
+  }
   if (node.members.empty()) {  // a table without JSON columns
     text += "{}";
     return;
@@ -224,11 +271,21 @@ void AppendJsonValue(std::string& text, const JsonNode& node, const std::vector<
       text += member.quotedKey;
       text += ": ";
     }
-    AppendJsonValue(text, member, cells, indent + 2);
+    AppendJsonValue(text, member, cells, numbers, indent + 2);
     text += i + 1 < node.members.size() ? ",\n" : "\n";
   }
   text.append(indent, ' ');
   text += node.array ? ']' : '}';
+}
+
+// The text of many rows is handed to the stream at once, in pieces of about
+// this size.
+constexpr std::size_t kFlushSize = 1 << 16;
+
+void FlushIfFull(std::ostream& out, std::string& text) {
+  if (text.size() < kFlushSize) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
 }
 
 }  // namespace
@@ -239,25 +296,27 @@ void WriteCsvTable(std::ostream& out, const ResultTable& table) {
     return;
   }
   const std::vector<results::Column>& columns = table.columns();
-  std::string line;
-  for (const results::Column& c : columns) {
-    if (c.csvName.empty()) continue;
-    if (!line.empty()) line += ',';
-    AppendCsvText(line, c.csvName);
+  std::vector<std::size_t> written;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (!columns[c].csvName.empty()) written.push_back(c);
   }
-  out << line << "\r\n";
+  std::string text;
+  text.reserve(kFlushSize + 1024);
+  for (const std::size_t c : written) {
+    if (c != written.front()) text += ',';
+    AppendCsvText(text, columns[c].csvName);
+  }
+  text += "\r\n";
+  std::vector<NumberTexts> numbers(columns.size());
   for (std::size_t row = 0; row < table.rowCount(); ++row) {
-    line.clear();
-    bool first = true;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].csvName.empty()) continue;
-      if (!first) line += ',';
-      first = false;
-      AppendCsvCell(line, table.At(row, c));
+    for (const std::size_t c : written) {
+      if (c != written.front()) text += ',';
+      AppendCsvCell(text, table.At(row, c), numbers[c]);
     }
-    line += "\r\n";
-    out << line;
+    text += "\r\n";
+    FlushIfFull(out, text);
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void WriteJsonTable(std::ostream& out, nlohmann::json envelope, const ResultTable& table) {
@@ -275,16 +334,19 @@ void WriteJsonTable(std::ostream& out, nlohmann::json envelope, const ResultTabl
   out << text.substr(0, at + member.size());
   const JsonNode layout = RowLayout(table);
   std::vector<Cell> cells(table.columns().size());
-  std::string row;
+  std::vector<NumberTexts> numbers(cells.size());
+  std::string rows;
+  rows.reserve(kFlushSize + 4096);
   for (std::size_t i = 0; i < table.rowCount(); ++i) {
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (!table.columns()[c].jsonPath.empty()) cells[c] = table.At(i, c);
     }
-    row = "\n    ";
-    AppendJsonValue(row, layout, cells, 4);
-    if (i + 1 < table.rowCount()) row += ',';
-    out << row;
+    rows += "\n    ";
+    AppendJsonValue(rows, layout, cells, numbers, 4);
+    if (i + 1 < table.rowCount()) rows += ',';
+    FlushIfFull(out, rows);
   }
+  out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
   out << "\n  " << text.substr(at + member.size());
 }
 

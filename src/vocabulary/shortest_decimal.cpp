@@ -1,128 +1,167 @@
 #include "vocabulary/shortest_decimal.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <string_view>
+#include <cstdlib>
+#include <cstring>
 
 namespace deruvive {
 namespace {
 
-// The digits and exponent of {fmt}'s shortest text ("123.45", "0.0001",
-// "1.5e+20", "1e-05", "-7"): the digits without the point, then leading and
-// trailing zeros removed (Dragonbox's digits end in no zero, so the trailing
-// ones are the fixed form's padding).
-ShortestDecimal FromShortestText(std::string_view text) {
-  ShortestDecimal decimal;
-  if (!text.empty() && text.front() == '-') {
-    decimal.negative = true;
-    text.remove_prefix(1);
-  }
-  const std::size_t e = text.find('e');
-  const std::string_view mantissa = text.substr(0, e);
+// A finite value's shortest digits, held in place: no allocation, for the
+// writers that form one per cell. The digits have no leading or trailing
+// zeros ("0" and exponent 0 for zero).
+struct Digits {
+  bool negative = false;
+  int count = 0;
   int exponent = 0;
-  if (e != std::string_view::npos) {
-    std::string_view power = text.substr(e + 1);
-    const bool below = power.front() == '-';
-    if (power.front() == '-' || power.front() == '+') power.remove_prefix(1);
-    for (const char c : power) exponent = exponent * 10 + (c - '0');
-    if (below) exponent = -exponent;
+  char digits[kShortestTextCapacity] = {};
+};
+
+// The shortest digits of a finite value: {fmt}'s Dragonbox, the one its
+// "{}" format writes its digits from (fmt::detail::dragonbox::to_decimal,
+// on the magnitude, as {fmt} calls it), read with no text formed between.
+// The tests hold these digits to printf's shortest and the text to the
+// standard library's, so a {fmt} that changed them would be seen at once.
+template <class T>
+Digits DigitsOf(T value) {
+  Digits d;
+  d.negative = std::signbit(value);
+  const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+  if (decimal.significand == 0) {
+    d.digits[0] = '0';
+    d.count = 1;
+    return d;
   }
-  const std::size_t point = mantissa.find('.');
-  if (point != std::string_view::npos) {
-    exponent -= static_cast<int>(mantissa.size() - point - 1);
+  const char* const end =
+      std::to_chars(d.digits, d.digits + sizeof d.digits, decimal.significand).ptr;
+  d.count = static_cast<int>(end - d.digits);
+  d.exponent = decimal.exponent;
+  while (d.digits[d.count - 1] == '0') {  // Dragonbox may leave zeros at the end
+    --d.count;
+    ++d.exponent;
   }
-  for (const char c : mantissa) {
-    if (c != '.') decimal.digits += c;
-  }
-  const std::size_t first = decimal.digits.find_first_not_of('0');
-  if (first == std::string::npos) return ShortestDecimal{decimal.negative, "0", 0};
-  decimal.digits.erase(0, first);
-  const std::size_t last = decimal.digits.find_last_not_of('0');
-  exponent += static_cast<int>(decimal.digits.size() - last - 1);
-  decimal.digits.resize(last + 1);
-  decimal.exponent = exponent;
-  return decimal;
+  return d;
+}
+
+char* Put(char* out, const char* text, std::size_t size) {
+  std::memcpy(out, text, size);
+  return out + size;
 }
 
 // d.ddde+XX: the exponent of the first digit, with at least two digits.
-std::string ScientificForm(const ShortestDecimal& d) {
-  const int firstExponent = d.exponent + static_cast<int>(d.digits.size()) - 1;
-  std::string text = d.negative ? "-" : "";
-  text += d.digits.front();
-  if (d.digits.size() > 1) {
-    text += '.';
-    text.append(d.digits, 1);
+char* WriteScientific(char* out, const Digits& d) {
+  const int firstExponent = d.exponent + d.count - 1;
+  if (d.negative) *out++ = '-';
+  *out++ = d.digits[0];
+  if (d.count > 1) {
+    *out++ = '.';
+    out = Put(out, d.digits + 1, static_cast<std::size_t>(d.count - 1));
   }
-  text += firstExponent < 0 ? "e-" : "e+";
+  *out++ = 'e';
+  *out++ = firstExponent < 0 ? '-' : '+';
   const int magnitude = std::abs(firstExponent);
-  if (magnitude < 10) text += '0';
-  text += std::to_string(magnitude);
-  return text;
+  if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
 }
 
-// The fixed form; a whole number is written by `whole`, exactly.
-template <class Whole>
-std::string FixedForm(const ShortestDecimal& d, Whole whole) {
-  if (d.exponent > 0) return whole();
-  std::string text = d.negative ? "-" : "";
+// The fixed form of a value with a fraction, or of a whole number whose
+// digits need no zeros after them.
+char* WriteFixed(char* out, const Digits& d) {
+  if (d.negative) *out++ = '-';
+  const auto count = static_cast<std::size_t>(d.count);
   const auto fractionDigits = static_cast<std::size_t>(-d.exponent);
-  if (d.digits.size() > fractionDigits) {
-    const std::size_t wholeDigits = d.digits.size() - fractionDigits;
-    text.append(d.digits, 0, wholeDigits);
+  if (count > fractionDigits) {
+    const std::size_t wholeDigits = count - fractionDigits;
+    out = Put(out, d.digits, wholeDigits);
     if (fractionDigits > 0) {
-      text += '.';
-      text.append(d.digits, wholeDigits);
+      *out++ = '.';
+      out = Put(out, d.digits + wholeDigits, fractionDigits);
     }
-    return text;
+    return out;
   }
-  text += "0.";
-  text.append(fractionDigits - d.digits.size(), '0');
-  text += d.digits;
-  return text;
+  *out++ = '0';
+  *out++ = '.';
+  const std::size_t zeros = fractionDigits - count;
+  std::memset(out, '0', zeros);
+  return Put(out + zeros, d.digits, count);
+}
+
+// A whole number in the fixed form, exactly, as printf's "%.0f" prints it:
+// past 2^53 its exact digits are not the shortest digits padded with zeros.
+template <class T>
+char* WriteWhole(char* out, T value) {
+  return fmt::format_to_n(out, kShortestTextCapacity, FMT_COMPILE("{:.0f}"), value).out;
+}
+
+// The fixed form, the whole number written exactly.
+template <class T>
+char* WriteFixedForm(char* out, const Digits& d, T value) {
+  return d.exponent > 0 ? WriteWhole(out, value) : WriteFixed(out, d);
 }
 
 // The lengths of both forms without writing them: sign aside, the fixed form
 // has max(digits + exponent, 1) whole digits, a point when the exponent is
 // negative, and the fraction's digits.
-std::size_t FixedLength(const ShortestDecimal& d) {
-  const int count = static_cast<int>(d.digits.size());
-  const int wholeDigits = count + d.exponent;
-  if (d.exponent >= 0) return static_cast<std::size_t>(wholeDigits);
+int FixedLength(const Digits& d) {
+  const int wholeDigits = d.count + d.exponent;
+  if (d.exponent >= 0) return wholeDigits;
   const int leading = wholeDigits > 0 ? wholeDigits : 1;
-  return static_cast<std::size_t>(leading + 1 + (-d.exponent));
+  return leading + 1 + (-d.exponent);
 }
 
-std::size_t ScientificLength(const ShortestDecimal& d) {
-  const int count = static_cast<int>(d.digits.size());
-  const int magnitude = std::abs(d.exponent + count - 1);
+int ScientificLength(const Digits& d) {
+  const int magnitude = std::abs(d.exponent + d.count - 1);
   const int exponentDigits = magnitude >= 100 ? 3 : 2;
-  return static_cast<std::size_t>(count + (count > 1 ? 1 : 0) + 2 + exponentDigits);
+  return d.count + (d.count > 1 ? 1 : 0) + 2 + exponentDigits;
 }
 
 template <class T>
-std::string NonFiniteText(T value) {
-  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-  return value < 0 ? "-inf" : "inf";
+char* WriteNonFinite(char* out, T value) {
+  if (std::isnan(value)) return std::signbit(value) ? Put(out, "-nan", 4) : Put(out, "nan", 3);
+  return value < 0 ? Put(out, "-inf", 4) : Put(out, "inf", 3);
+}
+
+template <class T>
+char* WriteText(char* out, T value) {
+  if (!std::isfinite(value)) return WriteNonFinite(out, value);
+  const Digits d = DigitsOf(value);
+  if (FixedLength(d) > ScientificLength(d)) return WriteScientific(out, d);
+  return WriteFixedForm(out, d, value);
+}
+
+template <class T>
+ShortestDecimal DecimalOf(T value) {
+  const Digits d = DigitsOf(value);
+  return {d.negative, std::string(d.digits, static_cast<std::size_t>(d.count)), d.exponent};
 }
 
 template <class T>
 std::string Text(T value) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  const ShortestDecimal d = ShortestDecimalOf(value);
-  if (FixedLength(d) > ScientificLength(d)) return ScientificForm(d);
-  return FixedForm(d, [value] { return fmt::format("{:.0f}", value); });
+  char text[kShortestTextCapacity];
+  return {text, WriteText(text, value)};
+}
+
+template <class T>
+void Append(std::string& text, T value) {
+  char number[kShortestTextCapacity];
+  text.append(number, WriteText(number, value));
 }
 
 }  // namespace
 
 ShortestDecimal ShortestDecimalOf(double value) {
-  return FromShortestText(fmt::format("{}", value));
+  return DecimalOf(value);
 }
 
 ShortestDecimal ShortestDecimalOf(float value) {
-  return FromShortestText(fmt::format("{}", value));
+  return DecimalOf(value);
 }
 
 std::string ShortestText(double value) {
@@ -133,8 +172,29 @@ std::string ShortestText(float value) {
   return Text(value);
 }
 
+char* WriteShortestText(char* first, double value) {
+  return WriteText(first, value);
+}
+
+char* WriteShortestText(char* first, float value) {
+  return WriteText(first, value);
+}
+
+void AppendShortestText(std::string& text, double value) {
+  Append(text, value);
+}
+
+void AppendShortestText(std::string& text, float value) {
+  Append(text, value);
+}
+
 std::string ShortestFixedText(float value) {
-  return FixedForm(ShortestDecimalOf(value), [value] { return fmt::format("{:.0f}", value); });
+  const Digits d = DigitsOf(value);
+  if (d.exponent > 0) return fmt::format(FMT_COMPILE("{:.0f}"), value);
+  // Below 1e-30 the fraction's zeros outgrow the scientific form's bound.
+  std::string text(static_cast<std::size_t>(FixedLength(d) + 1), '\0');
+  text.resize(static_cast<std::size_t>(WriteFixed(text.data(), d) - text.data()));
+  return text;
 }
 
 }  // namespace deruvive

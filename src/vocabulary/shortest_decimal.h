@@ -16,6 +16,7 @@
 // "-inf"; NaN "nan" ("-nan" with the sign bit set).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace deruvive {
@@ -37,6 +38,20 @@ ShortestDecimal ShortestDecimalOf(float value);
 // The shortest text that reads back as the same double, or float.
 std::string ShortestText(double value);
 std::string ShortestText(float value);
+
+// The most characters ShortestText writes (a sign, seventeen digits, a point
+// and "e-308" is 24).
+inline constexpr std::size_t kShortestTextCapacity = 32;
+
+// ShortestText written at `first`, which has room for kShortestTextCapacity
+// characters; returns the end of the text. For writers that form many
+// numbers, with no string of their own per number.
+char* WriteShortestText(char* first, double value);
+char* WriteShortestText(char* first, float value);
+
+// ShortestText appended to `text`.
+void AppendShortestText(std::string& text, double value);
+void AppendShortestText(std::string& text, float value);
 
 // The shortest digits that read back as the same float, always in the fixed
 // form ("0.00001", never "1e-05"), so that the text can be typed as a

@@ -41,7 +41,9 @@ constexpr std::array<std::pair<Method, const char*>, 2> kMethods{
 }  // namespace
 
 double TypedValue(float value) {
-  return std::strtod(ShortestText(value).c_str(), nullptr);
+  char text[kShortestTextCapacity + 1];
+  *WriteShortestText(text, value) = '\0';
+  return std::strtod(text, nullptr);
 }
 
 Alternative AlternativeOf(const Test& test, Alternative requested) {

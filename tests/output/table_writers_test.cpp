@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "output/plan_text.h"
+#include "vocabulary/shortest_decimal.h"
 
 namespace deruvive::output {
 namespace {
@@ -120,6 +124,73 @@ TEST(WriteCsvTable, QuotesOnlyTheTextsThatNeedIt) {
             "name,count,approx,exact,whole,low,high,csv_only,a\r\n"
             "row,-1,0.1,0.3333333333333333,1e+05,1e-07,2.5,true,NA\r\n"
             "\"bad \xff name, \"\"quoted\"\"\",0,NA,0.25,1e+05,NA,NA,true,NA\r\n");
+}
+
+// A column may hold both forms of a number (the power of each method) and
+// repeat values: a float and the double it widens to have the same bits but
+// not the same text, 0.3 and 0.30000001192092896.
+TEST(WriteCsvTable, ANumberRepeatedInAnotherFormHasItsOwnText) {
+  const double widened = static_cast<double>(0.3f);
+  const ResultTable table(5, {{"power", "power", [widened](std::size_t i) {
+                                 return i % 2 == 0 ? Cell::Float(0.3f) : Cell::Double(widened);
+                               }}});
+  std::ostringstream csv;
+  WriteCsvTable(csv, table);
+  EXPECT_EQ(csv.str(),
+            "power\r\n0.3\r\n0.30000001192092896\r\n0.3\r\n0.30000001192092896\r\n0.3\r\n");
+  std::ostringstream json;
+  WriteJsonTable(json, nlohmann::json::object(), table);
+  EXPECT_EQ(json.str(), JsonText({{"results",
+                                   {{{"power", 0.3}},
+                                    {{"power", widened}},
+                                    {{"power", 0.3}},
+                                    {{"power", widened}},
+                                    {{"power", 0.3}}}}}));
+}
+
+double DoubleOfBits(std::uint64_t bits) {
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+float FloatOfBits(std::uint32_t bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Numbers drawn from every bit pattern (NaN, the infinities, subnormals and
+// negative zero among them), each value on two rows running so that a text
+// kept from the row before is used: the CSV cells are ShortestText's, the
+// JSON rows are nlohmann-json's own dump of the same numbers.
+TEST(WriteTables, DrawnNumbersAreWrittenAsTheirOwnTexts) {
+  std::mt19937_64 engine(20261225);
+  std::vector<double> doubles{0.0, -0.0, 1.0, 0.1, 1e-7, 1.0 - 0x1p-53, 4.9e-324, 1e23};
+  std::vector<float> floats{0.0f, -0.0f, 1.0f, 0.1f, 1e-7f, 1.0f - 0x1p-24f, 1e-45f, 16777216.0f};
+  while (doubles.size() < 20000) {
+    const std::uint64_t bits = engine();
+    doubles.push_back(DoubleOfBits(bits));
+    floats.push_back(FloatOfBits(static_cast<std::uint32_t>(bits >> 32)));
+  }
+  const std::size_t rows = 2 * doubles.size();
+  const ResultTable table(
+      rows, {{"d", "d", [&doubles](std::size_t i) { return Cell::Double(doubles[i / 2]); }},
+             {"f", "f", [&floats](std::size_t i) { return Cell::Float(floats[i / 2]); }}});
+  std::string csv = "d,f\r\n";
+  nlohmann::json whole{{"results", nlohmann::json::array()}};
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double d = doubles[i / 2];
+    const float f = floats[i / 2];
+    csv += ShortestText(d) + "," + ShortestText(f) + "\r\n";
+    whole["results"].push_back({{"d", d}, {"f", std::strtod(ShortestText(f).c_str(), nullptr)}});
+  }
+  std::ostringstream writtenCsv;
+  WriteCsvTable(writtenCsv, table);
+  EXPECT_TRUE(writtenCsv.str() == csv);
+  std::ostringstream writtenJson;
+  WriteJsonTable(writtenJson, nlohmann::json::object(), table);
+  EXPECT_TRUE(writtenJson.str() == JsonText(whole));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -57,12 +59,15 @@ TEST(ShortestText, StatedForms) {
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
       {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(ShortestText(row.value), row.text);
   }
   EXPECT_EQ(ShortestText(0.3f), "0.3");
+  EXPECT_EQ(ShortestText(-std::numeric_limits<float>::quiet_NaN()), "-nan");
+  EXPECT_EQ(ShortestText(-std::numeric_limits<float>::infinity()), "-inf");
   EXPECT_EQ(ShortestText(0.1), "0.1");
   EXPECT_EQ(ShortestText(static_cast<double>(0.3f)), "0.30000001192092896");
 }
@@ -135,6 +140,84 @@ TEST(ShortestDecimal, DigitsReadBackAsTheValue) {
   const ShortestDecimal ratio = ShortestDecimalOf(1.25f);
   EXPECT_EQ(ratio.digits, "125");
   EXPECT_EQ(ratio.exponent, -2);
+}
+
+// An oracle apart from both {fmt} and the standard library's to_chars: the
+// digits of the first of printf's "%.0e" to "%.16e" (floats "%.8e") that
+// reads back as the value, trailing zeros removed.
+template <class T>
+ShortestDecimal PrintfShortest(T value) {
+  constexpr int kMostDigits = std::numeric_limits<T>::max_digits10;
+  char text[64];
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(value));
+    const double read = std::strtod(text, nullptr);
+    bool readsBack = false;
+    if constexpr (sizeof(T) == 4) {
+      readsBack = static_cast<float>(read) == value;
+    } else {
+      readsBack = read == value;
+    }
+    if (readsBack || digits == kMostDigits) break;
+  }
+  ShortestDecimal d;
+  const char* at = text;
+  if (*at == '-') {
+    d.negative = true;
+    ++at;
+  }
+  int places = 0;
+  bool fraction = false;
+  for (; *at != 'e'; ++at) {
+    if (*at == '.') {
+      fraction = true;
+      continue;
+    }
+    d.digits += *at;
+    if (fraction) ++places;
+  }
+  d.exponent = std::atoi(at + 1) - places;
+  while (d.digits.size() > 1 && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits == "0") d.exponent = 0;
+  return d;
+}
+
+template <class T>
+void ExpectPrintfDigits(T value) {
+  const ShortestDecimal expected = PrintfShortest(value);
+  const ShortestDecimal d = ShortestDecimalOf(value);
+  ASSERT_EQ(d.negative, expected.negative) << StandardText(value);
+  ASSERT_EQ(d.digits, expected.digits) << StandardText(value);
+  ASSERT_EQ(d.exponent, expected.exponent) << StandardText(value);
+}
+
+TEST(ShortestDecimal, DigitsAreTheShortestPrintfReadsBack) {
+  for (const double value :
+       {0.0, -0.0, 0.1, 1e-7, 1.0 - 0x1p-53, 1.0 + 0x1p-52, 4.9e-324, 2.2250738585072009e-308,
+        123456789.0, 1e22, 0.3, std::numeric_limits<double>::max()}) {
+    ExpectPrintfDigits(value);
+  }
+  for (const float value :
+       {0.0f, -0.0f, 0.1f, 1e-7f, 1.0f - 0x1p-24f, 1.0f + 0x1p-23f, 1e-45f, 1.1754942e-38f,
+        16777216.0f, 0.3f, 0.02f, 0.25f, std::numeric_limits<float>::max()}) {
+    ExpectPrintfDigits(value);
+  }
+  std::mt19937_64 engine(20261227);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = engine();
+    const auto d = FromBits<double>(bits);
+    const auto f = FromBits<float>(bits);
+    if (std::isfinite(d)) ExpectPrintfDigits(d);
+    if (std::isfinite(f)) ExpectPrintfDigits(f);
+    // Values a result holds: a power, a probability, a count.
+    const auto p = static_cast<double>(bits >> 11) * 0x1p-53;
+    ExpectPrintfDigits(p);
+    ExpectPrintfDigits(static_cast<float>(p));
+    ExpectPrintfDigits(static_cast<double>(bits % 1000000));
+  }
 }
 
 }  // namespace
