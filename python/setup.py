@@ -30,6 +30,13 @@ class CMakeExtension(Extension):
 
 
 class CMakeBuild(build_ext):
+    def finalize_options(self):
+        super().finalize_options()
+        # The extension names no sources, so setuptools would take a module
+        # built before as up to date; CMake knows what changed, and rebuilds
+        # only that.
+        self.force = True
+
     def build_extension(self, ext):
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build), "-G", "Ninja",

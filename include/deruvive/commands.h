@@ -6,6 +6,9 @@
 // command takes and passes its text), nothing thrown.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,30 @@ struct Outcome {
 /// --version.
 DERUVIVE_API Result<Outcome> RunPlan(std::string_view command, const Flags& flags,
                                      std::string_view input = {});
+
+/// What a caller may give a command that simulates studies (`simulate`),
+/// in place of the signals and the progress bar of the program, which are
+/// the caller's to handle.
+struct RunHooks {
+  /// When set, from any thread (a signal handler's, say), no further study
+  /// is begun, and the run ends with no result: a PlanError whose message
+  /// begins "interrupted: " and says how many of the studies were
+  /// simulated. Nothing of the partial run is returned.
+  const std::atomic<bool>* stop = nullptr;
+  /// Called on the thread that called RunPlan, at the rate at which
+  /// deruvive-plan redraws its progress bar (five times a second) and once
+  /// at the end, with the studies simulated so far and the studies of the
+  /// whole run (over every scenario of --vary): `done` never decreases and
+  /// reaches `total` on a run that completes. It may set `stop`; it must
+  /// not throw.
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
+/// RunPlan with `hooks`: a run that `hooks.stop` can end, whose progress
+/// `hooks.progress` is told. The other commands, which simulate nothing,
+/// run as they do without them.
+DERUVIVE_API Result<Outcome> RunPlan(std::string_view command, const Flags& flags,
+                                     std::string_view input, const RunHooks& hooks);
 
 /// The maximum-likelihood fit of a pilot's ratings (the text of a ratings
 /// file, as `deruvive-plan fit` reads one), with the fit's flags

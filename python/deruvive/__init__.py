@@ -77,13 +77,13 @@ def _read(path, what, prefix=""):
                          ": " + (e.strerror or str(e))) from None
 
 
-def _run(command, kwargs, file_flag=None, text=b"", as_frame=False):
+def _run(command, kwargs, file_flag=None, text=b"", as_frame=False, progress=None):
     pilot = kwargs.get("pilot")
     if pilot is not None and pilot != "-":
         text = _read(pilot, "a ratings file")
     # The flags are made of the keyword arguments by the compiled part, as
     # _flags makes them, in a tenth of the time.
-    _columns, rows, warnings, notes = _deruvive.run(command, kwargs, file_flag, text)
+    _columns, rows, warnings, notes = _deruvive.run(command, kwargs, file_flag, text, progress)
     for note in notes:
         _warnings.warn(note, Note, stacklevel=3)
     for warning in warnings:
@@ -135,13 +135,20 @@ def detectable(*, study=None, as_frame=False, **flags):
     return _run("detectable", flags, name, text, as_frame)
 
 
-def simulate(*, study=None, as_frame=False, **flags):
+def simulate(*, study=None, as_frame=False, progress=None, **flags):
     """Simulated studies at each size, fitted and tested, beside the
     predicted power, as ``deruvive-plan simulate``: ``replicates`` per size,
     ``seed`` (the same seed gives the same rows on any number of
-    ``threads``), ``null=True`` for Y given the curve of X."""
+    ``threads``), ``null=True`` for Y given the curve of X.
+
+    Ctrl-C stops the run within a fifth of a second and raises
+    KeyboardInterrupt; nothing of the partial run is returned.
+    ``progress``, when given, is called about five times a second and once
+    at the end as ``progress(done, total)``, with the studies simulated so
+    far and the studies of the whole run; an exception it raises (say,
+    KeyboardInterrupt) stops the run and is raised by ``simulate``."""
     name, text = _study(study, flags)
-    return _run("simulate", flags, name, text, as_frame)
+    return _run("simulate", flags, name, text, as_frame, progress)
 
 
 def _ratings_csv(rows):

@@ -3,12 +3,16 @@
 // arguments, its table returned as a list of dict rows keyed by the CSV's
 // columns (a number as a float, a count as an int, NA as None). The
 // interpreter's lock is released while the library computes, so that other
-// Python threads run meanwhile and a simulation's workers run freely.
+// Python threads run meanwhile and a simulation's workers run freely; a
+// simulation takes it back at each of its progress reports (five a second)
+// to look for Ctrl-C and to call the caller's progress function, and stops
+// when either raises.
 #include <deruvive/deruvive.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -130,14 +134,82 @@ deruvive::Flags FlagsOf(const py::dict& kwargs, const py::object& file) {
   return flags;
 }
 
-// (columns, rows, warnings, notes) of the command, or its error raised.
-py::tuple Run(const std::string& command, const deruvive::Flags& flags, const py::bytes& input) {
+// What stops a simulation from Python: a signal whose handler raised (Ctrl-C's
+// KeyboardInterrupt) or an exception of the progress function, either kept
+// until the run has ended and raised then, in place of the run's own error.
+class Interruption {
+ public:
+  explicit Interruption(py::object progress) : progress_(std::move(progress)) {}
+  Interruption(const Interruption&) = delete;
+  Interruption& operator=(const Interruption&) = delete;
+  ~Interruption() {
+    // With the lock held, as every reference is dropped here.
+    Py_XDECREF(type_);
+    Py_XDECREF(value_);
+    Py_XDECREF(traceback_);
+  }
+
+  // Called by the library on this thread, without the lock, at each report.
+  void Report(std::int64_t done, std::int64_t total) {
+    if (stop_.load()) return;
+    const py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() != 0) {
+      Keep();
+      return;
+    }
+    if (progress_.is_none()) return;
+    PyObject* returned = PyObject_CallFunction(progress_.ptr(), "LL", static_cast<long long>(done),
+                                               static_cast<long long>(total));
+    if (returned == nullptr) {
+      Keep();
+      return;
+    }
+    Py_DECREF(returned);
+  }
+
+  const std::atomic<bool>* stop() const { return &stop_; }
+
+  // Raises what stopped the run, if anything did (with the lock held).
+  void RaiseKept() {
+    if (type_ == nullptr) return;
+    PyErr_Restore(type_, value_, traceback_);
+    type_ = value_ = traceback_ = nullptr;
+    throw py::error_already_set();
+  }
+
+ private:
+  void Keep() {
+    PyErr_Fetch(&type_, &value_, &traceback_);
+    stop_.store(true);
+  }
+
+  py::object progress_;
+  std::atomic<bool> stop_{false};
+  PyObject* type_ = nullptr;
+  PyObject* value_ = nullptr;
+  PyObject* traceback_ = nullptr;
+};
+
+// (columns, rows, warnings, notes) of the command, or its error raised; a
+// KeyboardInterrupt (or the progress function's exception) when that stopped it.
+py::tuple Run(const std::string& command, const deruvive::Flags& flags, const py::bytes& input,
+              const py::object& progress) {
+  if (!progress.is_none() && PyCallable_Check(progress.ptr()) == 0) {
+    throw py::type_error("progress must be a callable of (done, total)");
+  }
   const std::string text = input;
+  Interruption interruption(progress);
+  deruvive::RunHooks hooks;
+  hooks.stop = interruption.stop();
+  hooks.progress = [&interruption](std::int64_t done, std::int64_t total) {
+    interruption.Report(done, total);
+  };
   std::optional<deruvive::Result<deruvive::Outcome>> outcome;
   {
     py::gil_scoped_release released;
-    outcome.emplace(deruvive::RunPlan(command, flags, text));
+    outcome.emplace(deruvive::RunPlan(command, flags, text, hooks));
   }
+  interruption.RaiseKept();
   if (!outcome->ok()) Raise(outcome->error());
   const deruvive::Outcome& o = outcome->value();
   return py::make_tuple(o.table.columns, Rows(o.table), o.warnings, o.notes);
@@ -157,21 +229,25 @@ PYBIND11_MODULE(_deruvive, module) {
       "run_plan",
       [](const std::string& command,
          const std::vector<std::pair<std::string, std::vector<std::string>>>& flags,
-         const py::bytes& input) {
+         const py::bytes& input, const py::object& progress) {
         deruvive::Flags given;
         given.reserve(flags.size());
         for (const auto& [name, words] : flags) given.push_back({name, words});
-        return Run(command, given, input);
+        return Run(command, given, input, progress);
       },
-      py::arg("command"), py::arg("flags"), py::arg("input"),
+      py::arg("command"), py::arg("flags"), py::arg("input"), py::arg("progress") = py::none(),
       "(columns, rows, warnings, notes) of deruvive-plan COMMAND with FLAGS, a list of "
-      "(name, words), reading INPUT (bytes) as the file it takes.");
+      "(name, words), reading INPUT (bytes) as the file it takes; PROGRESS, when given, is "
+      "called with (done, total) studies as a simulation runs, and may raise to stop it.");
   module.def(
       "run",
       [](const std::string& command, const py::dict& kwargs, const py::object& file,
-         const py::bytes& input) { return Run(command, FlagsOf(kwargs, file), input); },
+         const py::bytes& input, const py::object& progress) {
+        return Run(command, FlagsOf(kwargs, file), input, progress);
+      },
       py::arg("command"), py::arg("kwargs"), py::arg("file"), py::arg("input"),
+      py::arg("progress") = py::none(),
       "run_plan with the flags of keyword arguments: names with '-' for '_', numbers as "
       "their shortest decimals, sequences as lists, True a switch, None and False no flag; "
-      "FILE (or None) the name of the file whose bytes are INPUT.");
+      "FILE (or None) the name of the file whose bytes are INPUT; PROGRESS as for run_plan.");
 }

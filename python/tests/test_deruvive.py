@@ -460,3 +460,64 @@ def test_as_frame_keeps_the_columns_of_an_empty_table():
     with _silenced():
         frame = deruvive.fit(os.path.join(EXAMPLES, "pilot.csv"), as_frame=True)
     assert list(frame.columns)[:3] == ["section", "name", "fpf"]
+
+
+def _threads():
+    """The threads of this process, the library's workers among them."""
+    return len(os.listdir("/proc/self/task"))
+
+
+# A simulation far longer than any test: stopped, it is seen to stop early.
+LONG_RUN = dict(FLAG_MODELS[0], sizes=20, replicates=1000000, threads=2)
+
+
+def test_a_progress_raising_keyboard_interrupt_stops_the_run():
+    calls = []
+
+    def progress(done, total):
+        calls.append((done, total))
+        raise KeyboardInterrupt
+
+    before = _threads()
+    with pytest.raises(KeyboardInterrupt):
+        deruvive.simulate(**LONG_RUN, progress=progress)
+    assert len(calls) == 1 and calls[0][0] < calls[0][1] == 1000000
+    assert _threads() == before
+
+
+def test_ctrl_c_stops_the_run_with_keyboard_interrupt():
+    import _thread
+
+    calls = []
+    timer = threading.Timer(0.3, _thread.interrupt_main)
+    before = _threads()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            deruvive.simulate(**LONG_RUN, progress=lambda done, total: calls.append(done))
+    finally:
+        timer.join()
+    assert calls and calls[-1] < 1000000
+    assert _threads() == before
+
+
+def test_a_progress_exception_is_raised_in_place_of_the_rows():
+    def progress(done, total):
+        raise ZeroDivisionError("stop here")
+
+    with pytest.raises(ZeroDivisionError, match="stop here"):
+        deruvive.simulate(**LONG_RUN, progress=progress)
+    with pytest.raises(TypeError, match="progress"):
+        deruvive.simulate(**dict(LONG_RUN, replicates=10), progress=3)
+
+
+def test_progress_rises_to_the_total_and_leaves_the_rows_as_they_are():
+    kwargs = dict(FLAG_MODELS[0], sizes=(20, 40), replicates=150, vary="r-negative=0.2,0.4")
+    calls = []
+    with _silenced():
+        plain = deruvive.simulate(**kwargs)
+        seen = deruvive.simulate(**kwargs, progress=lambda done, total: calls.append((done, total)))
+    assert seen == plain
+    assert calls and all(total == 600 for _, total in calls)
+    assert [done for done, _ in calls] == sorted(done for done, _ in calls)
+    assert calls[-1][0] == 600

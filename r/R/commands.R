@@ -4,8 +4,9 @@
 # of `pilot` (a file's name, or a data frame of ratings); its table, or an R
 # error with the command's message. The command's warnings (a power that may
 # mislead) are R warnings; its notes (what it read and how, a value used
-# once, the FPFs it placed, a pilot's fit summary) R messages.
-run_command <- function(command, arguments, study = NULL) {
+# once, the FPFs it placed, a pilot's fit summary) R messages. A simulation
+# calls `progress` (NULL or a function of done and total) as it runs.
+run_command <- function(command, arguments, study = NULL, progress = NULL) {
   file <- ""
   input <- raw(0)
   if (!is.null(study)) {
@@ -18,11 +19,31 @@ run_command <- function(command, arguments, study = NULL) {
              !identical(arguments[["pilot"]], "-")) {
     input <- file_bytes(arguments[["pilot"]], "ratings file")
   }
-  finish(.Call(`_deruvive_DeruviveRun`, command, arguments, input, file))
+  finish(.Call(`_deruvive_DeruviveRun`, command, arguments, input, file, progress_call(progress)))
+}
+
+# The function the compiled part calls with the studies done and of the run:
+# `progress`'s own, TRUE when the user interrupted it (say, with Ctrl-C
+# while it ran), so that the run stops and the call ends in an interrupt.
+# Its errors end the run and the call, as they are.
+progress_call <- function(progress) {
+  if (is.null(progress)) return(NULL)
+  if (!is.function(progress)) {
+    deruvive_stop("progress must be a function of (done, total)", "deruvive_bad_input")
+  }
+  function(done, total) {
+    tryCatch({
+      progress(done, total)
+      FALSE
+    }, interrupt = function(e) TRUE)
+  }
 }
 
 # The table of an outcome, its warnings and notes signalled, or its error.
 finish <- function(outcome) {
+  if (isTRUE(outcome$interrupted)) {
+    deruvive_stop(outcome$error, c("deruvive_interrupted", "interrupt"))
+  }
   if (!is.null(outcome$error)) {
     deruvive_stop(outcome$error,
                   if (outcome$bad_input) "deruvive_bad_input" else "deruvive_no_result")
@@ -238,11 +259,21 @@ deruvive_detectable <- function(study = NULL, x = NULL, y = NULL, r = NULL, rati
 #' @param threads worker threads (default: every core).
 #' @param null \code{TRUE} gives Y the curve of X, so that the simulated
 #'   power is the size of each test.
+#' @param progress \code{NULL}, or a function of \code{done} and
+#'   \code{total} called about five times a second and once at the end with
+#'   the studies simulated so far and the studies of the whole run (over
+#'   every scenario of \code{vary}); an error it raises (\code{stop()})
+#'   stops the run and is the call's error.
 #' @param ... any other option of the command, named with \code{_} for
 #'   \code{-} (\code{pilot}, \code{seeding}, \code{vary}, \code{large = TRUE},
 #'   ...).
 #' @inherit deruvive_power return
 #' @inheritSection deruvive_power Errors and warnings
+#' @section Interruption:
+#' Ctrl-C (or Esc in a console) stops the run within a fifth of a second:
+#' the call ends with an error of class \code{deruvive_interrupted} (also
+#' an \code{interrupt}) saying how many of the studies were simulated, and
+#' returns nothing.
 #' @examples
 #' deruvive_simulate(x = c(1.5, 0.8), y = c(1.2, 1.1), r = c(0.3, 0.5), ratio = 1,
 #'                   fpf_x = c(0.1, 0.3, 0.6), fpf_y = c(0.2, 0.5), tests = "area",
@@ -254,14 +285,14 @@ deruvive_simulate <- function(study = NULL, x = NULL, y = NULL, r = NULL, ratio 
                               categories_y = NULL, tests = NULL, tpf_fpf = NULL, alpha = NULL,
                               sizes = NULL, total_sizes = NULL, replicates = NULL, seed = NULL,
                               threads = NULL, alternative = NULL, margin = NULL, null = NULL,
-                              ...) {
+                              progress = NULL, ...) {
   arguments <- list(x = x, y = y, r = r, ratio = ratio, fpf_x = fpf_x, fpf_y = fpf_y, auc_x = auc_x,
                     b_x = b_x, auc_y = auc_y, b_y = b_y, prevalence = prevalence,
                     categories_x = categories_x, categories_y = categories_y, tests = tests,
                     tpf_fpf = tpf_fpf, alpha = alpha, sizes = sizes, total_sizes = total_sizes,
                     replicates = replicates, seed = seed, threads = threads,
                     alternative = alternative, margin = margin, null = null, ...)
-  run_command("simulate", arguments, study)
+  run_command("simulate", arguments, study, progress)
 }
 
 #' Maximum-likelihood fit of a pilot's ratings

@@ -30,6 +30,7 @@ deruvive_simulate(
   alternative = NULL,
   margin = NULL,
   null = NULL,
+  progress = NULL,
   ...
 )
 }
@@ -90,6 +91,12 @@ on the natural scale.}
 \item{null}{\code{TRUE} gives Y the curve of X, so that the simulated
 power is the size of each test.}
 
+\item{progress}{\code{NULL}, or a function of \code{done} and
+\code{total} called about five times a second and once at the end with
+the studies simulated so far and the studies of the whole run (over
+every scenario of \code{vary}); an error it raises (\code{stop()})
+stops the run and is the call's error.}
+
 \item{...}{any other option of the command, named with \code{_} for
 \code{-} (\code{pilot}, \code{seeding}, \code{vary}, \code{large = TRUE},
 ...).}
@@ -106,6 +113,14 @@ and the fraction of them in which each test rejects, with its interval,
 beside the predicted power. The same \code{seed} gives the same studies
 on any number of \code{threads}.
 }
+\section{Interruption}{
+
+Ctrl-C (or Esc in a console) stops the run within a fifth of a second:
+the call ends with an error of class \code{deruvive_interrupted} (also
+an \code{interrupt}) saying how many of the studies were simulated, and
+returns nothing.
+}
+
 \section{Errors and warnings}{
  Bad input is an R error of class
   \code{deruvive_bad_input}, and a model that gives no result one of class

@@ -11,15 +11,16 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // DeruviveRun
-Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input, const std::string& file);
-RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP, SEXP fileSEXP) {
+Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input, const std::string& file, SEXP progress);
+RcppExport SEXP _deruvive_DeruviveRun(SEXP commandSEXP, SEXP argumentsSEXP, SEXP inputSEXP, SEXP fileSEXP, SEXP progressSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< const std::string& >::type command(commandSEXP);
     Rcpp::traits::input_parameter< SEXP >::type arguments(argumentsSEXP);
     Rcpp::traits::input_parameter< const Rcpp::RawVector& >::type input(inputSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type file(fileSEXP);
-    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, arguments, input, file));
+    Rcpp::traits::input_parameter< SEXP >::type progress(progressSEXP);
+    rcpp_result_gen = Rcpp::wrap(DeruviveRun(command, arguments, input, file, progress));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -58,7 +59,7 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 4},
+    {"_deruvive_DeruviveRun", (DL_FUNC) &_deruvive_DeruviveRun, 5},
     {"_deruvive_DeruviveShortest", (DL_FUNC) &_deruvive_DeruviveShortest, 1},
     {"_deruvive_DeruviveDecimalValue", (DL_FUNC) &_deruvive_DeruviveDecimalValue, 1},
     {"_deruvive_DeruviveLibrarySeconds", (DL_FUNC) &_deruvive_DeruviveLibrarySeconds, 4},

@@ -2,19 +2,27 @@
 // the flags the R functions wrote (R/flags.R) and returns its table as a
 // data frame, with the command's warnings and notes, or the command's error
 // message; the R side turns that into an R error, so nothing is ever half
-// returned. Every number the library computes is the command's: this file
-// only moves values between R and the library.
+// returned. A simulation runs on a thread of its own while the R thread
+// waits, looking for Ctrl-C and calling the caller's progress function
+// every tenth of a second: R is called from the R thread alone. Every number the library computes
+// is the command's: this file only moves values between R and the library.
+#include <R_ext/Boolean.h>
 #include <Rcpp.h>
 #include <deruvive/deruvive.h>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -128,10 +136,101 @@ std::string_view TextOf(const Rcpp::RawVector& input) {
   return {reinterpret_cast<const char*>(RAW(input)), static_cast<std::size_t>(input.size())};
 }
 
-Rcpp::List Failure(const deruvive::PlanError& error) {
+Rcpp::List Failure(const deruvive::PlanError& error, bool interrupted = false) {
   return Rcpp::List::create(
       Rcpp::Named("error") = Describe(error),
-      Rcpp::Named("bad_input") = error.kind == deruvive::PlanError::Kind::kBadInput);
+      Rcpp::Named("bad_input") = error.kind == deruvive::PlanError::Kind::kBadInput,
+      Rcpp::Named("interrupted") = interrupted);
+}
+
+// How often the R thread looks for Ctrl-C and reports the progress.
+constexpr std::chrono::milliseconds kPoll{100};
+
+void CheckInterrupt(void* /*unused*/) {
+  R_CheckUserInterrupt();
+}
+
+// Whether the user asked R to stop (Ctrl-C, or Esc in a console): checked
+// in a top-level context, so that R's jump ends there and not across this
+// C++ code, and the interrupt is taken, to be answered by stopping the run.
+bool UserInterrupted() {
+  return R_ToplevelExec(CheckInterrupt, nullptr) == FALSE;
+}
+
+// The studies done and of the whole run, as a simulation's thread last
+// reported them.
+struct Reported {
+  std::atomic<std::int64_t> done{-1};
+  std::atomic<std::int64_t> total{0};
+};
+
+// RunPlan on a thread of its own, joined whatever way the R thread leaves
+// (an error of the progress function unwinds through here as a C++
+// exception): the run is stopped first, so that it ends within a study.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& command, deruvive::Flags flags, std::string input)
+      : flags_(std::move(flags)), input_(std::move(input)) {
+    deruvive::RunHooks hooks;
+    hooks.stop = &stop_;
+    hooks.progress = [this](std::int64_t done, std::int64_t total) {
+      reported_.total.store(total);
+      reported_.done.store(done);
+    };
+    std::packaged_task<deruvive::Result<deruvive::Outcome>()> task(
+        [command, hooks, this] { return deruvive::RunPlan(command, flags_, input_, hooks); });
+    result_ = task.get_future();
+    thread_ = std::thread(std::move(task));
+  }
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  ~BackgroundRun() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool Finished() { return result_.wait_for(kPoll) == std::future_status::ready; }
+  void Stop() { stop_.store(true); }
+  const Reported& reported() const { return reported_; }
+  deruvive::Result<deruvive::Outcome> Take() {
+    thread_.join();
+    return result_.get();
+  }
+
+ private:
+  deruvive::Flags flags_;
+  std::string input_;
+  std::atomic<bool> stop_{false};
+  Reported reported_;
+  std::future<deruvive::Result<deruvive::Outcome>> result_;
+  std::thread thread_;
+};
+
+// A simulation run while the R thread waits: each tenth of a second it looks
+// for Ctrl-C and, when the studies done have changed, calls `progress` (an R
+// function of done and total that returns TRUE when the user interrupted it,
+// or NULL). Nothing but the R thread calls R.
+deruvive::Result<deruvive::Outcome> WatchedRun(const std::string& command, deruvive::Flags flags,
+                                               std::string_view input, SEXP progress,
+                                               bool& interrupted) {
+  BackgroundRun run(command, std::move(flags), std::string(input));
+  std::int64_t told = -1;
+  const auto report = [&] {
+    const std::int64_t done = run.reported().done.load();
+    if (Rf_isNull(progress) || done == told) return false;
+    told = done;
+    const Rcpp::Function call(progress);
+    return Rcpp::as<bool>(
+        call(static_cast<double>(done), static_cast<double>(run.reported().total.load())));
+  };
+  while (!run.Finished()) {
+    if (!interrupted && (UserInterrupted() || report())) {
+      interrupted = true;
+      run.Stop();
+    }
+  }
+  if (!interrupted) report();  // the last report, of the whole run
+  return run.Take();
 }
 
 }  // namespace
@@ -139,16 +238,29 @@ Rcpp::List Failure(const deruvive::PlanError& error) {
 // The command's table, warnings and notes for the named list `arguments`
 // (see flag_words.h) and the bytes of the file it reads, named in its
 // messages by `file` (its STUDY or RATINGS argument; "" for none, or for
-// --pilot's file, which the flag names); or its error.
+// --pilot's file, which the flag names); or its error, marked `interrupted`
+// when Ctrl-C (or `progress`) stopped a simulation. A simulation calls
+// `progress` (NULL, or an R function of done and total returning TRUE when
+// interrupted) as it runs.
 // [[Rcpp::export(.deruvive_run, rng = false)]]
 Rcpp::List DeruviveRun(const std::string& command, SEXP arguments, const Rcpp::RawVector& input,
-                       const std::string& file) {
+                       const std::string& file, SEXP progress) {
   deruvive::Result<deruvive::Flags> flags = deruvive::r::FlagsOf(arguments);
   if (!flags.ok()) return Failure(flags.error());
   if (!file.empty()) flags.value().insert(flags.value().begin(), deruvive::Flag{"", {file}});
+  bool interrupted = false;
   const deruvive::Result<deruvive::Outcome> outcome =
-      deruvive::RunPlan(command, flags.value(), TextOf(input));
-  if (!outcome.ok()) return Failure(outcome.error());
+      command == "simulate"
+          ? WatchedRun(command, std::move(flags).value(), TextOf(input), progress, interrupted)
+          : deruvive::RunPlan(command, flags.value(), TextOf(input));
+  if (!outcome.ok()) return Failure(outcome.error(), interrupted);
+  if (interrupted) {
+    // The interrupt was taken from R, and is answered: no rows, though the
+    // run ended before it could stop.
+    return Failure({deruvive::PlanError::Kind::kNoResult, "",
+                    "interrupted: the run had ended; no results are returned"},
+                   true);
+  }
   return Rcpp::List::create(Rcpp::Named("table") = DataFrame(outcome.value().table),
                             Rcpp::Named("warnings") = Rcpp::wrap(outcome.value().warnings),
                             Rcpp::Named("notes") = Rcpp::wrap(outcome.value().notes));

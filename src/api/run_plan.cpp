@@ -127,7 +127,8 @@ void Sort(std::string text, const std::optional<PlanError>& error, Outcome& outc
   }
 }
 
-Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_view input) {
+Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_view input,
+                    const RunHooks& hooks) {
   if (!IsCommand(command)) {
     return model::BadInput("", "'" + std::string(command) +
                                    "' is not a command: use power, size, detectable, fit or "
@@ -149,7 +150,7 @@ Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_vi
   std::ostringstream err;
   const plan::EmbeddedRun run =
       plan::RunEmbeddedCommand(static_cast<int>(argv.size() - 1), argv.data(), out, err,
-                               {true, std::string(input), fileName});
+                               {true, std::string(input), fileName, hooks.stop, hooks.progress});
   if (run.status != 0) {
     if (run.error) return *run.error;
     return model::NoResult("the command gave no result (exit status " + std::to_string(run.status) +
@@ -169,10 +170,15 @@ PlanError OutOfMemory() {
 }  // namespace
 
 Result<Outcome> RunPlan(std::string_view command, const Flags& flags, std::string_view input) {
+  return RunPlan(command, flags, input, RunHooks{});
+}
+
+Result<Outcome> RunPlan(std::string_view command, const Flags& flags, std::string_view input,
+                        const RunHooks& hooks) {
   // The command catches what its layers throw; this is the border of the
   // interface, past which nothing is thrown.
   try {
-    return Run(command, flags, input);
+    return Run(command, flags, input, hooks);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::exception& e) {

@@ -3,6 +3,9 @@
 // (or the results cannot be written), 2 for bad input.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -18,11 +21,17 @@ int RunPlanCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
 // read (its STUDY or RATINGS argument, or --pilot's file, standard input for
 // '-'), and that no signal handler is installed and no progress is drawn,
 // for the signals and standard error are the embedding program's. The
-// deruvive-plan program embeds nothing.
+// deruvive-plan program embeds nothing. In place of the signals, the
+// embedding program may give a flag that stops a simulation when set (the
+// run then ends in an error, with nothing written), and in place of the
+// progress bar a function called at the bar's rate, on the thread that runs
+// the command, with the studies done and the studies of the run.
 struct Embedding {
   bool embedded = false;
   std::string input;     // the file's text
   std::string fileName;  // the command's file argument as given, or ""
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
 };
 
 // How an embedded run ended: the exit status the program would give, and

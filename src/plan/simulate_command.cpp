@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -135,7 +136,21 @@ struct SimulateOptions {
   int seeding = static_cast<int>(simulation::kCurrentSeeding);
   int threads = 0;  // 0: every core
   bool identicalCurves = false;
-  bool embedded = false;  // no signal handlers, no progress (Embedding)
+  bool embedded = false;  // no signal handlers, no progress bar (Embedding)
+  // The embedding program's stop flag and progress (Embedding), when embedded.
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
+// How often the progress is told: the bar is redrawn five times a second.
+constexpr std::chrono::milliseconds kProgressInterval{200};
+
+// Where one simulation lies in the run, for the progress of a run of
+// several (the scenarios of --vary): the studies of the run before it, and
+// the studies of the whole run (0: the simulation's own).
+struct RunShare {
+  std::int64_t before = 0;
+  std::int64_t total = 0;
 };
 
 int DefaultThreads() {
@@ -202,15 +217,21 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
 }
 
 simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& request,
-                                           int threads, bool embedded, std::ostream& err) {
-  const bool showProgress = !embedded && isatty(STDERR_FILENO) == 1;
+                                           int threads, const SimulateOptions& o, std::ostream& err,
+                                           RunShare share = {}) {
+  const bool showProgress = !o.embedded && isatty(STDERR_FILENO) == 1;
   ProgressBar bar(err);
   simulation::Execution execution;
   execution.threads = threads;
-  execution.stop = &interruptRequested;
+  execution.stop = o.embedded && o.stop != nullptr ? o.stop : &interruptRequested;
   if (showProgress) {
     execution.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Draw(done, total); };
-    execution.progressInterval = std::chrono::milliseconds(200);
+    execution.progressInterval = kProgressInterval;
+  } else if (o.embedded && o.progress) {
+    execution.progress = [&o, share](std::int64_t done, std::int64_t total) {
+      o.progress(share.before + done, share.total > 0 ? share.total : total);
+    };
+    execution.progressInterval = kProgressInterval;
   }
   simulation::SimulationResult result = simulation::Simulate(request, execution);
   if (showProgress) bar.Clear();
@@ -235,6 +256,13 @@ void WriteInterruption(const simulation::SimulationResult& result, std::ostream&
   const int signal = stopSignal.load(std::memory_order_relaxed);
   err << "deruvive-plan: interrupted by " << SignalName(signal) << ": " << result.studiesDone
       << " of " << result.studiesRequested << " studies simulated; the results are partial\n";
+}
+
+// A run that the embedding program stopped: no result, and none written, for
+// its caller takes what is written as the whole table.
+model::PlanError Interrupted(std::int64_t done, std::int64_t requested) {
+  return model::NoResult("interrupted: " + std::to_string(done) + " of " +
+                         std::to_string(requested) + " studies simulated; no results are returned");
 }
 
 // simulate over the scenarios of --vary: each scenario's studies are drawn
@@ -306,8 +334,15 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
     const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
     report.sizes = request.sizes;
     report.seeding = request.seeding;
+    const std::int64_t perScenario =
+        static_cast<std::int64_t>(request.sizes.size()) * static_cast<std::int64_t>(o.replicates);
+    const RunShare share{static_cast<std::int64_t>(s) * perScenario,
+                         static_cast<std::int64_t>(count) * perScenario};
     report.result =
-        RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o.embedded, err);
+        RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o, err, share);
+    if (o.embedded && !report.result.complete) {
+      return Failed(err, Interrupted(share.before + report.result.studiesDone, share.total));
+    }
     const std::vector<results::SimulatedRow> done =
         results::SimulatedRows(made.value(), design, o.replicates, report.result);
     simulated.insert(simulated.end(), done.begin(), done.end());
@@ -395,8 +430,10 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
   report.seeding = request.seeding;
-  report.result =
-      RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o.embedded, err);
+  report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o, err);
+  if (o.embedded && !report.result.complete) {
+    return Failed(err, Interrupted(report.result.studiesDone, report.result.studiesRequested));
+  }
   const auto rows =
       results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
   output::WriteSimulationResults(out, prepared.value().format, report, rows);
@@ -461,6 +498,8 @@ Subcommand AddSimulateCommand(CLI::App& command) {
       return Failed(err, *e);
     }
     options->embedded = embedding.embedded;
+    options->stop = embedding.stop;
+    options->progress = embedding.progress;
     return Run(*options, out, err);
   };
   return simulate;

@@ -4,6 +4,8 @@
 // failure as its exit status; the file a command reads given as text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -261,6 +263,93 @@ TEST(RunPlan, CallsFromSeveralThreadsGiveTheSameTable) {
     ASSERT_TRUE(r->ok());
     EXPECT_EQ(r->value().table.rows, alone.value().table.rows);
   }
+}
+
+// Plain simulate and over the scenarios of --vary, whose progress is that of
+// the whole run.
+struct HookedRun {
+  const char* what;
+  Flags flags;
+  std::int64_t studies;  // of the whole run
+};
+
+TEST(RunHooks, AStopSetFromTheProgressEndsTheRunWithNoResult) {
+  const std::vector<HookedRun> runs{
+      {"simulate", With(kModel, {{"sizes", {"20"}}, {"replicates", {"1000000"}}}), 1000000},
+      {"over scenarios",
+       With(kModel,
+            {{"sizes", {"20"}}, {"replicates", {"500000"}}, {"vary", {"r-negative=0.2,0.4"}}}),
+       1000000},
+  };
+  for (const HookedRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::atomic<bool> stop{false};
+    int calls = 0;
+    RunHooks hooks;
+    hooks.stop = &stop;
+    hooks.progress = [&](std::int64_t, std::int64_t total) {
+      EXPECT_EQ(total, run.studies);
+      ++calls;
+      stop = true;
+    };
+    const Result<Outcome> stopped =
+        RunPlan("simulate", With(run.flags, {{"threads", {"2"}}}), "", hooks);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind, PlanError::Kind::kNoResult);
+    EXPECT_EQ(stopped.error().field, "");
+    EXPECT_EQ(stopped.error().message.rfind("interrupted: ", 0), 0U) << stopped.error().message;
+    EXPECT_NE(stopped.error().message.find(" of " + std::to_string(run.studies) + " studies"),
+              std::string::npos)
+        << stopped.error().message;
+    EXPECT_GE(calls, 1);
+  }
+}
+
+TEST(RunHooks, ProgressIsMonotoneAndReachesTheTotalOfACompleteRun) {
+  const std::vector<HookedRun> runs{
+      {"simulate", With(kModel, {{"sizes", {"20,40"}}, {"replicates", {"300"}}}), 600},
+      {"over scenarios",
+       With(kModel, {{"sizes", {"20"}}, {"replicates", {"200"}}, {"vary", {"r-negative=0.2,0.4"}}}),
+       400},
+  };
+  for (const HookedRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::atomic<bool> stop{false};
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    RunHooks hooks;
+    hooks.stop = &stop;
+    hooks.progress = [&calls](std::int64_t done, std::int64_t total) {
+      calls.emplace_back(done, total);
+    };
+    const Result<Outcome> hooked = RunPlan("simulate", run.flags, "", hooks);
+    ASSERT_TRUE(hooked.ok()) << Describe(hooked.error());
+    const Result<Outcome> plain = RunPlan("simulate", run.flags);
+    ASSERT_TRUE(plain.ok()) << Describe(plain.error());
+    EXPECT_EQ(hooked.value().table.rows, plain.value().table.rows);
+    ASSERT_FALSE(calls.empty());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].second, run.studies);
+      if (i > 0) {
+        EXPECT_GE(calls[i].first, calls[i - 1].first);
+      }
+    }
+    EXPECT_EQ(calls.back().first, run.studies);
+  }
+}
+
+TEST(RunHooks, AStopSetBeforeTheRunGivesNoTableAndOtherCommandsIgnoreIt) {
+  std::atomic<bool> stop{true};
+  RunHooks hooks;
+  hooks.stop = &stop;
+  const Result<Outcome> simulated =
+      RunPlan("simulate", With(kModel, {{"sizes", {"20"}}, {"replicates", {"100"}}}), "", hooks);
+  ASSERT_FALSE(simulated.ok());
+  EXPECT_EQ(simulated.error().message,
+            "interrupted: 0 of 100 studies simulated; no results are returned");
+  const Flags power = With(kModel, {{"sizes", {"20"}}});
+  const Result<Outcome> hooked = RunPlan("power", power, "", hooks);
+  ASSERT_TRUE(hooked.ok()) << Describe(hooked.error());
+  EXPECT_EQ(hooked.value().table.rows, RunPlan("power", power).value().table.rows);
 }
 
 }  // namespace
