@@ -268,15 +268,7 @@ Result<ResultTable> Simulate(const Model& model, const Design& design,
                            const planning::PowerModel& powerModel) -> Result<ResultTable> {
         // The studies are drawn with the exact method's counts, as the
         // command draws them.
-        simulation::SimulationRequest request;
-        request.model = model::ToExact(m);
-        for (const int n : both.negativeCases) {
-          request.sizes.push_back({n, model::StudyOf(m, Method::kExact, n).positiveCases});
-        }
-        request.tests = both.tests;
-        request.alphas = both.alphas;
-        request.alternative = both.alternative;
-        request.margin = both.margin;
+        simulation::SimulationRequest request = simulation::RequestOf(m, both.negativeCases, both);
         request.replicates = simulation.replicates;
         request.seed = simulation.seed;
         simulation::Execution execution;

@@ -199,17 +199,9 @@ class ProgressBar {
 simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
                                                   const model::Design& plan,
                                                   const SimulateOptions& o, std::uint64_t seed) {
-  simulation::SimulationRequest request;
-  request.model = model::ToExact(study);
   // The studies are drawn with the exact method's counts, from the ratio as
   // typed, as the model they are drawn from holds the typed values.
-  for (const int n : plan.negativeCases) {
-    request.sizes.push_back({n, model::StudyOf(study, Method::kExact, n).positiveCases});
-  }
-  request.tests = plan.tests;
-  request.alphas = plan.alphas;
-  request.alternative = plan.alternative;
-  request.margin = plan.margin;
+  simulation::SimulationRequest request = simulation::RequestOf(study, plan.negativeCases, plan);
   request.replicates = o.replicates;
   request.seed = seed;
   request.seeding = static_cast<simulation::Seeding>(o.seeding);

@@ -24,15 +24,9 @@ simulation::SimulationRequest RequestOf(const model::Model& model, const model::
                                         const std::vector<Test>& tests,
                                         const std::vector<double>& alphas,
                                         const CheckSettings& settings) {
-  simulation::SimulationRequest request;
-  request.model = model::ToExact(model);
-  for (const int n : sizes) {
-    request.sizes.push_back({n, model::StudyOf(model, Method::kExact, n).positiveCases});
-  }
+  simulation::SimulationRequest request = simulation::RequestOf(model, sizes, design);
   request.tests = tests;
   request.alphas = alphas;
-  request.alternative = design.alternative;
-  request.margin = design.margin;
   request.replicates = settings.replicates;
   request.seed = settings.seed;
   return request;

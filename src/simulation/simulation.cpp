@@ -195,6 +195,20 @@ void AddReplicate(SimulationResult& result, const PreparedSimulation& prepared, 
   }
 }
 
+SimulationRequest RequestOf(const model::Model& study, const std::vector<int>& negativeCases,
+                            const model::Design& design) {
+  SimulationRequest request;
+  request.model = model::ToExact(study);
+  for (const int n : negativeCases) {
+    request.sizes.push_back({n, model::StudyOf(study, Method::kExact, n).positiveCases});
+  }
+  request.tests = design.tests;
+  request.alphas = design.alphas;
+  request.alternative = design.alternative;
+  request.margin = design.margin;
+  return request;
+}
+
 SimulationResult Simulate(const SimulationRequest& request, const Execution& execution) {
   const PreparedSimulation prepared = Prepare(request);
   SimulationResult result = EmptyResult(prepared);

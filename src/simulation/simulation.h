@@ -38,6 +38,7 @@
 #include "exact/curve_tests.h"
 #include "exact/model.h"
 #include "fit/fit.h"
+#include "model/design.h"
 #include "model/model.h"
 #include "simulation/study_draw.h"
 
@@ -70,6 +71,13 @@ struct SimulationRequest {
   Seeding seeding = kCurrentSeeding;
   fit::FitOptions fit;
 };
+
+// The studies of `study` at each of `negativeCases`, with the positive cases
+// the exact method counts for it (the studies its prediction is made for),
+// tested by `design`'s tests, alpha levels, alternative and margin; the
+// replicates, seed and seeding are the request's defaults.
+SimulationRequest RequestOf(const model::Model& study, const std::vector<int>& negativeCases,
+                            const model::Design& design);
 
 // How to run: threads, a flag that stops the run, progress reports.
 struct Execution {
