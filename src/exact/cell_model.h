@@ -84,7 +84,15 @@ struct CellModel {
   CellGrid positive;  // p1
 };
 
+// How the quadrants at the corners are formed: by Owen's T
+// (bivariate_normal.h), or by the Gauss-Legendre rule in the correlation
+// (bivariate_quadrature.h), within 4E-16 of them and two to four times as
+// fast, where a rule reaches rho (Owen's T elsewhere).
+enum class QuadrantMethod { kOwensT, kQuadrature };
+
+// By Owen's T.
 CellModel ComputeCellModel(const ModelParameters& model);
+CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method);
 
 // The derivative of the cell's probability with respect to parameter k (0 when
 // the cell does not depend on it).

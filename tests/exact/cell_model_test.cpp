@@ -174,6 +174,32 @@ TEST(CellModel, DerivativesMatchCentralDifferences) {
   }
 }
 
+// The quadrature forms only the quadrants: each cell, four of them with
+// signs, within 4 x 4E-16 of its value by Owen's T, the derivatives the same
+// bits.
+TEST(CellModel, QuadratureGivesTheCellsOfOwensTAndTheSameDerivatives) {
+  for (const NamedModel& m : kModels) {
+    SCOPED_TRACE(m.name);
+    const CellModel owen = ComputeCellModel(m.model);
+    const CellModel quadrature = ComputeCellModel(m.model, QuadrantMethod::kQuadrature);
+    ASSERT_EQ(quadrature.status, Status::kOk);
+    for (const bool positive : {false, true}) {
+      const CellGrid& a = positive ? owen.positive : owen.negative;
+      const CellGrid& b = positive ? quadrature.positive : quadrature.negative;
+      for (int I = 0; I < owen.categoriesX; ++I) {
+        for (int J = 0; J < owen.categoriesY; ++J) {
+          SCOPED_TRACE(::testing::Message() << positive << " " << I << " " << J);
+          EXPECT_NEAR(b[I][J].probability, a[I][J].probability, 1.6e-15);
+          ASSERT_EQ(b[I][J].gradient.count, a[I][J].gradient.count);
+          for (int e = 0; e < a[I][J].gradient.count; ++e) {
+            EXPECT_EQ(b[I][J].gradient.derivative[e], a[I][J].gradient.derivative[e]);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CellModel, InvalidParametersGiveAStatusAndNaN) {
   struct Row {
     const char* name;
