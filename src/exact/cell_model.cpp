@@ -492,13 +492,28 @@ CellModel ComputeCellModel(const ModelParameters& model) {
 
 CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method) {
   CellModel cells;
+  FillCellModel(model, method, cells);
+  return cells;
+}
+
+void FillCellModel(const ModelParameters& model, QuadrantMethod method, CellModel& cells) {
+  // A cell model whose cells were filled for another number of categories,
+  // or made NaN, is cleared first; one filled for these categories has every
+  // cell that it reads written again below (its gradient counts set back to
+  // 0), so it comes out as a cleared one would, bit for bit. (A new one,
+  // without categories, is clear already.)
+  const bool cleared = cells.status == Status::kOk && cells.categoriesX == 0;
+  const bool sameCategories = cells.status == Status::kOk &&
+                              cells.categoriesX == model.categoriesX &&
+                              cells.categoriesY == model.categoriesY;
+  if (!cleared && !sameCategories) cells = CellModel{};
   cells.categoriesX = model.categoriesX;
   cells.categoriesY = model.categoriesY;
   cells.parameterCount = ParameterCount(model.categoriesX, model.categoriesY);
   cells.status = CheckDomain(model);
   if (cells.status != Status::kOk) {
     FillInvalid(cells);
-    return cells;
+    return;
   }
   const TableAxes negative = NegativeAxes(model);
   const TableAxes positive = PositiveAxes(model);
@@ -509,12 +524,13 @@ CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method) 
       const Rectangle r0 = CellRectangle(t0, I, J);
       const Rectangle r1 = CellRectangle(t1, I, J);
       cells.negative[I][J].probability = r0.probability;
+      cells.negative[I][J].gradient.count = 0;
       AppendNegativeGradient(cells.negative[I][J].gradient, r0, I, J, model);
       cells.positive[I][J].probability = r1.probability;
+      cells.positive[I][J].gradient.count = 0;
       AppendPositiveGradient(cells.positive[I][J].gradient, r1, I, J, model);
     }
   }
-  return cells;
 }
 
 Matrix WeightedCellCurvature(const ModelParameters& model, const CellModel& cells,

@@ -93,6 +93,10 @@ enum class QuadrantMethod { kOwensT, kQuadrature };
 // By Owen's T.
 CellModel ComputeCellModel(const ModelParameters& model);
 CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method);
+// ComputeCellModel into `cells`, the same bits: for a caller that keeps its
+// cell models (the fit's iterates), which would otherwise clear a returned
+// one and copy it over its own, 24 kB each time.
+void FillCellModel(const ModelParameters& model, QuadrantMethod method, CellModel& cells);
 
 // The derivative of the cell's probability with respect to parameter k (0 when
 // the cell does not depend on it).

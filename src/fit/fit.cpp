@@ -640,7 +640,7 @@ bool EvaluateIterate(const Vector& phi, const CellCounts& counts, exact::Quadran
   at.phi = phi;
   at.model = FromFreeScale(phi, counts.categoriesX, counts.categoriesY);
   if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
-  at.cells = exact::ComputeCellModel(at.model, quadrants);
+  exact::FillCellModel(at.model, quadrants, at.cells);
   if (at.cells.status != exact::Status::kOk) return false;
   at.logLikelihood = exact::LogLikelihood(at.cells, counts);
   return std::isfinite(at.logLikelihood);
