@@ -21,8 +21,9 @@
 //
 // Accuracy: within 4E-16 absolutely of the quadrants by Owen's T
 // (bivariate_normal.h) over x, y in [-9, 9] at every |rho| up to
-// kLargestQuadratureCorrelation, with the rule the table gives (the table's
-// bounds were set where the next smaller rule still met that); a quadrant
+// kLargestQuadratureCorrelation, with the rule the table gives (each of
+// boost's rules of 7, 10, 15, 20, 25 and 30 nodes up to the largest |rho| at
+// which it still meets that; a point costs one exponential a node); a quadrant
 // differs from Owen's T's by at most about 1E-14 times the larger of its two
 // marginal tails up to |rho| = 0.925, 1E-13 up to 0.98. Every
 // quadrant is clamped into the Frechet bounds of its margins, as those by

@@ -6,9 +6,9 @@
 // (the negative-case axes for p0, the positive-case axes
 // u = bX c - aX, v = bY d - aY for p1). Its probability is formed by
 // inclusion-exclusion of the four quadrants at its corners
-// (bivariate_normal.h), on the side of each axis where the cell's tail is the
-// smaller, so that a small cell in any corner of the table keeps its relative
-// accuracy. Its derivatives are analytic:
+// (bivariate_normal.h, or bivariate_quadrature.h: QuadrantMethod), on the
+// side of each axis where the cell's tail is the smaller, so that a small
+// cell in any corner of the table keeps its relative accuracy. Its derivatives are analytic:
 //   d/dx_upper P = phi(x_upper) P(y_lower < V <= y_upper | U = x_upper),
 //   d/dx_lower P = -phi(x_lower) P(y_lower < V <= y_upper | U = x_lower),
 //   with V | U = x normal with mean rho x and variance 1 - rho^2, likewise for y,
