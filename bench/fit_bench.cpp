@@ -1,6 +1,6 @@
 // Timings of the maximum-likelihood fit of a pilot study of 300 cases (150
-// actually negative, 150 actually positive) rated on 5 x 5 and on 10 x 10
-// categories, from its tables of cell counts to the estimates and their
+// actually negative, 150 actually positive) rated on 3 x 3, 5 x 5 and on
+// 10 x 10 categories, from its tables of cell counts to the estimates and their
 // covariance; of small studies whose fits take Newton's steps; and of the
 // summary that the fit command prints. The whole
 // command, reading a CSV file, is timed by fit_process.sh.
@@ -34,7 +34,7 @@ void BM_FitCellCounts(benchmark::State& state) {
   if (fit.outcome != FitOutcome::kConverged) state.SkipWithError(fit.message.c_str());
   state.counters["iterations"] = fit.iterations;
 }
-BENCHMARK(BM_FitCellCounts)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitCellCounts)->Arg(3)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // Small studies that take Newton's steps (more than the ten scoring steps):
 // 10 x 10 studies of 20 + 20 and 30 + 30 cases, cycled through. Argument 1

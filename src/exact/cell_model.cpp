@@ -7,6 +7,7 @@
 
 #include "exact/bivariate_normal.h"
 #include "exact/bivariate_normal_parts.h"
+#include "exact/bivariate_quadrature.h"
 #include "exact/normal.h"
 
 namespace deruvive::exact {
@@ -133,11 +134,31 @@ void FillQuadrants(CornerTables& t, const Axis& x, const Axis& y, double rho, do
   }
 }
 
+// The quadrants at the corners by the Gauss-Legendre rule for rho
+// (bivariate_quadrature.h). I(x, y) is symmetric in x and y, the same
+// expression of the same numbers, so on the same axes it is copied across
+// the diagonal.
+void FillQuadrantsByQuadrature(CornerTables& t, const Axis& x, const Axis& y,
+                               const QuadratureRule& rule, bool same) {
+  CornerTable<double> integral;  // written before read, at the interior corners
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      integral[b][c] =
+          same && c < b ? integral[c][b] : OrthantIntegral(rule, x.value[b - 1], y.value[c - 1]);
+    }
+  }
+  for (int b = 1; b < x.categories; ++b) {
+    for (int c = 1; c < y.categories; ++c) {
+      t.quadrants[b][c] = QuadrantsFromOrthantIntegral(integral[b][c], t.tailsX[b], t.tailsY[c]);
+    }
+  }
+}
+
 // The interior corners (b, c), x = x_b and y = y_c, in sweeps, one per kind
 // of value (the conditional tails, the densities, the T terms), so that the
 // calls of one kind follow each other and overlap; each value is formed as
 // it would be alone, with the roots of rho formed once.
-void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
+void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho, QuadrantMethod method) {
   const CorrelationRoots roots = RootsOf(rho);
   const bool same = SameAxes(x, y);
   FillConditionalTails(t, x, y, rho, roots.root, same);
@@ -146,10 +167,16 @@ void FillCorners(CornerTables& t, const Axis& x, const Axis& y, double rho) {
       t.density[b][c] = BivariateNormalDensityWithRoots(x.value[b - 1], y.value[c - 1], rho, roots);
     }
   }
+  if (method == QuadrantMethod::kQuadrature) {
+    if (const QuadratureRule rule = QuadratureRuleFor(rho); rule.count > 0) {
+      FillQuadrantsByQuadrature(t, x, y, rule, same);
+      return;
+    }
+  }
   FillQuadrants(t, x, y, rho, roots.root, same);
 }
 
-CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
+CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho, QuadrantMethod method) {
   CornerTables t;
   t.categoriesX = x.categories;
   t.categoriesY = y.categories;
@@ -165,7 +192,7 @@ CornerTables ComputeCornerTables(const Axis& x, const Axis& y, double rho) {
   }
   for (int b = 0; b <= x.categories; ++b) t.density[b][0] = t.density[b][y.categories] = 0.0;
   for (int c = 0; c <= y.categories; ++c) t.density[0][c] = t.density[x.categories][c] = 0.0;
-  FillCorners(t, x, y, rho);
+  FillCorners(t, x, y, rho, method);
   return t;
 }
 
@@ -460,30 +487,50 @@ void FillInvalid(CellModel& cells) {
 }  // namespace
 
 CellModel ComputeCellModel(const ModelParameters& model) {
+  return ComputeCellModel(model, QuadrantMethod::kOwensT);
+}
+
+CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method) {
   CellModel cells;
+  FillCellModel(model, method, cells);
+  return cells;
+}
+
+void FillCellModel(const ModelParameters& model, QuadrantMethod method, CellModel& cells) {
+  // A cell model whose cells were filled for another number of categories,
+  // or made NaN, is cleared first; one filled for these categories has every
+  // cell that it reads written again below (its gradient counts set back to
+  // 0), so it comes out as a cleared one would, bit for bit. (A new one,
+  // without categories, is clear already.)
+  const bool cleared = cells.status == Status::kOk && cells.categoriesX == 0;
+  const bool sameCategories = cells.status == Status::kOk &&
+                              cells.categoriesX == model.categoriesX &&
+                              cells.categoriesY == model.categoriesY;
+  if (!cleared && !sameCategories) cells = CellModel{};
   cells.categoriesX = model.categoriesX;
   cells.categoriesY = model.categoriesY;
   cells.parameterCount = ParameterCount(model.categoriesX, model.categoriesY);
   cells.status = CheckDomain(model);
   if (cells.status != Status::kOk) {
     FillInvalid(cells);
-    return cells;
+    return;
   }
   const TableAxes negative = NegativeAxes(model);
   const TableAxes positive = PositiveAxes(model);
-  const CornerTables t0 = ComputeCornerTables(negative.x, negative.y, model.rNegative);
-  const CornerTables t1 = ComputeCornerTables(positive.x, positive.y, model.rPositive);
+  const CornerTables t0 = ComputeCornerTables(negative.x, negative.y, model.rNegative, method);
+  const CornerTables t1 = ComputeCornerTables(positive.x, positive.y, model.rPositive, method);
   for (int I = 0; I < model.categoriesX; ++I) {
     for (int J = 0; J < model.categoriesY; ++J) {
       const Rectangle r0 = CellRectangle(t0, I, J);
       const Rectangle r1 = CellRectangle(t1, I, J);
       cells.negative[I][J].probability = r0.probability;
+      cells.negative[I][J].gradient.count = 0;
       AppendNegativeGradient(cells.negative[I][J].gradient, r0, I, J, model);
       cells.positive[I][J].probability = r1.probability;
+      cells.positive[I][J].gradient.count = 0;
       AppendPositiveGradient(cells.positive[I][J].gradient, r1, I, J, model);
     }
   }
-  return cells;
 }
 
 Matrix WeightedCellCurvature(const ModelParameters& model, const CellModel& cells,

@@ -6,9 +6,9 @@
 // (the negative-case axes for p0, the positive-case axes
 // u = bX c - aX, v = bY d - aY for p1). Its probability is formed by
 // inclusion-exclusion of the four quadrants at its corners
-// (bivariate_normal.h), on the side of each axis where the cell's tail is the
-// smaller, so that a small cell in any corner of the table keeps its relative
-// accuracy. Its derivatives are analytic:
+// (bivariate_normal.h, or bivariate_quadrature.h: QuadrantMethod), on the
+// side of each axis where the cell's tail is the smaller, so that a small
+// cell in any corner of the table keeps its relative accuracy. Its derivatives are analytic:
 //   d/dx_upper P = phi(x_upper) P(y_lower < V <= y_upper | U = x_upper),
 //   d/dx_lower P = -phi(x_lower) P(y_lower < V <= y_upper | U = x_lower),
 //   with V | U = x normal with mean rho x and variance 1 - rho^2, likewise for y,
@@ -84,7 +84,19 @@ struct CellModel {
   CellGrid positive;  // p1
 };
 
+// How the quadrants at the corners are formed: by Owen's T
+// (bivariate_normal.h), or by the Gauss-Legendre rule in the correlation
+// (bivariate_quadrature.h), within 4E-16 of them and two to four times as
+// fast, where a rule reaches rho (Owen's T elsewhere).
+enum class QuadrantMethod { kOwensT, kQuadrature };
+
+// By Owen's T.
 CellModel ComputeCellModel(const ModelParameters& model);
+CellModel ComputeCellModel(const ModelParameters& model, QuadrantMethod method);
+// ComputeCellModel into `cells`, the same bits: for a caller that keeps its
+// cell models (the fit's iterates), which would otherwise clear a returned
+// one and copy it over its own, 24 kB each time.
+void FillCellModel(const ModelParameters& model, QuadrantMethod method, CellModel& cells);
 
 // The derivative of the cell's probability with respect to parameter k (0 when
 // the cell does not depend on it).

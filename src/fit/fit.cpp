@@ -44,7 +44,13 @@
 // the last step takes it closer still (to 1E-8 standard errors where the
 // model fits the counts). Where the cells' accuracy limits the fit, the
 // estimate is within 0.014 standard errors of the maximum. Everything is
-// double precision.
+// double precision; the cell probabilities' quadrants are formed by the
+// Gauss-Legendre rule in the correlation (bivariate_quadrature.h), within
+// 4E-16 of Owen's T's and a few times as fast, which moves the estimates of
+// the fits by Owen's T by about 1E-13. A last step whose predicted gain is
+// below what the log-likelihood resolves is halved as often as rounding
+// says, by either method: such a fit ends up to a few 1E-8 from where the
+// other method's does.
 //
 // Special values: counts whose categories are not 3..10 or that hold a
 // negative or non-finite count give kInvalidCounts; no case of one truth
@@ -629,11 +635,12 @@ std::string NoInteriorMaximum(const std::string& what) {
 // ---- the iteration ---------------------------------------------------------
 
 // The log-likelihood at phi, or -inf where it is not a valid model.
-bool EvaluateIterate(const Vector& phi, const CellCounts& counts, Iterate& at) {
+bool EvaluateIterate(const Vector& phi, const CellCounts& counts, exact::QuadrantMethod quadrants,
+                     Iterate& at) {
   at.phi = phi;
   at.model = FromFreeScale(phi, counts.categoriesX, counts.categoriesY);
   if (exact::CheckDomain(at.model) != exact::Status::kOk) return false;
-  at.cells = exact::ComputeCellModel(at.model);
+  exact::FillCellModel(at.model, quadrants, at.cells);
   if (at.cells.status != exact::Status::kOk) return false;
   at.logLikelihood = exact::LogLikelihood(at.cells, counts);
   return std::isfinite(at.logLikelihood);
@@ -708,15 +715,15 @@ Matrix FreeObservedInformation(const Iterate& at, const Step& step, const CellCo
 // that FitOptions::observedInformationByDifferences asks for. False where a
 // shifted model is not valid.
 bool FreeObservedInformationByDifferences(const Iterate& at, const Step& step,
-                                          const CellCounts& counts, Iterate& scratch,
-                                          Matrix& observed) {
+                                          const CellCounts& counts, exact::QuadrantMethod quadrants,
+                                          Iterate& scratch, Matrix& observed) {
   const int n = at.phi.size;
   observed = exact::ZeroMatrix(n);
   for (int j = 0; j < n; ++j) {
     const double h = kDifferenceStep * std::max(1.0, std::fabs(at.phi[j]));
     Vector phi = at.phi;
     phi[j] = at.phi[j] + h;
-    if (!EvaluateIterate(phi, counts, scratch)) return false;
+    if (!EvaluateIterate(phi, counts, quadrants, scratch)) return false;
     const Vector above = FreeScore(scratch, counts);
     for (int i = 0; i < n; ++i) observed(i, j) = -(above[i] - step.score[i]) / h;
   }
@@ -735,7 +742,10 @@ bool NewtonDirection(const Iterate& at, const Step& step, const CellCounts& coun
                      const FitOptions& options, Iterate& scratch, Vector& direction) {
   Matrix observed;
   if (options.observedInformationByDifferences) {
-    if (!FreeObservedInformationByDifferences(at, step, counts, scratch, observed)) return false;
+    if (!FreeObservedInformationByDifferences(at, step, counts, options.quadrants, scratch,
+                                              observed)) {
+      return false;
+    }
   } else {
     observed = FreeObservedInformation(at, step, counts);
   }
@@ -786,6 +796,7 @@ struct Work {
   std::array<Iterate, 2> iterates;
   Iterate* at = &iterates[0];
   Iterate* trial = &iterates[1];
+  exact::QuadrantMethod quadrants = exact::QuadrantMethod::kQuadrature;
   // The smallest expected count of an emptying category at the last step,
   // and for how many steps in a row it has shrunk below kDriftCount.
   double emptying = kInfinity;
@@ -858,7 +869,8 @@ bool LineSearch(const Vector& direction, const CellCounts& counts, Work& w) {
   for (int h = 0; h <= kMaxHalvings; ++h, fraction /= 2.0) {
     Vector phi = w.at->phi;
     for (int k = 0; k < phi.size; ++k) phi[k] += fraction * direction[k];
-    if (EvaluateIterate(phi, counts, *w.trial) && w.trial->logLikelihood >= w.at->logLikelihood) {
+    if (EvaluateIterate(phi, counts, w.quadrants, *w.trial) &&
+        w.trial->logLikelihood >= w.at->logLikelihood) {
       std::swap(w.at, w.trial);
       return true;
     }
@@ -987,7 +999,8 @@ FitResult FitFrom(const ModelParameters& start, const CellCounts& counts, const 
   result.positiveCases = totals.positive;
   reached = -kInfinity;
   Work w;
-  if (!EvaluateIterate(ToFreeScale(start), counts, *w.at)) {
+  w.quadrants = options.quadrants;
+  if (!EvaluateIterate(ToFreeScale(start), counts, w.quadrants, *w.at)) {
     Fail(result, FitOutcome::kNotConverged, "the starting values give no valid model");
     return result;
   }

@@ -36,6 +36,10 @@ struct FitOptions {
   // further evaluations of the model per Newton step, instead of in closed
   // form: only to check the closed form against.
   bool observedInformationByDifferences = false;
+  // How the cell probabilities' quadrants are formed: by the Gauss-Legendre
+  // rule (cell_model.h), or by Owen's T as the exact method forms them, to
+  // compare the fits of the two.
+  exact::QuadrantMethod quadrants = exact::QuadrantMethod::kQuadrature;
 };
 
 // The categories that a class does not use and whose fitted probability runs

@@ -174,6 +174,71 @@ TEST(CellModel, DerivativesMatchCentralDifferences) {
   }
 }
 
+// The quadrature forms only the quadrants: each cell, four of them with
+// signs, within 4 x 4E-16 of its value by Owen's T, the derivatives the same
+// bits.
+TEST(CellModel, QuadratureGivesTheCellsOfOwensTAndTheSameDerivatives) {
+  for (const NamedModel& m : kModels) {
+    SCOPED_TRACE(m.name);
+    const CellModel owen = ComputeCellModel(m.model);
+    const CellModel quadrature = ComputeCellModel(m.model, QuadrantMethod::kQuadrature);
+    ASSERT_EQ(quadrature.status, Status::kOk);
+    for (const bool positive : {false, true}) {
+      const CellGrid& a = positive ? owen.positive : owen.negative;
+      const CellGrid& b = positive ? quadrature.positive : quadrature.negative;
+      for (int I = 0; I < owen.categoriesX; ++I) {
+        for (int J = 0; J < owen.categoriesY; ++J) {
+          SCOPED_TRACE(::testing::Message() << positive << " " << I << " " << J);
+          EXPECT_NEAR(b[I][J].probability, a[I][J].probability, 1.6e-15);
+          ASSERT_EQ(b[I][J].gradient.count, a[I][J].gradient.count);
+          for (int e = 0; e < a[I][J].gradient.count; ++e) {
+            EXPECT_EQ(b[I][J].gradient.derivative[e], a[I][J].gradient.derivative[e]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A cell model filled again, after another model of the same or other
+// categories or an invalid one, is the one computed afresh, bit for bit.
+TEST(CellModel, FilledAgainIsComputedAfresh) {
+  ModelParameters invalid = testing::Model10x10();
+  invalid.bX = 0.0;
+  ModelParameters other = testing::Model10x10();
+  other.aX += 0.3;
+  other.rPositive = 0.2;
+  const std::array<NamedModel, 3> before{{
+      {"another 10x10", other},
+      {"an invalid model", invalid},
+      {"3x4", testing::Model3x4()},
+  }};
+  const ModelParameters model = testing::Model10x10();
+  const CellModel fresh = ComputeCellModel(model, QuadrantMethod::kQuadrature);
+  for (const NamedModel& b : before) {
+    SCOPED_TRACE(b.name);
+    CellModel cells = ComputeCellModel(b.model, QuadrantMethod::kQuadrature);
+    FillCellModel(model, QuadrantMethod::kQuadrature, cells);
+    ASSERT_EQ(cells.status, Status::kOk);
+    EXPECT_EQ(cells.parameterCount, fresh.parameterCount);
+    for (const bool positive : {false, true}) {
+      const CellGrid& a = positive ? cells.positive : cells.negative;
+      const CellGrid& f = positive ? fresh.positive : fresh.negative;
+      for (int I = 0; I < kMaxCategories; ++I) {
+        for (int J = 0; J < kMaxCategories; ++J) {
+          SCOPED_TRACE(::testing::Message() << positive << " " << I << " " << J);
+          EXPECT_EQ(a[I][J].probability, f[I][J].probability);
+          ASSERT_EQ(a[I][J].gradient.count, f[I][J].gradient.count);
+          for (int e = 0; e < f[I][J].gradient.count; ++e) {
+            EXPECT_EQ(a[I][J].gradient.parameter[e], f[I][J].gradient.parameter[e]);
+            EXPECT_EQ(a[I][J].gradient.derivative[e], f[I][J].gradient.derivative[e]);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CellModel, InvalidParametersGiveAStatusAndNaN) {
   struct Row {
     const char* name;

@@ -582,5 +582,56 @@ TEST(FitCellCounts, NewtonStepsInClosedFormAgreeWithThoseByDifferences) {
   }
 }
 
+// The fit with the quadrants by the Gauss-Legendre rule against the same fit
+// with them by Owen's T: the same iterations to the same estimates, within
+// 1E-9, and standard errors within 1E-6, on pilots of 3x3 to 10x10
+// categories, correlations whose rules have 7 to 20 nodes, and a study of 60
+// cases that takes Newton's steps. (Where the last step's predicted gain is
+// below what the log-likelihood resolves, its line search halves it as often
+// as rounding says, with either method: such a fit, as the 10x10 study of
+// 30 + 30 cases of seed 28 in the test above, ends up to a few 1E-8 apart, as
+// far as the fit by Owen's T moves when X and Y are exchanged.)
+TEST(FitCellCounts, QuadratureGivesTheFitOfOwensT) {
+  struct Row {
+    const char* name;
+    ModelParameters model;
+    int cases;
+    std::uint64_t seed;
+  };
+  const std::vector<double> fpfs5{0.05, 0.2, 0.4, 0.7};
+  const std::array<Row, 10> rows{{
+      {"3x3", Build(kModels[0]), 150, 1},
+      {"3x5", Build(kModels[1]), 150, 2},
+      {"4x4", Build(kModels[2]), 150, 3},
+      {"5x5", Build(kModels[3]), 150, 4},
+      {"6x4", Build(kModels[4]), 150, 5},
+      {"7x8", Build(kModels[5]), 150, 6},
+      {"9x6", Build(kModels[6]), 150, 7},
+      {"10x10", Build(kModels[7]), 150, 2026},
+      {"5x5 near 1", exact::FromFpfs({1.5, 0.8, 1.2, 1.0}, 0.85, 0.9, fpfs5, fpfs5), 150, 8},
+      {"5x5 near 1, 30 + 30, Newton's steps",
+       exact::FromFpfs({1.5, 0.8, 1.2, 1.0}, 0.85, 0.9, fpfs5, fpfs5), 30, 26},
+  }};
+  FitOptions owensT;
+  owensT.quadrants = exact::QuadrantMethod::kOwensT;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CellCounts counts = testing::SimulateCounts(row.model, row.cases, row.cases, row.seed);
+    const FitResult reference = FitCellCounts(counts, owensT);
+    const FitResult fit = FitCellCounts(counts);
+    ASSERT_EQ(reference.outcome, FitOutcome::kConverged) << reference.message;
+    ASSERT_EQ(fit.outcome, FitOutcome::kConverged) << fit.message;
+    EXPECT_EQ(fit.iterations, reference.iterations);
+    EXPECT_NEAR(fit.logLikelihood, reference.logLikelihood, 1e-9);
+    const exact::Vector a = exact::ToParameterVector(fit.estimates);
+    const exact::Vector b = exact::ToParameterVector(reference.estimates);
+    for (int k = 0; k < a.size; ++k) {
+      SCOPED_TRACE(::testing::Message() << "parameter " << k);
+      EXPECT_NEAR(a[k], b[k], 1e-9);
+      EXPECT_NEAR(StandardError(fit, k), StandardError(reference, k), 1e-6);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deruvive::fit
