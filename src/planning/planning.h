@@ -71,6 +71,8 @@ class PowerModel {
                                 double margin = 0.0) const;
 
   const Model& model() const { return model_; }
+  // The core's evaluation without the report's power tables, which are 0
+  // (EvaluateCovariance): the covariance block, the areas and the inversion.
   const Evaluation& evaluation() const { return evaluation_; }
   // Whether the approximate method's covariance block of aX, bX, aY, bY (at
   // the reference numbers of cases) is positive definite; when it is not, the

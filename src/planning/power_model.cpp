@@ -57,7 +57,9 @@ bool BeyondMargin(const TestedDifference& d, Alternative alternative, double mar
 }  // namespace
 
 Result<PowerModel> PowerModel::Make(const Model& model, bool withExact) {
-  const Evaluation evaluation = Evaluate(model);
+  // Powers are computed at the sizes asked for: the report's tables at its
+  // twelve sizes would be computed only to be dropped.
+  const Evaluation evaluation = EvaluateCovariance(model);
   if (!evaluation.HasPower()) {
     return ::deruvive::model::NoResult(
         "the information matrix of this study has no inverse, so no power can be computed (too "
