@@ -48,7 +48,8 @@ class Result {
   // The value built where it is kept, from `args`: for a value too large to
   // be built elsewhere and copied in.
   template <class... Args>
-  explicit Result(std::in_place_t, Args&&... args) : value_(std::in_place, std::forward<Args>(args)...) {}
+  explicit Result(std::in_place_t, Args&&... args)
+      : value_(std::in_place, std::forward<Args>(args)...) {}
   // The error in place of the value, with no Result made to be copied in.
   Result& operator=(PlanError error) {
     value_.reset();

@@ -74,8 +74,9 @@ std::string CannotDraw(const std::string& path, const std::string& reason) {
 
 plot::PlotError Refused(const std::string& path) {
   return {plot::PlotError::kNoBackEnd,
-          CannotDraw(path, "this deruvive-plan is linked statically, and only " DERUVIVE_PLOTTING_PROGRAM
-                           ", which it runs for a command line with --plot, draws plots")};
+          CannotDraw(path,
+                     "this deruvive-plan is linked statically, and only " DERUVIVE_PLOTTING_PROGRAM
+                     ", which it runs for a command line with --plot, draws plots")};
 }
 
 }  // namespace

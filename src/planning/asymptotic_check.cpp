@@ -91,10 +91,16 @@ ChainTable HeaviestChains(const exact::CellModel& cells) {
   return chain;
 }
 
+// The information per case, or the cells' failure.
+exact::InformationPair InformationOf(const exact::CellModel& cells) {
+  if (cells.status != exact::Status::kOk) return {cells.status, {}, {}};
+  return exact::ExpectedInformationPerCase(cells);
+}
+
 // What every size of one model shares: its cells, margins, heaviest chains
 // and information per case, formed once. Each member is built where it lies:
 // the cells and the information are some 33 KB, which clearing first and
-// copying in afterwards would cost as much as the arithmetic of a one-size
+// copying in afterwards cost over half as much as the arithmetic of a one-size
 // check. Nothing past the cells is formed when they failed.
 struct ModelTables {
   explicit ModelTables(const exact::ModelParameters& parameters)
@@ -102,8 +108,7 @@ struct ModelTables {
         cells(exact::ComputeCellModel(parameters)),
         margins(cells.status == exact::Status::kOk ? MarginsOf(cells) : Margins{}),
         chain(cells.status == exact::Status::kOk ? HeaviestChains(cells) : ChainTable{}),
-        perCase(cells.status == exact::Status::kOk ? exact::ExpectedInformationPerCase(cells)
-                                                   : exact::InformationPair{cells.status, {}, {}}) {}
+        perCase(InformationOf(cells)) {}
 
   // Whether the cells and the information per case could be formed.
   bool usable() const {

@@ -146,7 +146,8 @@ TEST(EvaluateCovariance, KeepsEverythingButTheReportsTables) {
     EXPECT_EQ(e.inversion.step, full.inversion.step);
     EXPECT_EQ(e.control.refNegatives, full.control.refNegatives);
     EXPECT_EQ(e.control.refPositives, full.control.refPositives);
-    EXPECT_EQ(e.categoryTables.bivariateNormalFailures, full.categoryTables.bivariateNormalFailures);
+    EXPECT_EQ(e.categoryTables.bivariateNormalFailures,
+              full.categoryTables.bivariateNormalFailures);
     EXPECT_EQ(e.powerAccumulators.covariance, full.powerAccumulators.covariance);
     EXPECT_EQ(e.powerAccumulators.areaX, full.powerAccumulators.areaX);
     EXPECT_EQ(e.powerAccumulators.areaY, full.powerAccumulators.areaY);
