@@ -67,7 +67,8 @@ for name, r in zip(sys.argv[1:], results):
           f"cpu mean {cpu(r) * 1e3:.3f} ms {cpu(r) / cpu(bare):5.2f} x bare  {name}")
 PY
 for binary in "${binaries[@]}"; do
-  echo "$(ldd "$binary" | wc -l) shared objects at start-up (ldd)  $binary"
+  # A statically linked program has none: ldd says so in a line of its own.
+  echo "$({ ldd "$binary" || true; } | grep -c '=>\|ld-linux' || true) shared objects at start-up (ldd)  $binary"
 done
 
 # perf stat in rounds: each round runs every command once as a batch, so a

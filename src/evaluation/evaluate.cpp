@@ -90,13 +90,17 @@ RunControl MakeRunControl(const RunParameters& parameters) {
   return control;
 }
 
-Evaluation Evaluate(const RunParameters& parameters) {
-  Evaluation e;
+namespace {
+
+// Stages 1 to 4 and the covariance block: what every use of the evaluation
+// reads. Filled in place, so that the large record is neither copied nor
+// cleared twice.
+void EvaluateCovarianceInto(const RunParameters& parameters, Evaluation& e) {
   e.parameters = parameters;
   e.problem = ValidateRunParameters(parameters);
   if (!e.problem.ok()) {
     e.status = CoreStatus::kInvalidParameter;
-    return e;
+    return;
   }
   e.control = MakeRunControl(parameters);
   ResetPowerAccumulators(e.powerAccumulators);
@@ -106,10 +110,29 @@ Evaluation Evaluate(const RunParameters& parameters) {
   AssembleInformationMatrixInPlace(parameters, e.control, e.cutoffSet, e.categoryTables,
                                    e.informationMatrix);
   e.inversion = InvertInformation(e.informationMatrix);
-  if (e.inversion.status == CoreStatus::kNoInverse) return e;
+  if (e.inversion.status == CoreStatus::kNoInverse) return;
   e.powerAccumulators.covariance = CopyCovarianceBlock(e.informationMatrix);
+}
+
+}  // namespace
+
+Evaluation Evaluate(const RunParameters& parameters) {
+  Evaluation e;
+  EvaluateCovarianceInto(parameters, e);
+  if (!e.HasPower()) return e;
   ComputeTestPower(parameters, e.control, e.powerAccumulators);
   AveragePower(e.powerAccumulators);
+  return e;
+}
+
+Evaluation EvaluateCovariance(const RunParameters& parameters) {
+  Evaluation e;
+  EvaluateCovarianceInto(parameters, e);
+  if (!e.HasPower()) return e;
+  // The areas as ComputeTestPower forms them, from the same block.
+  const AreaMoments area = AreaDifference(parameters, e.powerAccumulators.covariance);
+  e.powerAccumulators.areaX = area.areaX;
+  e.powerAccumulators.areaY = area.areaY;
   return e;
 }
 

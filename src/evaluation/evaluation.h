@@ -51,4 +51,10 @@ float MatchingCases(float cases, float ratio);
 // at the report's twelve rows and three alpha levels.
 Evaluation Evaluate(const RunParameters& parameters);
 
+// Evaluate without the power tables of the report's twelve rows (left 0):
+// the covariance block and the two areas, bit for bit those of Evaluate,
+// for callers that compute power at sizes of their own. About half the
+// evaluation's work for a small study.
+Evaluation EvaluateCovariance(const RunParameters& parameters);
+
 }  // namespace deruvive

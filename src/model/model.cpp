@@ -95,6 +95,10 @@ Evaluation Evaluate(const Model& model) {
   return deruvive::Evaluate(ToRunParameters(model.values()));
 }
 
+Evaluation EvaluateCovariance(const Model& model) {
+  return deruvive::EvaluateCovariance(ToRunParameters(model.values()));
+}
+
 exact::ModelParameters ToExact(const Model& model) {
   const exact::CurveParameters curves{TypedValue(model.x().a), TypedValue(model.x().b),
                                       TypedValue(model.y().a), TypedValue(model.y().b)};

@@ -69,6 +69,8 @@ Model WithCurveY(const Model& model, const Curve& y);
 
 // The float core's evaluation of the model: the report's arithmetic.
 Evaluation Evaluate(const Model& model);
+// The same without the report's power tables (EvaluateCovariance).
+Evaluation EvaluateCovariance(const Model& model);
 
 // The same model in double precision, each value the decimal it was typed as.
 exact::ModelParameters ToExact(const Model& model);

@@ -45,6 +45,17 @@ class Result {
  public:
   Result(T value) : value_(std::move(value)) {}          // NOLINT(google-explicit-constructor)
   Result(PlanError error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  // The value built where it is kept, from `args`: for a value too large to
+  // be built elsewhere and copied in.
+  template <class... Args>
+  explicit Result(std::in_place_t, Args&&... args)
+      : value_(std::in_place, std::forward<Args>(args)...) {}
+  // The error in place of the value, with no Result made to be copied in.
+  Result& operator=(PlanError error) {
+    value_.reset();
+    error_ = std::move(error);
+    return *this;
+  }
 
   bool ok() const { return value_.has_value(); }
   // Precondition: ok().

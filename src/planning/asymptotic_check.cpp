@@ -76,32 +76,51 @@ double HeaviestChain(const exact::CellGrid& grid, int categoriesX, int categorie
   return upTo[categoriesX - 1][categoriesY - 1];
 }
 
+using ChainTable = std::array<std::array<double, 2>, 2>;
+
+// [kind][sign]: kind 0 negative, 1 positive; sign 0 for +1, 1 for -1.
+ChainTable HeaviestChains(const exact::CellModel& cells) {
+  ChainTable chain{};
+  for (const int kind : {0, 1}) {
+    const exact::CellGrid& grid = kind == 0 ? cells.negative : cells.positive;
+    for (const int sign : {0, 1}) {
+      chain[kind][sign] =
+          HeaviestChain(grid, cells.categoriesX, cells.categoriesY, sign == 0 ? 1 : -1);
+    }
+  }
+  return chain;
+}
+
+// The information per case, or the cells' failure.
+exact::InformationPair InformationOf(const exact::CellModel& cells) {
+  if (cells.status != exact::Status::kOk) return {cells.status, {}, {}};
+  return exact::ExpectedInformationPerCase(cells);
+}
+
 // What every size of one model shares: its cells, margins, heaviest chains
-// and information per case, formed once.
+// and information per case, formed once. Each member is built where it lies:
+// the cells and the information are some 33 KB, which clearing first and
+// copying in afterwards cost over half as much as the arithmetic of a one-size
+// check. Nothing past the cells is formed when they failed.
 struct ModelTables {
+  explicit ModelTables(const exact::ModelParameters& parameters)
+      : model(parameters),
+        cells(exact::ComputeCellModel(parameters)),
+        margins(cells.status == exact::Status::kOk ? MarginsOf(cells) : Margins{}),
+        chain(cells.status == exact::Status::kOk ? HeaviestChains(cells) : ChainTable{}),
+        perCase(InformationOf(cells)) {}
+
+  // Whether the cells and the information per case could be formed.
+  bool usable() const {
+    return cells.status == exact::Status::kOk && perCase.status == exact::Status::kOk;
+  }
+
   exact::ModelParameters model;
   exact::CellModel cells;
   Margins margins;
-  // [kind][sign]: kind 0 negative, 1 positive; sign 0 for +1, 1 for -1.
-  std::array<std::array<double, 2>, 2> chain{};
+  ChainTable chain;
   exact::InformationPair perCase;
 };
-
-bool Prepare(const exact::ModelParameters& model, ModelTables& t) {
-  t.model = model;
-  t.cells = exact::ComputeCellModel(model);
-  if (t.cells.status != exact::Status::kOk) return false;
-  t.margins = MarginsOf(t.cells);
-  for (const int kind : {0, 1}) {
-    const exact::CellGrid& grid = kind == 0 ? t.cells.negative : t.cells.positive;
-    for (const int sign : {0, 1}) {
-      t.chain[kind][sign] =
-          HeaviestChain(grid, t.cells.categoriesX, t.cells.categoriesY, sign == 0 ? 1 : -1);
-    }
-  }
-  t.perCase = exact::ExpectedInformationPerCase(t.cells);
-  return t.perCase.status == exact::Status::kOk;
-}
 
 void AddCorrelationAtBound(const ModelTables& t, CaseKind kind, int cases, LargeSampleVerdict& v) {
   const int k = kind == CaseKind::kNegative ? 0 : 1;
@@ -159,8 +178,8 @@ LargeSampleVerdict VerdictAt(const ModelTables& t, int negativeCases, int positi
 
 LargeSampleVerdict CheckLargeSample(const exact::ModelParameters& model, int negativeCases,
                                     int positiveCases) {
-  ModelTables t;
-  if (!Prepare(model, t)) return LargeSampleVerdict{};
+  const ModelTables t(model);
+  if (!t.usable()) return LargeSampleVerdict{};
   return VerdictAt(t, negativeCases, positiveCases);
 }
 
@@ -183,8 +202,9 @@ OptimisticSizes FindOptimisticSizes(const Model& model, Method method,
                           }),
               sizes.end());
   OptimisticSizes result;
-  ModelTables t;
-  if (sizes.empty() || !Prepare(ToExact(model), t)) return result;
+  if (sizes.empty()) return result;
+  const ModelTables t(ToExact(model));
+  if (!t.usable()) return result;
   // sizes[0, flagged) are flagged, sizes[trusted, end) are not.
   std::size_t flagged = 0;
   std::size_t trusted = sizes.size();

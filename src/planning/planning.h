@@ -49,6 +49,15 @@ class PowerModel {
   // inverse, so that neither method can give a power.
   static Result<PowerModel> Make(const Model& model, bool withExact);
 
+  // For Make alone (the key cannot be made elsewhere), which builds the
+  // model where its Result keeps it: with the core's record (some 16 KB)
+  // it is too large to be built on the stack and copied in.
+  class MakeKey {
+    MakeKey() = default;
+    friend class PowerModel;
+  };
+  PowerModel(MakeKey, const Model& model, bool withExact);
+
   // NaN when the study is one the model cannot describe (StudyOf's fault),
   // and for kApprox when the covariance block is not positive definite.
   // `margin`: of a margin alternative (vocabulary.h), on the natural scale.
@@ -71,6 +80,8 @@ class PowerModel {
                                 double margin = 0.0) const;
 
   const Model& model() const { return model_; }
+  // The core's evaluation without the report's power tables, which are 0
+  // (EvaluateCovariance): the covariance block, the areas and the inversion.
   const Evaluation& evaluation() const { return evaluation_; }
   // Whether the approximate method's covariance block of aX, bX, aY, bY (at
   // the reference numbers of cases) is positive definite; when it is not, the
@@ -78,7 +89,6 @@ class PowerModel {
   bool approxCovariancePositiveDefinite() const { return approx_.covariancePositiveDefinite; }
 
  private:
-  PowerModel(const Model& model, const Evaluation& evaluation, bool withExact);
   bool WithinMargin(Method method, const Test& test, Alternative alternative, double margin) const;
   friend class PowerQuery;
 

@@ -57,18 +57,24 @@ bool BeyondMargin(const TestedDifference& d, Alternative alternative, double mar
 }  // namespace
 
 Result<PowerModel> PowerModel::Make(const Model& model, bool withExact) {
-  const Evaluation evaluation = Evaluate(model);
-  if (!evaluation.HasPower()) {
-    return ::deruvive::model::NoResult(
+  // One object returned on every path, so that it is built in the caller's.
+  Result<PowerModel> made(std::in_place, MakeKey{}, model, withExact);
+  if (!made.value().evaluation_.HasPower()) {
+    made = ::deruvive::model::NoResult(
         "the information matrix of this study has no inverse, so no power can be computed (too "
         "few cases of one kind, or categories the model cannot separate)");
   }
-  return PowerModel(model, evaluation, withExact);
+  return made;
 }
 
-PowerModel::PowerModel(const Model& model, const Evaluation& evaluation, bool withExact)
-    : model_(model), evaluation_(evaluation), approx_(ApproxBasisOf(evaluation)) {
-  if (withExact) exact_ = exact::PrepareModel(ToExact(model));
+// Powers are computed at the sizes asked for: the report's tables at its
+// twelve sizes would be computed only to be dropped. Without power from the
+// core, Make gives no model, and the exact method is not prepared.
+PowerModel::PowerModel(MakeKey /*key*/, const Model& model, bool withExact)
+    : model_(model),
+      evaluation_(EvaluateCovariance(model)),
+      approx_(evaluation_.HasPower() ? ApproxBasisOf(evaluation_) : ApproxBasis{}) {
+  if (withExact && evaluation_.HasPower()) exact_ = exact::PrepareModel(ToExact(model));
 }
 
 double PowerModel::Power(Method method, const Test& test, Alternative alternative,

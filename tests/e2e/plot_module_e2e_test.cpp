@@ -39,6 +39,17 @@ PlanOutcome RunProgram(const Workspace& workspace, const fs::path& program,
 
 const std::string kPlotRun = "size STUDY1.DAT --tests all --plot ";
 
+// deruvive-plan copied into `folder`, with the twin that draws its plots
+// when it is linked statically.
+fs::path CopyProgram(const fs::path& folder) {
+  fs::create_directories(folder);
+  fs::copy_file(DERUVIVE_PLAN_BINARY, folder / "deruvive-plan");
+#ifdef DERUVIVE_PLOTTING_BINARY
+  fs::copy_file(DERUVIVE_PLOTTING_BINARY, folder / "deruvive-plan-plot");
+#endif
+  return folder / "deruvive-plan";
+}
+
 TEST(PlotModule, InstalledProgramPlotsAsTheBuiltOneWhereverThePrefixMoves) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", support::kExampleInputFile);
@@ -69,9 +80,7 @@ TEST(PlotModule, InstalledProgramPlotsAsTheBuiltOneWhereverThePrefixMoves) {
 TEST(PlotModule, WithoutTheModuleAPlotIsRefusedAndNamesIt) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", support::kExampleInputFile);
-  const fs::path alone = workspace.dir() / "bin/deruvive-plan";
-  fs::create_directories(alone.parent_path());
-  fs::copy_file(DERUVIVE_PLAN_BINARY, alone);
+  const fs::path alone = CopyProgram(workspace.dir() / "bin");
 
   EXPECT_EQ(RunProgram(workspace, alone, "--version").status, 0);
   const PlanOutcome table = RunProgram(workspace, alone, "size STUDY1.DAT --tests all");
@@ -98,10 +107,9 @@ TEST(PlotModule, WithoutTheModuleAPlotIsRefusedAndNamesIt) {
 TEST(PlotModule, AModuleThatCannotBeLoadedIsNamedWithTheReason) {
   Workspace workspace;
   workspace.Write("STUDY1.DAT", support::kExampleInputFile);
-  fs::copy_file(DERUVIVE_PLAN_BINARY, workspace.dir() / "deruvive-plan");
+  const fs::path program = CopyProgram(workspace.dir());
   workspace.Write("deruvive-plot.so", "not a shared object\n");
-  const PlanOutcome refused =
-      RunProgram(workspace, workspace.dir() / "deruvive-plan", kPlotRun + "p.svg");
+  const PlanOutcome refused = RunProgram(workspace, program, kPlotRun + "p.svg");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("the plotting module " +
@@ -110,6 +118,40 @@ TEST(PlotModule, AModuleThatCannotBeLoadedIsNamedWithTheReason) {
             std::string::npos)
       << refused.err;
   EXPECT_FALSE(workspace.Exists("p.svg"));
+}
+
+// Linked statically, deruvive-plan has its plots drawn by deruvive-plan-plot;
+// without it, a plot is refused as one without the module is, the program
+// named, whichever way --plot is written, and everything else still runs.
+TEST(PlotModule, WithoutThePlottingProgramAPlotIsRefusedAndNamesIt) {
+#ifndef DERUVIVE_PLOTTING_BINARY
+  GTEST_SKIP() << "deruvive-plan is linked to the shared libraries and loads the module itself";
+#else
+  Workspace workspace;
+  workspace.Write("STUDY1.DAT", support::kExampleInputFile);
+  const fs::path alone = workspace.dir() / "bin/deruvive-plan";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(DERUVIVE_PLAN_BINARY, alone);
+
+  const PlanOutcome table = RunProgram(workspace, alone, "size STUDY1.DAT --tests all");
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.out, RunPlan(workspace, "size STUDY1.DAT --tests all").out);
+  for (const std::string& plotted :
+       {kPlotRun + "p.png", std::string("power STUDY1.DAT --plot=p.svg --sizes 50"),
+        std::string("simulate STUDY1.DAT --sizes 100 --replicates 10 --plot p.pdf")}) {
+    SCOPED_TRACE(plotted);
+    const PlanOutcome refused = RunProgram(workspace, alone, plotted);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("the plotting program deruvive-plan-plot is not in " +
+                               fs::canonical(alone.parent_path()).string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("cannot draw the plot file \"p."), std::string::npos) << refused.err;
+    EXPECT_EQ(Count(refused.err, "\n"), 1) << refused.err;
+  }
+  for (const char* name : {"p.png", "p.svg", "p.pdf"}) EXPECT_FALSE(workspace.Exists(name));
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "numeric/fixed_field.h"
 #include "support/parameters.h"
@@ -119,6 +120,40 @@ TEST(Evaluate, NoPositiveReferenceCasesLeaveNoInverse) {
   EXPECT_EQ(e.categoryTables.cutoffSetCounter, 1);
   EXPECT_FALSE(e.HasPower());
   EXPECT_TRUE(AllZero(e.powerAccumulators));
+}
+
+// The planner's evaluation leaves out the report's tables only: whatever it
+// keeps is the report's, bit for bit, for a set with power, one that fails
+// its checks and one whose matrix has no inverse.
+TEST(EvaluateCovariance, KeepsEverythingButTheReportsTables) {
+  RunParameters invalid = support::ExampleParameters();
+  invalid.fpfY[3] = 1.0f;
+  const std::array<std::pair<const char*, RunParameters>, 4> sets{{
+      {"example", support::ExampleParameters()},
+      {"identical conditions", support::MakeParameters(1.2f, 0.9f, 1.2f, 0.9f, 0.4f, 0.4f, 1.0f,
+                                                       {0.1f, 0.3f, 0.6f}, {0.1f, 0.3f, 0.6f})},
+      {"invalid", invalid},
+      {"no inverse", support::MakeParameters(1.5f, 0.8f, 1.2f, 1.1f, 0.3f, 0.5f, 0.0001f,
+                                             {0.1f, 0.3f, 0.6f}, {0.2f, 0.5f})},
+  }};
+  for (const auto& [name, p] : sets) {
+    SCOPED_TRACE(name);
+    const Evaluation full = Evaluate(p);
+    const Evaluation e = EvaluateCovariance(p);
+    EXPECT_EQ(e.status, full.status);
+    EXPECT_EQ(e.HasPower(), full.HasPower());
+    EXPECT_EQ(e.inversion.status, full.inversion.status);
+    EXPECT_EQ(e.inversion.step, full.inversion.step);
+    EXPECT_EQ(e.control.refNegatives, full.control.refNegatives);
+    EXPECT_EQ(e.control.refPositives, full.control.refPositives);
+    EXPECT_EQ(e.categoryTables.bivariateNormalFailures,
+              full.categoryTables.bivariateNormalFailures);
+    EXPECT_EQ(e.powerAccumulators.covariance, full.powerAccumulators.covariance);
+    EXPECT_EQ(e.powerAccumulators.areaX, full.powerAccumulators.areaX);
+    EXPECT_EQ(e.powerAccumulators.areaY, full.powerAccumulators.areaY);
+    EXPECT_EQ(e.powerAccumulators.bivariatePower, PowerTable{});
+    EXPECT_EQ(e.powerAccumulators.areaPower, PowerTable{});
+  }
 }
 
 struct ConstantRow {
