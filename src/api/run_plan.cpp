@@ -148,9 +148,9 @@ Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_vi
     taken = true;
   });
   std::ostringstream err;
-  const plan::EmbeddedRun run =
-      plan::RunEmbeddedCommand(static_cast<int>(argv.size() - 1), argv.data(), out, err,
-                               {true, std::string(input), fileName, hooks.stop, hooks.progress});
+  const plan::EmbeddedRun run = plan::RunEmbeddedCommand(
+      static_cast<int>(argv.size() - 1), argv.data(), out, err,
+      {true, std::string(input), fileName, hooks.stop, hooks.progress, false});
   if (run.status != 0) {
     if (run.error) return *run.error;
     return model::NoResult("the command gave no result (exit status " + std::to_string(run.status) +

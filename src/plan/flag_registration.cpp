@@ -1,0 +1,54 @@
+#include "plan/flag_registration.h"
+
+#include <string>
+#include <variant>
+
+#include "plan/flag_help.h"
+#include "plan/flag_reader.h"
+
+namespace deruvive::plan {
+namespace {
+
+// The flag's rule as a CLI11 check, which may rewrite the value (a whole
+// number in plain decimal).
+CLI::Validator RuleOf(const FlagSpec& flag) {
+  return CLI::Validator([flag](std::string& value) { return ValueFault(flag, value); }, "");
+}
+
+CLI::Option* Added(CLI::App& app, const FlagSpec& flag, const std::string& help,
+                   CommandOptions& options) {
+  const std::string name(flag.name);
+  return std::visit(
+      [&](auto* field) -> CLI::Option* {
+        if constexpr (std::is_same_v<decltype(field), bool*>) {
+          return app.add_flag(name, *field, help);
+        } else {
+          return app.add_option(name, *field, help);
+        }
+      },
+      flag.field(options));
+}
+
+}  // namespace
+
+void AddFlags(CLI::App& app, std::string_view command, CommandOptions& options) {
+  for (const FlagSpec& flag : *FlagTableOf(command)) {
+    const FlagHelp* help = HelpOf(command, flag.name);
+    CLI::Option* option = Added(app, flag, help != nullptr ? help->text : "", options);
+    if (flag.required) option->required();
+    if (help != nullptr && !help->typeName.empty()) option->type_name(help->typeName);
+    if (flag.kind == FlagKind::kRepeatable) {
+      if (flag.oneValueEach) option->expected(1);
+      option->allow_extra_args(false);
+      if (flag.oneValueEach) option->take_all();
+    }
+    if (flag.showsDefault) option->capture_default_str();
+    if (flag.kind == FlagKind::kWholeNumber) {
+      option->transform(RuleOf(flag));
+    } else if (flag.nonEmpty) {
+      option->check(RuleOf(flag));
+    }
+  }
+}
+
+}  // namespace deruvive::plan
