@@ -116,29 +116,39 @@ std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenF
   Given given;
   given.values.resize(table.size());
   // As the command line reads them: the argument first, then the flags,
-  // a flag that needs a value and has none refused at once.
+  // a flag that needs a value and has no word left refused at once.
   for (const GivenFlag& flag : flags) {
     if (!flag.name.empty()) continue;
     for (const std::string& word : flag.words) PlaceWord(word, table, given);
   }
+  std::vector<const GivenFlag*> named;
   for (const GivenFlag& flag : flags) {
-    if (flag.name.empty()) continue;
+    if (!flag.name.empty()) named.push_back(&flag);
+  }
+  for (std::size_t f = 0; f < named.size(); ++f) {
+    const GivenFlag& flag = *named[f];
     const std::string name = "--" + flag.name;
     const FlagSpec* spec = FindFlag(table, name);
+    const std::vector<std::string>* rest = &flag.words;  // the words left for others
     std::size_t taken = 0;
     if (spec == nullptr || spec->kind == FlagKind::kArgument) {
       given.extras.push_back(name);
     } else if (!TakesValue(spec->kind)) {
       given.values[static_cast<std::size_t>(spec - table.data())].emplace_back();
-    } else if (flag.words.empty()) {
-      return Refused(name + " needs a value", command);
-    } else {
+    } else if (!flag.words.empty()) {
       given.values[static_cast<std::size_t>(spec - table.data())].push_back(flag.words.front());
       taken = 1;
+    } else if (f + 1 < named.size()) {
+      // The command line's next word is the next flag, which a flag that
+      // needs a value takes as its value, as the option library reads it.
+      ++f;
+      given.values[static_cast<std::size_t>(spec - table.data())].push_back("--" +
+                                                                           named[f]->name);
+      rest = &named[f]->words;
+    } else {
+      return Refused(name + " needs a value", command);
     }
-    for (std::size_t w = taken; w < flag.words.size(); ++w) {
-      PlaceWord(flag.words[w], table, given);
-    }
+    for (std::size_t w = taken; w < rest->size(); ++w) PlaceWord((*rest)[w], table, given);
   }
   // Then each flag given, in the table's order: its values by its rule,
   // then how often it was given.

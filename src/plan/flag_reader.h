@@ -28,7 +28,9 @@ using GivenFlags = std::vector<GivenFlag>;
 // "deruvive-plan COMMAND ARGUMENT --NAME WORDS ..." fills it (the argument
 // first, then each flag in its order with its words, each word one
 // argument), or gives the kBadInput error that command line gives: a flag
-// that needs a value given none, a value that breaks its flag's rule, a
+// that needs a value given none (a flag followed by another takes the
+// other's name as its value, as the command line reads "--sizes --large"),
+// a value that breaks its flag's rule, a
 // flag given twice, a missing argument, an unknown flag or a word that no
 // flag takes. `command` must be one of kCommandNames.
 std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenFlags& flags,

@@ -124,6 +124,13 @@ TEST(ReadFlags, GivesWhatTheCommandLineGives) {
        "commas, as in --sizes 25,50,100" +
            hint},
       {"power", {{"x", {}}}, "--x needs a value" + hint},
+      // A flag given no value takes the next flag as its value, as the
+      // command line "--width --large" reads.
+      {"power", {{"", {"S.DAT"}}, {"width", {}}, {"large", {}}},
+       "--width: '--large' is not a whole number from 1 to 16000" + hint},
+      {"power", {{"", {"S.DAT"}}, {"sizes", {}}, {"format", {"csv"}}},
+       "unexpected argument 'csv': each command reads one file, and a list is one value with "
+       "commas, as in --sizes 25,50,100" + hint},
       {"fit",
        {{"", {"p.csv"}}, {"merge-x", {}}},
        "--merge-x needs a value (deruvive-plan fit --help lists the options)"},
