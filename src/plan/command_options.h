@@ -187,7 +187,7 @@ std::optional<model::PlanError> Embed(const Embedding& embedding, StudyFlags& st
 // is --save's text when the embedding keeps it (Embedding::keepsSaved).
 struct FitFlags;
 struct SimulateFlags;
-Ending RunPlanning(const Options& o, bool sizeCommand, std::ostream& out, std::ostream& err);
+Ending RunPlanning(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err);
 Ending RunFit(const FitFlags& o, std::ostream& out, std::ostream& err, const Embedding& embedding);
 Ending RunSimulate(const Options& grid, const SimulateFlags& flags, std::ostream& out,
                    std::ostream& err, const Embedding& embedding);

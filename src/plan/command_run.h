@@ -13,9 +13,9 @@
 namespace deruvive::plan {
 
 // Runs `command` ("power", "size", "fit", "simulate" or "detectable") of
-// `options`, its results on `out` and its messages on `err`; the file the
+// `given`, its results on `out` and its messages on `err`; the file the
 // command reads is the embedding's text when it embeds the command.
-EmbeddedRun RunSubcommand(std::string_view command, const CommandOptions& options,
-                          std::ostream& out, std::ostream& err, const Embedding& embedding);
+EmbeddedRun RunSubcommand(std::string_view command, const CommandOptions& given, std::ostream& out,
+                          std::ostream& err, const Embedding& embedding);
 
 }  // namespace deruvive::plan

@@ -1,5 +1,6 @@
 #include "plan/flag_registration.h"
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -29,10 +30,29 @@ CLI::Option* Added(CLI::App& app, const FlagSpec& flag, const std::string& help,
       flag.field(options));
 }
 
+bool Named(const NamedFlags& named, const FlagSpec& flag) {
+  return named.all || flag.kind == FlagKind::kArgument ||
+         std::find(named.names.begin(), named.names.end(), flag.name) != named.names.end();
+}
+
 }  // namespace
 
-void AddFlags(CLI::App& app, std::string_view command, CommandOptions& options) {
+NamedFlags NamedBy(int argc, char** argv) {
+  NamedFlags named{false, {}};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "-h" || word.substr(0, 6) == "--help") return {};
+    if (word.size() > 2 && word.substr(0, 2) == "--") {
+      named.names.push_back(word.substr(0, word.find('=')));
+    }
+  }
+  return named;
+}
+
+void AddFlags(CLI::App& app, std::string_view command, CommandOptions& options,
+              const NamedFlags& named) {
   for (const FlagSpec& flag : *FlagTableOf(command)) {
+    if (!Named(named, flag)) continue;
     const FlagHelp* help = HelpOf(command, flag.name);
     CLI::Option* option = Added(app, flag, help != nullptr ? help->text : "", options);
     if (flag.required) option->required();

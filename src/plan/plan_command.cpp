@@ -68,10 +68,12 @@ CLI::App* TitleOnly(CLI::App& app, std::string_view name) {
   return app.add_subcommand(std::string(name), DescriptionOf(name));
 }
 
-// A subcommand with every flag of its table, and its help.
-CLI::App* AddSubcommand(CLI::App& app, std::string_view name, CommandOptions& options) {
+// A subcommand with the flags of its table that the command line names, and
+// its help.
+CLI::App* AddSubcommand(CLI::App& app, std::string_view name, CommandOptions& options,
+                        const NamedFlags& named) {
   CLI::App* subcommand = app.add_subcommand(std::string(name), DescriptionOf(name));
-  AddFlags(*subcommand, name, options);
+  AddFlags(*subcommand, name, options, named);
   subcommand->footer(FooterOf(name));
   return subcommand;
 }
@@ -102,11 +104,12 @@ EmbeddedRun RunEmbeddedCommand(int argc, char** argv, std::ostream& out, std::os
   app.footer(FooterOf(""));
   app.require_subcommand(1);
   const SubcommandsNeeded needed = NeededBy(argc, argv);
+  const NamedFlags named = NamedBy(argc, argv);
   std::array<CommandOptions, kSubcommandTitles.size()> options;
   std::array<CLI::App*, kSubcommandTitles.size()> subcommands{};
   for (std::size_t i = 0; i < kSubcommandTitles.size(); ++i) {
     const std::string_view name = kSubcommandTitles[i].name;
-    subcommands[i] = needed.all || needed.only == name ? AddSubcommand(app, name, options[i])
+    subcommands[i] = needed.all || needed.only == name ? AddSubcommand(app, name, options[i], named)
                                                        : TitleOnly(app, name);
   }
   try {

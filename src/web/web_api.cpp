@@ -18,8 +18,9 @@
 //   deruvive_power_text(power, exact)  a power as the command's text table
 //       prints it (".812"), for the page's tables.
 //
-// A simulation's progress goes to Module.onProgress(done, total). Running the
-// command's own parser, checks and writers is what makes the page's downloads
+// A simulation's progress goes to Module.onProgress(done, total). Reading
+// the flags by the command's own flag tables and running its own checks and
+// writers is what makes the page's downloads
 // the command's bytes and its messages the command's words. Each call's
 // results stay until the next call: the module's only state, as a
 // program's are.

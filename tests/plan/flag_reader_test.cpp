@@ -1,6 +1,7 @@
 // A list of flags read by the flag tables gives the options, or the refusal,
-// that the same flags give on the command line through CLI11: each case is
-// read both ways and the two compared.
+// that the same flags give on the command line through CLI11 (with every
+// flag registered, and with only those the line names): each case is read
+// every way and the readings compared.
 #include "plan/flag_reader.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,19 @@ std::vector<std::string> CommandLine(const std::string& command, const GivenFlag
   return args;
 }
 
-Reading ByCommandLine(const std::string& command, const GivenFlags& flags) {
+// Through CLI11 with every flag registered, or (`onlyNamed`) with those
+// the command line names, as the program registers them.
+Reading ByCommandLine(const std::string& command, const GivenFlags& flags, bool onlyNamed) {
   Reading r;
   CLI::App app("", "deruvive-plan");
   app.require_subcommand(1);
-  AddFlags(*app.add_subcommand(command, ""), command, r.options);
   std::vector<std::string> args = CommandLine(command, flags);
   std::vector<char*> argv;
+  argv.reserve(args.size());
   for (std::string& a : args) argv.push_back(a.data());
+  const NamedFlags named =
+      onlyNamed ? NamedBy(static_cast<int>(argv.size()), argv.data()) : NamedFlags{};
+  AddFlags(*app.add_subcommand(command, ""), command, r.options, named);
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
@@ -126,11 +132,14 @@ TEST(ReadFlags, GivesWhatTheCommandLineGives) {
       {"power", {{"x", {}}}, "--x needs a value" + hint},
       // A flag given no value takes the next flag as its value, as the
       // command line "--width --large" reads.
-      {"power", {{"", {"S.DAT"}}, {"width", {}}, {"large", {}}},
+      {"power",
+       {{"", {"S.DAT"}}, {"width", {}}, {"large", {}}},
        "--width: '--large' is not a whole number from 1 to 16000" + hint},
-      {"power", {{"", {"S.DAT"}}, {"sizes", {}}, {"format", {"csv"}}},
+      {"power",
+       {{"", {"S.DAT"}}, {"sizes", {}}, {"format", {"csv"}}},
        "unexpected argument 'csv': each command reads one file, and a list is one value with "
-       "commas, as in --sizes 25,50,100" + hint},
+       "commas, as in --sizes 25,50,100" +
+           hint},
       {"fit",
        {{"", {"p.csv"}}, {"merge-x", {}}},
        "--merge-x needs a value (deruvive-plan fit --help lists the options)"},
@@ -174,11 +183,16 @@ TEST(ReadFlags, GivesWhatTheCommandLineGives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command + " " + testing::PrintToString(CommandLine(c.command, c.flags)));
-    Reading byLine = ByCommandLine(c.command, c.flags);
+    Reading byLine = ByCommandLine(c.command, c.flags, false);
+    Reading byNamed = ByCommandLine(c.command, c.flags, true);
     Reading byReader = ByReader(c.command, c.flags);
     EXPECT_EQ(byLine.message, c.message);
+    EXPECT_EQ(byNamed.message, c.message);
     EXPECT_EQ(byReader.message, c.message);
-    if (c.message.empty()) ExpectSameOptions(c.command, byLine, byReader);
+    if (c.message.empty()) {
+      ExpectSameOptions(c.command, byLine, byReader);
+      ExpectSameOptions(c.command, byNamed, byReader);
+    }
   }
 }
 
