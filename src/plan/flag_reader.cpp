@@ -35,7 +35,7 @@ struct Given {
 
 // A word that no flag takes: the command's argument when it is still free,
 // else an extra, as the option library places a free word.
-void PlaceWord(const std::string& word, const std::vector<FlagSpec>& table, Given& given) {
+void PlaceWord(const std::string& word, const std::vector<FlagEntry>& table, Given& given) {
   if (!IsFlagWord(word)) {
     for (std::size_t i = 0; i < table.size(); ++i) {
       if (table[i].kind == FlagKind::kArgument && given.values[i].empty()) {
@@ -47,7 +47,7 @@ void PlaceWord(const std::string& word, const std::vector<FlagSpec>& table, Give
   given.extras.push_back(word);
 }
 
-void Store(const FlagSpec& flag, std::vector<std::string>& values, CommandOptions& into) {
+void Store(const FlagEntry& flag, std::vector<std::string>& values, CommandOptions& into) {
   std::visit(
       [&](auto* field) {
         using Field = std::remove_pointer_t<decltype(field)>;
@@ -73,7 +73,7 @@ model::PlanError Refused(std::string message, std::string_view command) {
 
 }  // namespace
 
-std::string ValueFault(const FlagSpec& flag, std::string& value) {
+std::string ValueFault(const FlagEntry& flag, std::string& value) {
   if (flag.kind == FlagKind::kWholeNumber) {
     const std::string range = std::to_string(flag.least) + " to " + std::to_string(flag.most);
     if (value.empty()) return "the value given is empty; give a whole number from " + range;
@@ -112,7 +112,7 @@ std::string OptionsHint(std::string_view command) {
 
 std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenFlags& flags,
                                           CommandOptions& into) {
-  const std::vector<FlagSpec>& table = *FlagTableOf(command);
+  const std::vector<FlagEntry>& table = *FlagTableOf(command);
   Given given;
   given.values.resize(table.size());
   // As the command line reads them: the argument first, then the flags,
@@ -128,22 +128,21 @@ std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenF
   for (std::size_t f = 0; f < named.size(); ++f) {
     const GivenFlag& flag = *named[f];
     const std::string name = "--" + flag.name;
-    const FlagSpec* spec = FindFlag(table, name);
+    const FlagEntry* entry = FindFlag(table, name);
     const std::vector<std::string>* rest = &flag.words;  // the words left for others
     std::size_t taken = 0;
-    if (spec == nullptr || spec->kind == FlagKind::kArgument) {
+    if (entry == nullptr || entry->kind == FlagKind::kArgument) {
       given.extras.push_back(name);
-    } else if (!TakesValue(spec->kind)) {
-      given.values[static_cast<std::size_t>(spec - table.data())].emplace_back();
+    } else if (!TakesValue(entry->kind)) {
+      given.values[static_cast<std::size_t>(entry - table.data())].emplace_back();
     } else if (!flag.words.empty()) {
-      given.values[static_cast<std::size_t>(spec - table.data())].push_back(flag.words.front());
+      given.values[static_cast<std::size_t>(entry - table.data())].push_back(flag.words.front());
       taken = 1;
     } else if (f + 1 < named.size()) {
       // The command line's next word is the next flag, which a flag that
       // needs a value takes as its value, as the option library reads it.
       ++f;
-      given.values[static_cast<std::size_t>(spec - table.data())].push_back("--" +
-                                                                           named[f]->name);
+      given.values[static_cast<std::size_t>(entry - table.data())].push_back("--" + named[f]->name);
       rest = &named[f]->words;
     } else {
       return Refused(name + " needs a value", command);
@@ -155,7 +154,7 @@ std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenF
   for (std::size_t i = 0; i < table.size(); ++i) {
     std::vector<std::string>& values = given.values[i];
     if (values.empty()) continue;
-    const FlagSpec& flag = table[i];
+    const FlagEntry& flag = table[i];
     if (TakesValue(flag.kind)) {
       for (std::string& value : values) {
         if (std::string fault = ValueFault(flag, value); !fault.empty()) {

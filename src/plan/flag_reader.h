@@ -40,7 +40,7 @@ std::optional<model::PlanError> ReadFlags(std::string_view command, const GivenF
 // empty value where one is refused, a whole number out of its range or not
 // written with digits only (which is then rewritten in plain decimal, as
 // the option library would read 010 as octal 8).
-std::string ValueFault(const FlagSpec& flag, std::string& value);
+std::string ValueFault(const FlagEntry& flag, std::string& value);
 
 // A word of a command line that reads as a flag: a minus sign, then
 // anything but a number ("-0.2" is a value).

@@ -12,11 +12,11 @@ namespace {
 
 // The flag's rule as a CLI11 check, which may rewrite the value (a whole
 // number in plain decimal).
-CLI::Validator RuleOf(const FlagSpec& flag) {
+CLI::Validator RuleOf(const FlagEntry& flag) {
   return CLI::Validator([flag](std::string& value) { return ValueFault(flag, value); }, "");
 }
 
-CLI::Option* Added(CLI::App& app, const FlagSpec& flag, const std::string& help,
+CLI::Option* Added(CLI::App& app, const FlagEntry& flag, const std::string& help,
                    CommandOptions& options) {
   const std::string name(flag.name);
   return std::visit(
@@ -30,7 +30,7 @@ CLI::Option* Added(CLI::App& app, const FlagSpec& flag, const std::string& help,
       flag.field(options));
 }
 
-bool Named(const NamedFlags& named, const FlagSpec& flag) {
+bool Named(const NamedFlags& named, const FlagEntry& flag) {
   return named.all || flag.kind == FlagKind::kArgument ||
          std::find(named.names.begin(), named.names.end(), flag.name) != named.names.end();
 }
@@ -51,7 +51,7 @@ NamedFlags NamedBy(int argc, char** argv) {
 
 void AddFlags(CLI::App& app, std::string_view command, CommandOptions& options,
               const NamedFlags& named) {
-  for (const FlagSpec& flag : *FlagTableOf(command)) {
+  for (const FlagEntry& flag : *FlagTableOf(command)) {
     if (!Named(named, flag)) continue;
     const FlagHelp* help = HelpOf(command, flag.name);
     CLI::Option* option = Added(app, flag, help != nullptr ? help->text : "", options);

@@ -9,35 +9,35 @@ namespace {
 using F = FlagField;
 using O = CommandOptions;
 
-constexpr FlagSpec Text(std::string_view name, F (*field)(O&), bool showsDefault = false) {
+constexpr FlagEntry Text(std::string_view name, F (*field)(O&), bool showsDefault = false) {
   return {name, FlagKind::kText, field, true, 0, 0, false, showsDefault, false};
 }
-constexpr FlagSpec Optional(std::string_view name, F (*field)(O&), bool nonEmpty = true) {
+constexpr FlagEntry Optional(std::string_view name, F (*field)(O&), bool nonEmpty = true) {
   return {name, FlagKind::kOptionalText, field, nonEmpty, 0, 0, false, false, false};
 }
-constexpr FlagSpec Whole(std::string_view name, F (*field)(O&), long long least, long long most,
-                         bool showsDefault = false) {
+constexpr FlagEntry Whole(std::string_view name, F (*field)(O&), long long least, long long most,
+                          bool showsDefault = false) {
   return {name, FlagKind::kWholeNumber, field, false, least, most, false, showsDefault, false};
 }
-constexpr FlagSpec Switch(std::string_view name, F (*field)(O&)) {
+constexpr FlagEntry Switch(std::string_view name, F (*field)(O&)) {
   return {name, FlagKind::kSwitch, field, false, 0, 0, false, false, false};
 }
-constexpr FlagSpec Repeatable(std::string_view name, F (*field)(O&), bool oneValueEach) {
+constexpr FlagEntry Repeatable(std::string_view name, F (*field)(O&), bool oneValueEach) {
   return {name, FlagKind::kRepeatable, field, true, 0, 0, false, false, oneValueEach};
 }
-constexpr FlagSpec Argument(std::string_view name, F (*field)(O&), bool required) {
+constexpr FlagEntry Argument(std::string_view name, F (*field)(O&), bool required) {
   return {name, FlagKind::kArgument, field, true, 0, 0, required, false, false};
 }
 
-void Append(std::vector<FlagSpec>& table, const std::vector<FlagSpec>& more) {
+void Append(std::vector<FlagEntry>& table, const std::vector<FlagEntry>& more) {
   table.insert(table.end(), more.begin(), more.end());
 }
 
 // How to read a pilot's ratings: of fit (`forFit`, its categories its
 // own), or of --pilot (whose categories are the study's, and whose
 // iteration limit follows).
-std::vector<FlagSpec> RatingsFlags(bool forFit) {
-  std::vector<FlagSpec> flags;
+std::vector<FlagEntry> RatingsFlags(bool forFit) {
+  std::vector<FlagEntry> flags;
   if (forFit) {
     flags = {Text("--columns", [](O& o) -> F { return &o.fit.pilot.columns; }),
              Whole(
@@ -63,8 +63,8 @@ std::vector<FlagSpec> RatingsFlags(bool forFit) {
 }
 
 // The study: its file, its values, and a pilot to fit it from.
-std::vector<FlagSpec> StudyFlags() {
-  std::vector<FlagSpec> flags = {
+std::vector<FlagEntry> StudyFlags() {
+  std::vector<FlagEntry> flags = {
       Argument(
           "STUDY", [](O& o) -> F { return &o.grid.study.file; }, false),
       Optional("--x", [](O& o) -> F { return &o.grid.study.curveX; }),
@@ -88,8 +88,8 @@ std::vector<FlagSpec> StudyFlags() {
 
 // The tests, their levels, the methods, the outputs and the plot; without
 // --method for simulate, which always gives both predictions.
-std::vector<FlagSpec> GridFlags(bool withMethod) {
-  std::vector<FlagSpec> flags = {
+std::vector<FlagEntry> GridFlags(bool withMethod) {
+  std::vector<FlagEntry> flags = {
       Text(
           "--tests", [](O& o) -> F { return &o.grid.tests; }, true),
       Text(
@@ -122,14 +122,14 @@ std::vector<FlagSpec> GridFlags(bool withMethod) {
   return flags;
 }
 
-constexpr FlagSpec kSizes = Text("--sizes", [](O& o) -> F { return &o.grid.sizes; });
-constexpr FlagSpec kTotalSizes =
+constexpr FlagEntry kSizes = Text("--sizes", [](O& o) -> F { return &o.grid.sizes; });
+constexpr FlagEntry kTotalSizes =
     Text("--total-sizes", [](O& o) -> F { return &o.grid.totalSizes; });
-constexpr FlagSpec kTargets = Text(
+constexpr FlagEntry kTargets = Text(
     "--power", [](O& o) -> F { return &o.grid.targets; }, true);
 
 // --assurance, and the --seed and --threads of it (and of size --check).
-std::vector<FlagSpec> AssuranceFlags() {
+std::vector<FlagEntry> AssuranceFlags() {
   return {Whole(
               "--assurance", [](O& o) -> F { return &o.grid.assurance; }, 1, kMostAssuranceDraws),
           Text(
@@ -138,16 +138,16 @@ std::vector<FlagSpec> AssuranceFlags() {
               "--threads", [](O& o) -> F { return &o.grid.threads; }, 1, kMostThreads)};
 }
 
-std::vector<FlagSpec> PowerFlags() {
-  std::vector<FlagSpec> flags = StudyFlags();
+std::vector<FlagEntry> PowerFlags() {
+  std::vector<FlagEntry> flags = StudyFlags();
   Append(flags, GridFlags(true));
   Append(flags, {kSizes, kTotalSizes, kTargets});
   Append(flags, AssuranceFlags());
   return flags;
 }
 
-std::vector<FlagSpec> SizeFlags() {
-  std::vector<FlagSpec> flags = StudyFlags();
+std::vector<FlagEntry> SizeFlags() {
+  std::vector<FlagEntry> flags = StudyFlags();
   Append(flags, GridFlags(true));
   Append(flags, {kTargets,
                  Whole(
@@ -156,8 +156,8 @@ std::vector<FlagSpec> SizeFlags() {
   return flags;
 }
 
-std::vector<FlagSpec> FitFlagTable() {
-  std::vector<FlagSpec> flags = {Argument(
+std::vector<FlagEntry> FitFlagTable() {
+  std::vector<FlagEntry> flags = {Argument(
       "RATINGS", [](O& o) -> F { return &o.fit.pilot.ratings; }, true)};
   Append(flags, RatingsFlags(true));
   Append(flags, {Text(
@@ -174,8 +174,8 @@ std::vector<FlagSpec> FitFlagTable() {
   return flags;
 }
 
-std::vector<FlagSpec> SimulateFlagTable() {
-  std::vector<FlagSpec> flags = StudyFlags();
+std::vector<FlagEntry> SimulateFlagTable() {
+  std::vector<FlagEntry> flags = StudyFlags();
   Append(flags, GridFlags(false));
   Append(flags, {kSizes, kTotalSizes,
                  Whole(
@@ -191,8 +191,8 @@ std::vector<FlagSpec> SimulateFlagTable() {
   return flags;
 }
 
-std::vector<FlagSpec> DetectableFlags() {
-  std::vector<FlagSpec> flags = StudyFlags();
+std::vector<FlagEntry> DetectableFlags() {
+  std::vector<FlagEntry> flags = StudyFlags();
   Append(flags, GridFlags(true));
   Append(flags, {kSizes, kTotalSizes, kTargets,
                  Text(
@@ -202,12 +202,12 @@ std::vector<FlagSpec> DetectableFlags() {
 
 }  // namespace
 
-const std::vector<FlagSpec>* FlagTableOf(std::string_view command) {
-  static const std::vector<FlagSpec> power = PowerFlags();
-  static const std::vector<FlagSpec> size = SizeFlags();
-  static const std::vector<FlagSpec> fit = FitFlagTable();
-  static const std::vector<FlagSpec> simulate = SimulateFlagTable();
-  static const std::vector<FlagSpec> detectable = DetectableFlags();
+const std::vector<FlagEntry>* FlagTableOf(std::string_view command) {
+  static const std::vector<FlagEntry> power = PowerFlags();
+  static const std::vector<FlagEntry> size = SizeFlags();
+  static const std::vector<FlagEntry> fit = FitFlagTable();
+  static const std::vector<FlagEntry> simulate = SimulateFlagTable();
+  static const std::vector<FlagEntry> detectable = DetectableFlags();
   if (command == "power") return &power;
   if (command == "size") return &size;
   if (command == "fit") return &fit;
@@ -216,8 +216,8 @@ const std::vector<FlagSpec>* FlagTableOf(std::string_view command) {
   return nullptr;
 }
 
-const FlagSpec* FindFlag(const std::vector<FlagSpec>& table, std::string_view name) {
-  for (const FlagSpec& flag : table) {
+const FlagEntry* FindFlag(const std::vector<FlagEntry>& table, std::string_view name) {
+  for (const FlagEntry& flag : table) {
     if (flag.name == name) return &flag;
   }
   return nullptr;

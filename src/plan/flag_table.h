@@ -61,7 +61,7 @@ enum class FlagKind {
 using FlagField =
     std::variant<std::string*, std::optional<std::string>*, int*, bool*, std::vector<std::string>*>;
 
-struct FlagSpec {
+struct FlagEntry {
   std::string_view name;  // "--x", or the argument's name ("STUDY")
   FlagKind kind = FlagKind::kText;
   FlagField (*field)(CommandOptions&) = nullptr;
@@ -87,9 +87,9 @@ inline constexpr std::string_view kCommandNames[] = {"power", "size", "fit", "si
 
 // The flags of `command` in the order --help lists them, or nullptr when
 // `command` is no subcommand.
-const std::vector<FlagSpec>* FlagTableOf(std::string_view command);
+const std::vector<FlagEntry>* FlagTableOf(std::string_view command);
 
 // The flag `name` ("--x", "STUDY") of `table`, or nullptr.
-const FlagSpec* FindFlag(const std::vector<FlagSpec>& table, std::string_view name);
+const FlagEntry* FindFlag(const std::vector<FlagEntry>& table, std::string_view name);
 
 }  // namespace deruvive::plan

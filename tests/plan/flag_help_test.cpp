@@ -13,7 +13,7 @@ namespace {
 
 TEST(FlagHelp, EveryFlagHasItsHelp) {
   for (const std::string_view command : kCommandNames) {
-    for (const FlagSpec& flag : *FlagTableOf(command)) {
+    for (const FlagEntry& flag : *FlagTableOf(command)) {
       SCOPED_TRACE(std::string(command) + " " + std::string(flag.name));
       const FlagHelp* help = HelpOf(command, flag.name);
       ASSERT_NE(help, nullptr);
@@ -28,7 +28,7 @@ TEST(FlagHelp, NamesNoFlagThatDoesNotExist) {
     bool found = false;
     for (const std::string_view command : kCommandNames) {
       if (!help.command.empty() && help.command != command) continue;
-      const std::vector<FlagSpec>& table = *FlagTableOf(command);
+      const std::vector<FlagEntry>& table = *FlagTableOf(command);
       found = found || FindFlag(table, help.flag) != nullptr;
     }
     EXPECT_TRUE(found);

@@ -69,7 +69,7 @@ Reading ByReader(const std::string& command, const GivenFlags& flags) {
 
 // Every member that a flag of `command` fills, compared.
 void ExpectSameOptions(const std::string& command, Reading& a, Reading& b) {
-  for (const FlagSpec& flag : *FlagTableOf(command)) {
+  for (const FlagEntry& flag : *FlagTableOf(command)) {
     SCOPED_TRACE(std::string(flag.name));
     std::visit(
         [&](auto* x) {
