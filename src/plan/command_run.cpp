@@ -172,20 +172,22 @@ Ending RunPlanning(const Options& given, bool sizeCommand, std::ostream& out, st
   const std::vector<output::SimulatedCheck> checks =
       sizeCommand ? Checked(o, study.value(), design, *sizeRows, seed, context.warnings)
                   : std::vector<output::SimulatedCheck>{};
-  const simulation::AssuranceOptions drawing{o.assurance, seed, WorkerThreads(o)};
-  const simulation::DrawingDistribution distribution =
-      simulation::DistributionOf(pilotFit.estimates, pilotFit.covariance);
   std::optional<simulation::PowerAssurance> powerAssurance;
   std::optional<simulation::SizeAssurance> sizeAssurance;
-  if (o.assurance > 0 && sizeCommand) {
-    auto a =
-        simulation::AssureSize(distribution, study.value().ratio(), design, *sizeRows, drawing);
-    if (!a.ok()) return Failed(err, a.error());
-    sizeAssurance = std::move(a).value();
-  } else if (o.assurance > 0) {
-    auto a = simulation::AssurePower(distribution, study.value().ratio(), design, drawing);
-    if (!a.ok()) return Failed(err, a.error());
-    powerAssurance = std::move(a).value();
+  if (o.assurance > 0) {  // the pilot's distribution is formed only to be drawn from
+    const simulation::AssuranceOptions drawing{o.assurance, seed, WorkerThreads(o)};
+    const simulation::DrawingDistribution distribution =
+        simulation::DistributionOf(pilotFit.estimates, pilotFit.covariance);
+    if (sizeCommand) {
+      auto a =
+          simulation::AssureSize(distribution, study.value().ratio(), design, *sizeRows, drawing);
+      if (!a.ok()) return Failed(err, a.error());
+      sizeAssurance = std::move(a).value();
+    } else {
+      auto a = simulation::AssurePower(distribution, study.value().ratio(), design, drawing);
+      if (!a.ok()) return Failed(err, a.error());
+      powerAssurance = std::move(a).value();
+    }
   }
   if (prepared.value().format != output::Format::kJson) {
     for (const std::string& w : context.warnings) err << "deruvive-plan: warning: " << w << "\n";
