@@ -7,7 +7,10 @@
 //
 // Each "--flag value" (or "--flag=value") becomes {"flag": "value"} of the
 // module's flags; a flag followed by another flag or by nothing is true.
+// The file that FILE or --pilot names is read here and given to the module
+// as text: the module has no file system of its own.
 'use strict';
+const fs = require('fs');
 const path = require('path');
 
 const [modulePath, command, ...args] = process.argv.slice(2);
@@ -24,9 +27,13 @@ for (let i = 0; i < args.length; i++) {
     flags[arg.slice(2)] = true;
   }
 }
+const files = {};
+for (const name of [flags.file, flags.pilot]) {
+  if (typeof name === 'string' && fs.existsSync(name)) files[name] = fs.readFileSync(name, 'utf8');
+}
 require(path.resolve(modulePath))().then((module) => {
-  const status = module.ccall('deruvive_run', 'number', ['string', 'string'],
-                              [command, JSON.stringify(flags)]);
+  const status = module.ccall('deruvive_run', 'number', ['string', 'string', 'string'],
+                              [command, JSON.stringify(flags), JSON.stringify(files)]);
   process.stdout.write(module.ccall('deruvive_output', 'string', [], []));
   process.stderr.write(module.ccall('deruvive_diagnostics', 'string', [], []) + '\n');
   process.exitCode = status;

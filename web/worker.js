@@ -42,21 +42,17 @@ async function answer(request) {
   const module = await ready;
   const { id, command, flags, files } = request;
   current = id;
-  for (const [path, text] of Object.entries(files || {})) module.FS.writeFile(path, text);
   const started = performance.now();
-  const status = module.ccall('deruvive_run', 'number', ['string', 'string'],
-                              [command, JSON.stringify(flags)]);
+  const status = module.ccall('deruvive_run', 'number', ['string', 'string', 'string'],
+                              [command, JSON.stringify(flags), JSON.stringify(files || {})]);
   const milliseconds = performance.now() - started;
   const output = module.ccall('deruvive_output', 'string', [], []);
   const diagnostics = JSON.parse(module.ccall('deruvive_diagnostics', 'string', [], []));
   // JSON results carry their warnings in themselves.
   const results = output.startsWith('{') ? JSON.parse(output) : null;
   if (Array.isArray(results?.warnings)) diagnostics.warnings.push(...results.warnings);
-  let saved = null;
-  if (status === 0 && flags.save) {
-    saved = new TextDecoder().decode(module.FS.readFile(flags.save));
-    module.FS.unlink(flags.save);
-  }
+  // The module keeps --save's file as text: it has no file system.
+  const saved = status === 0 && flags.save ? module.ccall('deruvive_saved', 'string', [], []) : null;
   postMessage({
     id, status, output, diagnostics, saved, milliseconds,
     powerTexts: status === 0 && results ? powerTexts(module, results.results || []) : [],

@@ -1,9 +1,11 @@
-// RunPlan: the planning command run in memory. Its arguments are made from
-// the flags as typed, its CSV table is taken as a value where it would be
-// written (output::TableSink), and what it writes on standard error is
-// sorted into its warnings and notes; the file it would read is the text
-// the caller gives (plan::Embedding). So a flag means here exactly what it
-// means to the command, checked by the same code, with the same messages.
+// RunPlan: the planning command run in memory. The flags as typed are read
+// by the command's own flag tables (plan/flag_reader.h), as its command
+// line would be, with no command line parsed; its CSV table is taken as a
+// value where it would be written (output::TableSink), and what it writes
+// on standard error is sorted into its warnings and notes; the file it
+// would read is the text the caller gives (plan::Embedding). So a flag
+// means here exactly what it means to the command, checked by the same
+// code, with the same messages.
 #include <array>
 #include <exception>
 #include <new>
@@ -17,7 +19,9 @@
 #include "api/result_table.h"
 #include "deruvive/commands.h"
 #include "output/table_writers.h"
-#include "plan/plan_command.h"
+#include "plan/command_run.h"
+#include "plan/flag_reader.h"
+#include "plan/flag_table.h"
 
 namespace deruvive {
 namespace {
@@ -61,13 +65,13 @@ std::optional<PlanError> Refused(const Flag& flag) {
   return std::nullopt;
 }
 
-// The command line: the program, the command, its file argument, then each
-// flag as --name and its words, as a shell passes them to the command (which
-// reads "-0.2,0.3" after --x as a value, as it does when typed).
-Result<std::vector<std::string>> Arguments(std::string_view command, const Flags& flags,
-                                           std::string_view input, std::string& fileName) {
-  std::vector<std::string> args{"deruvive-plan", std::string(command)};
-  std::vector<std::string> named;
+// The flags as the command reads them, with its file argument: the flag of
+// empty name, else RATINGS for fit, else STUDY when the caller gave a text
+// and no --pilot, each as the messages name the file.
+Result<plan::GivenFlags> Given(std::string_view command, const Flags& flags, std::string_view input,
+                               std::string& fileName) {
+  plan::GivenFlags given;
+  given.reserve(flags.size() + 1);
   bool file = false;
   bool pilot = false;
   for (const Flag& flag : flags) {
@@ -77,25 +81,21 @@ Result<std::vector<std::string>> Arguments(std::string_view command, const Flags
                                "give the command's file as one flag of empty name and one word");
       }
       fileName = flag.words.front();
-      args.push_back(fileName);
       file = true;
-      continue;
+    } else if (std::optional<PlanError> e = Refused(flag)) {
+      return *std::move(e);
     }
-    if (std::optional<PlanError> e = Refused(flag)) return *std::move(e);
     pilot = pilot || flag.name == "pilot";
-    named.push_back("--" + flag.name);
-    named.insert(named.end(), flag.words.begin(), flag.words.end());
+    given.push_back({flag.name, flag.words});
   }
   if (!file && command == "fit") {
     fileName = "RATINGS";
-    args.push_back(fileName);
+    given.push_back({"", {fileName}});
   } else if (!file && !pilot && !input.empty()) {
     fileName = "STUDY";
-    args.push_back(fileName);
+    given.push_back({"", {fileName}});
   }
-  args.insert(args.end(), named.begin(), named.end());
-  args.emplace_back("--format=csv");
-  return args;
+  return given;
 }
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -135,12 +135,13 @@ Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_vi
                                    "simulate");
   }
   std::string fileName;
-  Result<std::vector<std::string>> args = Arguments(command, flags, input, fileName);
-  if (!args.ok()) return args.error();
-  std::vector<char*> argv;
-  argv.reserve(args.value().size() + 1);
-  for (std::string& a : args.value()) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  Result<plan::GivenFlags> given = Given(command, flags, input, fileName);
+  if (!given.ok()) return given.error();
+  plan::CommandOptions options;
+  if (auto e = plan::ReadFlags(command, given.value(), options)) return *std::move(e);
+  // The table is the CSV's.
+  options.grid.format = "csv";
+  options.fit.format = "csv";
   Outcome outcome;
   bool taken = false;
   output::TableSink out([&](const results::ResultTable& table) {
@@ -148,9 +149,13 @@ Result<Outcome> Run(std::string_view command, const Flags& flags, std::string_vi
     taken = true;
   });
   std::ostringstream err;
-  const plan::EmbeddedRun run =
-      plan::RunEmbeddedCommand(static_cast<int>(argv.size() - 1), argv.data(), out, err,
-                               {true, std::string(input), fileName, hooks.stop, hooks.progress});
+  plan::Embedding embedding;
+  embedding.embedded = true;
+  embedding.input = std::string(input);
+  embedding.fileName = fileName;
+  embedding.stop = hooks.stop;
+  embedding.progress = hooks.progress;
+  const plan::EmbeddedRun run = plan::RunSubcommand(command, options, out, err, embedding);
   if (run.status != 0) {
     if (run.error) return *run.error;
     return model::NoResult("the command gave no result (exit status " + std::to_string(run.status) +

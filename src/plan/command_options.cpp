@@ -15,7 +15,6 @@
 #include "output/plan_text.h"
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
-#include "plan/option_checks.h"
 
 namespace deruvive::plan {
 namespace {
@@ -76,169 +75,6 @@ std::optional<model::PlanError> TakeMargin(const Options& o, model::DesignValues
 }
 
 }  // namespace
-
-const char* const kFooter = R"(
-Examples:
-  deruvive-plan power STUDY.DAT
-  deruvive-plan power STUDY.DAT --sizes 20:400:20 --alpha 0.05 --plot power.png
-  deruvive-plan size STUDY.DAT --plot size.png --x-axis total --width 1050 --dpi 300
-  deruvive-plan size STUDY.DAT --power 0.8,0.9 --tests bivariate,area
-  deruvive-plan power --x 1.5,0.8 --y 1.2,1.1 --r 0.3,0.5 --ratio 1 \
-      --fpf-x 0.1,0.3,0.6 --fpf-y 0.2,0.5 --method both --format csv
-  deruvive-plan power --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
-      --categories-x 5 --categories-y 5 --total-sizes 100:400:50 --names "CT,MRI"
-  deruvive-plan size --auc-x 0.85 --b-x 0.9 --auc-y 0.80 --r 0.4,0.4 \
-      --prevalence 0.3 --categories-x 5 --fpf-y 0.05,0.2,0.5 --power 0.9
-  deruvive-plan size STUDY.DAT --vary auc-y=0.7:0.8:0.025 --vary r-negative=0.2,0.4,0.6
-  deruvive-plan fit PILOT.CSV --save STUDY.DAT
-  deruvive-plan size --pilot PILOT.CSV --power 0.8,0.9
-  deruvive-plan size --pilot PILOT.CSV --assurance 1000
-  deruvive-plan simulate STUDY.DAT --sizes 50,100,200 --replicates 1000 --seed 7
-
-STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. --pilot RATINGS in place of STUDY fits
-the pilot first (a one-line summary on standard error) and plans from the
-model that fit --save would save; --columns, --reverse, --merge-x/-y and
-(with --pilot) --categories-x/-y say how to read the pilot, as they do for
-fit. An AUC gives 'A' = sqrt(1 + B^2) x Phi^-1(AUC), formed in double precision and held, as every value of the
-model, in 32 bits; the exact method reads that value's decimal, whose area
-differs from the AUC by less than 3E-8. --prevalence P gives the ratio
-P / (1 - P). Without --fpf-x, --categories-x K places the K - 1 cutoffs of X
-so that each category holds an equal share of all cases (negative and
-positive, at the study's prevalence) under the model, each FPF rounded to 4
-significant digits, and a note prints them. Every number of every option is
-written as the dialog reads numbers: digits, an optional leading minus sign
-and at most one decimal point (no plus sign, no exponent); counts are digits
-only. Alpha levels and TPF-test FPFs are from 0.000001 to below 1, target
-powers above 0 and at most 0.999999; a value repeated in a list is used once.
-Exit status: 0 results, 1 the model gives none, 2 bad input; a simulation
-stopped by a signal, 128 + its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP);
-a pipe whose reader has gone (| head) ends the program by SIGPIPE, status 141,
-as for other Unix tools. Each subcommand's --help has its own options.)";
-
-void AddStudyOptions(CLI::App& app, Options& o) {
-  app.add_option("STUDY", o.study.file, "input data file saved by deruvive (8 lines)")
-      ->check(NonEmpty());
-  app.add_option("--x", o.study.curveX, "'A' and 'B' (above 0) of condition X, e.g. 1.5,0.8")
-      ->check(NonEmpty());
-  app.add_option("--y", o.study.curveY, "'A' and 'B' of condition Y, e.g. 1.2,1.1")
-      ->check(NonEmpty());
-  app.add_option("--r", o.study.correlations,
-                 "correlations of the actually negative and positive cases, e.g. 0.3,0.5")
-      ->check(NonEmpty());
-  app.add_option("--ratio", o.study.ratio, "actually positive per actually negative case, e.g. 1")
-      ->check(NonEmpty());
-  app.add_option("--fpf-x", o.study.fpfX,
-                 "the 2 to 9 increasing FPFs of condition X (3 to 10 categories), e.g. 0.1,0.3,0.6")
-      ->check(NonEmpty());
-  app.add_option("--fpf-y", o.study.fpfY, "the FPFs of condition Y, e.g. 0.2,0.5")
-      ->check(NonEmpty());
-  app.add_option("--pilot", o.pilot.ratings,
-                 "fit the model to a pilot's ratings file, as fit does ('-': standard input), and "
-                 "plan from the fitted model; --x, --y, --r, --ratio, --fpf-x and --fpf-y "
-                 "override its fitted values")
-      ->check(NonEmpty());
-  AddRatingsOptions(app, o.pilot, "with --pilot: ", false);
-  app.add_option("--auc-x", o.study.areaX,
-                 "in place of --x: the area under the ROC curve of condition X, above 0 and below "
-                 "1, with 'A' = sqrt(1 + B^2) Phi^-1(AUC), e.g. 0.85")
-      ->check(NonEmpty());
-  app.add_option("--b-x", o.study.bX, "'B' of condition X with --auc-x (default 1), e.g. 0.9")
-      ->check(NonEmpty());
-  app.add_option("--auc-y", o.study.areaY, "in place of --y: the area under Y's curve, e.g. 0.80")
-      ->check(NonEmpty());
-  app.add_option("--b-y", o.study.bY, "'B' of condition Y with --auc-y (default 1), e.g. 1.1")
-      ->check(NonEmpty());
-  app.add_option("--prevalence", o.study.prevalence,
-                 "in place of --ratio: the fraction of all cases that are actually positive, "
-                 "from 0.000001 to 0.999999 (ratio = P / (1 - P)), e.g. 0.3")
-      ->check(NonEmpty());
-  app.add_option("--categories-x", o.study.categoriesX,
-                 "without --fpf-x: the number of categories of X, 3 to 10, its FPFs placed so "
-                 "that each category holds an equal share of all cases, e.g. 5; with --pilot: "
-                 "the number of categories of the pilot's X (default: the largest rating seen)")
-      ->check(NonEmpty());
-  app.add_option("--categories-y", o.study.categoriesY, "the same for condition Y, e.g. 4")
-      ->check(NonEmpty());
-  app.add_option("--names", o.names,
-                 "names of conditions X and Y in the text outputs and plots (JSON: \"names\"), "
-                 "e.g. \"CT,MRI\"")
-      ->check(NonEmpty());
-}
-
-void AddTotalSizesOption(CLI::App& app, Options& o) {
-  app.add_option("--total-sizes", o.totalSizes,
-                 "in place of --sizes: total numbers of cases, 100,200 or 100:400:50; the "
-                 "negative cases are the number whose positive cases (negative cases x ratio, "
-                 "rounded half up) make the total, or, where none does, the nearest total (the "
-                 "larger of two), noted")
-      ->check(NonEmpty());
-}
-
-void AddGridOptions(CLI::App& app, Options& o) {
-  app.add_option("--tests", o.tests, "bivariate, area, tpf or all, comma-separated")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--tpf-fpf", o.tpfFpfs,
-                 "FPFs at which the TPF test compares the curves, each from 0.000001 to below 1")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--alpha", o.alphas, "alpha levels, each from 0.000001 to below 1")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--alternative", o.alternative,
-                 "two-sided, y-greater, y-less, non-inferior (of Y, by --margin) or equivalent "
-                 "(within --margin); area and TPF tests, the bivariate test is two-sided")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--margin", o.margin,
-                 "the margin D of non-inferior or equivalent, on the natural scale (the area, "
-                 "or the TPF at the FPF), from 0 to below 1, e.g. --alternative non-inferior "
-                 "--margin 0.05 --tests area")
-      ->check(NonEmpty());
-  app.add_option("--method", o.method,
-                 "approx (the report's arithmetic), exact (double precision, exact "
-                 "distributions) or both")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--vary", o.vary,
-                 "NAME=LIST: run every scenario of the study with NAME (auc-x, auc-y, a-x, a-y, "
-                 "b-x, b-y, r-negative, r-positive, ratio or prevalence) replaced by each value "
-                 "of LIST (0.75,0.8 or 0.7:0.9:0.05); repeat for a cross product of at most "
-                 "10000 scenarios. An area holds its curve's B; B holds its curve's area (with "
-                 "a-x or a-y varied too, A and B are both as given); A holds B; the FPFs are "
-                 "held")
-      ->type_name("NAME=LIST")
-      ->allow_extra_args(false)
-      ->check(NonEmpty());
-  app.add_option("--format", o.format, "text, csv or json")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--plot", o.plot, "write a plot of power against size to FILE (.svg, .png, .pdf)")
-      ->check(NonEmpty());
-  app.add_option_function<std::string>(
-      "--title", [&o](const std::string& title) { o.plotFlags.title = title; },
-      "the plot's title ('' for none; default: what it shows and the study file's name)");
-  app.add_option("--x-axis", o.plotFlags.xAxis,
-                 "what the plot's size axis counts: negative (actually negative cases) or total "
-                 "(all cases)")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--width", o.plotFlags.width,
-                 "the plot's width: pixels for .png, points (1/72 inch) for .svg and .pdf "
-                 "(default: 3.5 inches a column of panels)")
-      ->transform(WholeNumberIn(1, kMostPlotPixels));
-  app.add_option("--height", o.plotFlags.height,
-                 "the plot's height, in the units of --width (default: as the panels need)")
-      ->transform(WholeNumberIn(1, kMostPlotPixels));
-  app.add_option("--dpi", o.plotFlags.dpi,
-                 "pixels per inch of a .png plot, " + std::to_string(kLeastDpi) + " to " +
-                     std::to_string(kMostDpi) + " (default: " + std::to_string(kDefaultDpi) + ")")
-      ->transform(WholeNumberIn(kLeastDpi, kMostDpi));
-  app.add_flag("--large", o.large,
-               "run a request of more than 10000000 result rows, or of more than 10000000000 "
-               "simulated studies, which is otherwise refused");
-}
 
 std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t limit,
                               const char* counted, bool large) {
@@ -592,7 +428,7 @@ Ending Failed(std::ostream& err, model::PlanError error, const char* prefix) {
   err << "deruvive-plan: " << prefix << model::Describe(error) << "\n";
   // The error as written, for a program that embeds the command.
   if (*prefix != '\0') error = {error.kind, "", prefix + model::Describe(error)};
-  return {std::move(error), 0};
+  return {std::move(error), 0, std::nullopt};
 }
 
 }  // namespace deruvive::plan

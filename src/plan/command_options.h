@@ -4,7 +4,6 @@
 // status is chosen.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,7 +26,8 @@ namespace deruvive::plan {
 // How a command ended. An error was written on standard error where it arose.
 struct Ending {
   std::optional<model::PlanError> error;
-  int signal = 0;  // the signal that stopped a simulation, or 0
+  int signal = 0;                    // the signal that stopped a simulation, or 0
+  std::optional<std::string> saved;  // fit --save's text, kept for the embedding program
 };
 
 // The planner's exit status, chosen here and nowhere else: 0 for results, 2
@@ -88,14 +88,6 @@ struct Factor {
 // sizes), more than 10000000: give --large to run it".
 std::string LargeRequestError(const std::vector<Factor>& factors, std::int64_t limit,
                               const char* counted, bool large);
-
-// The examples and notes at the end of every --help.
-extern const char* const kFooter;
-
-void AddStudyOptions(CLI::App& app, Options& o);
-void AddGridOptions(CLI::App& app, Options& o);
-// --total-sizes, for the commands that take --sizes.
-void AddTotalSizesOption(CLI::App& app, Options& o);
 
 struct Prepared {
   model::Design design;
@@ -188,17 +180,19 @@ Ending Finish(std::ostream& out, std::ostream& err);
 std::optional<model::PlanError> Embed(const Embedding& embedding, StudyFlags& study,
                                       PilotFlags& pilot, bool ratingsArgument = false);
 
-// A subcommand registered on the command: its parsed flag and what runs it.
-struct Subcommand {
-  CLI::App* app = nullptr;
-  std::function<Ending(std::ostream& out, std::ostream& err, const Embedding& embedding)> run;
-};
-
-// `fit` (fit_command.cpp), `simulate` (simulate_command.cpp) and
-// `detectable` (detectable_command.cpp).
-Subcommand AddFitCommand(CLI::App& command);
-Subcommand AddSimulateCommand(CLI::App& command);
-Subcommand AddDetectableCommand(CLI::App& command);
+// The runs of power and size (`sizeCommand`, plan_command_run.cpp), fit
+// (fit_command.cpp), simulate (simulate_command.cpp) and detectable
+// (detectable_command.cpp), of options as their flags gave them, with what
+// the embedding program gives in place of the process's own; fit's `saved`
+// is --save's text when the embedding keeps it (Embedding::keepsSaved).
+struct FitFlags;
+struct SimulateFlags;
+Ending RunPlanning(const Options& given, bool sizeCommand, std::ostream& out, std::ostream& err);
+Ending RunFit(const FitFlags& o, std::ostream& out, std::ostream& err, const Embedding& embedding);
+Ending RunSimulate(const Options& grid, const SimulateFlags& flags, std::ostream& out,
+                   std::ostream& err, const Embedding& embedding);
+Ending RunDetectable(const Options& grid, const std::string& solveFor, std::ostream& out,
+                     std::ostream& err);
 
 // Past this a detectable request needs --large: each row is a search of
 // some tens of model evaluations.

@@ -12,7 +12,6 @@
 #include "output/plot/plot_module.h"
 #include "output/scenario_output.h"
 #include "plan/command_options.h"
-#include "plan/option_checks.h"
 #include "plan/plot_figure.h"
 #include "plan/scenario_command.h"
 #include "plan/scenarios.h"
@@ -26,25 +25,6 @@ namespace deruvive::plan {
 namespace {
 
 using planning::SolveFor;
-
-constexpr const char* kDetectableFooter = R"footer(
-Examples:
-  deruvive-plan detectable STUDY.DAT --tests area --sizes 50,100,200 --power 0.8
-  deruvive-plan detectable STUDY.DAT --solve-for tpf-y --tpf-fpf 0.1 --method both
-  deruvive-plan detectable STUDY.DAT --tests area --alternative non-inferior --margin 0.05
-  deruvive-plan detectable STUDY.DAT --tests area --sizes 100,200 --vary r-negative=0.2,0.5
-  deruvive-plan detectable STUDY.DAT --tests area --sizes 25:500:25 --plot detectable.png
-
-For each test, method, alpha, target power and size: the value of Y (its
-area, its 'A', or its TPF at the TPF test's FPF), the B of Y and everything
-else held, at which the test reaches the target power, and its difference
-from X. Two-sided and y-greater look for Y above X, y-less for Y below;
-non-inferior gives the lowest value of Y shown non-inferior, equivalent the
-largest value of Y above X's shown equivalent. "none within (0.5, 1)" says
-that no value of the range reaches the power (CSV NA, JSON null).
-STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line. Exit status: 0 results, 1 the model
-gives none, 2 bad input.)footer";
 
 struct DetectableOptions {
   Options grid;
@@ -304,39 +284,9 @@ Ending Run(const DetectableOptions& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-Subcommand AddDetectableCommand(CLI::App& command) {
-  auto options = std::make_shared<DetectableOptions>();
-  CLI::App* app = command.add_subcommand(
-      "detectable", "the smallest difference of Y from X that each size detects with the power");
-  AddStudyOptions(*app, options->grid);
-  AddGridOptions(*app, options->grid);
-  app->get_option("--plot")->description(
-      "write a plot of the detectable difference against size to FILE (.svg, .png, .pdf)");
-  app->add_option("--sizes", options->grid.sizes,
-                  "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                  "(default: the report's twelve, 25 to 500)")
-      ->check(NonEmpty());
-  app->get_option("--large")->description(
-      "run a request of more than " + std::to_string(kMostDetectableRows) +
-      " result rows (each a search of some tens of model evaluations), which is otherwise "
-      "refused");
-  AddTotalSizesOption(*app, options->grid);
-  app->add_option("--power", options->grid.targets,
-                  "target powers, each above 0 and at most 0.999999")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app->add_option("--solve-for", options->solveFor,
-                  "auc-y (the area of Y), a-y (the 'A' of Y) or tpf-y (the TPF of Y at the TPF "
-                  "test's FPF), each with the B of Y held, e.g. --solve-for tpf-y --tests tpf")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app->footer(kDetectableFooter);
-  return {app, [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
-            if (auto e = Embed(embedding, options->grid.study, options->grid.pilot)) {
-              return Failed(err, *e);
-            }
-            return Run(*options, out, err);
-          }};
+Ending RunDetectable(const Options& grid, const std::string& solveFor, std::ostream& out,
+                     std::ostream& err) {
+  return Run(DetectableOptions{grid, solveFor}, out, err);
 }
 
 }  // namespace deruvive::plan

@@ -24,9 +24,9 @@
 #include "output/fit_output.h"
 #include "output/plan_text.h"
 #include "plan/command_options.h"
+#include "plan/flag_table.h"
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
-#include "plan/option_checks.h"
 #include "plan/pilot.h"
 
 #ifndef DERUVIVE_VERSION
@@ -35,87 +35,6 @@
 
 namespace deruvive::plan {
 namespace {
-
-struct FitFlags {
-  PilotFlags pilot;
-  std::string tpfFpfs = "0.02,0.05,0.10,0.15,0.20,0.25";
-  std::string alternative;  // non-inferior or equivalent, with --margin
-  std::string margin;
-  std::string format = "text";
-  std::string save;
-  bool force = false;
-};
-
-const char* const kFitFooter = R"(
-RATINGS is a spreadsheet saved as text, one case per line: its truth and its
-ratings under conditions X and Y, e.g.
-  id;status;CT;MRI
-  p01;no;1;2
-  p02;yes;5;4
-Fields are separated by ',', ';' or tabs (the separator of the first line)
-and may be quoted ("" inside quotes is one "). A header names the columns in
-any order: the truth by truth, status, disease, label, class, gold or
-reference, a case id (id, case, patient, subject) is ignored, and the two
-remaining columns are X and Y, named so in the outputs; --columns CT,MRI
-picks them when there are more. Without a header, or under one of three
-columns none named as the truth, a line holds truth, rating X, rating Y. The
-truth is 0/1, no/yes, false/true or negative/positive.
-Ratings are whole numbers from 1 (3.0 is 3), and a higher rating means more
-likely actually positive; give --reverse if rating 1 is the most likely
-positive. A row with an empty or NA rating is dropped, with a note. Each
-condition has as many categories as its largest rating (3 to 10) unless
---categories-x or --categories-y says more; a rating that no case used is
-merged with its neighbour, with a warning. How the file was read (separator,
-columns, truth coding, rows dropped) heads the text output and is in the JSON
-inputs.
-
-From a pilot file to a study size:
-  deruvive-plan fit pilot.csv --save STUDY.DAT
-  deruvive-plan size STUDY.DAT --power 0.8
-  deruvive-plan size --pilot pilot.csv --power 0.8        (the same, in one step)
-  deruvive-plan power STUDY.DAT --plot power.svg
-
-Lines end in LF, CR LF or CR; a UTF-8 byte-order mark is skipped; '-' reads
-the ratings from standard input. Option values are written with digits, an
-optional leading minus sign and at most one decimal point
-(no plus sign, no exponent); counts are digits only.
-Exit status: 0 a fit, 1 ratings the model cannot be fitted to, 2 bad input;
-a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
-
-void AddFitOptions(CLI::App& app, FitFlags& o) {
-  app.add_option("RATINGS", o.pilot.ratings,
-                 "CSV file of the truth and the ratings of X and Y, one case a line ('-': "
-                 "standard input)")
-      ->required()
-      ->check(NonEmpty());
-  AddRatingsOptions(app, o.pilot, "", true);
-  app.add_option("--tpf-fpf", o.tpfFpfs,
-                 "FPFs at which the TPF test compares the fitted curves, each from 0.000001 to "
-                 "below 1")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--alternative", o.alternative,
-                 "non-inferior (of Y, by --margin) or equivalent (within --margin): the area and "
-                 "TPF tests against the margin besides the two-sided tests, e.g. "
-                 "--alternative non-inferior --margin 0.05")
-      ->check(NonEmpty());
-  app.add_option("--margin", o.margin,
-                 "the margin D on the natural scale (the area, or the TPF at each --tpf-fpf), "
-                 "from 0 to below 1")
-      ->check(NonEmpty());
-  app.add_option("--format", o.format, "text, csv or json")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app.add_option("--save", o.save,
-                 "write the fitted model as an input data file (8 lines) that deruvive and "
-                 "deruvive-plan power|size read")
-      ->check(NonEmpty());
-  app.add_flag("--force", o.force, "let --save replace an existing file");
-  app.add_option("--max-iterations", o.pilot.maxIterations,
-                 "iteration limit of the fit, 1 to 1000000")
-      ->capture_default_str()
-      ->transform(WholeNumberIn(1, 1000000));
-}
 
 // --- the options --------------------------------------------------------------
 
@@ -158,7 +77,7 @@ std::string ParseMargin(const FitFlags& o, fit::MarginRequest& margin) {
   return "";
 }
 
-Request Prepare(const FitFlags& o) {
+Request Prepare(const FitFlags& o, bool keepsSaved) {
   Request r;
   const Parsed<double> fpfs = ParseFractions(o.tpfFpfs, "an FPF", kTestLevels);
   r.error = fpfs.error.empty() ? "" : "--tpf-fpf: " + fpfs.error;
@@ -175,7 +94,7 @@ Request Prepare(const FitFlags& o) {
       r.error = model::Describe(format.error());
     }
   }
-  if (r.error.empty() && !o.save.empty() && !o.force) {
+  if (r.error.empty() && !o.save.empty() && !o.force && !keepsSaved) {
     std::error_code ignored;
     if (std::filesystem::symlink_status(o.save, ignored).type() !=
         std::filesystem::file_type::not_found) {
@@ -201,28 +120,33 @@ Ending NoFit(std::ostream& err, std::string message) {
 struct Saved {
   bool taken = false;  // the name exists and --force was not given: nothing was written
   std::string error;   // why it could not be written, or ""
+  std::optional<std::string> text;  // the file's text, when kept rather than written
 };
 
 // Writes the input data file of --save whole or not at all: a failed or
 // interrupted save leaves an old file as it was and no new one.
-Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary) {
+Saved SaveStudy(const FitFlags& o, const fit::FitResult& result, const fit::FitSummary& summary,
+                bool keepsSaved) {
   const model::Result<FittedFile> file = FittedStudyFile(result, summary);
-  if (!file.ok()) return {false, file.error().message};
+  if (!file.ok()) return {false, file.error().message, std::nullopt};
+  if (keepsSaved) return {false, "", datafile::FileText(file.value().lines)};
   const files::SaveResult saved = datafile::SaveFile(
       o.save, file.value().lines, o.force ? files::Existing::kReplace : files::Existing::kKeep);
   switch (saved.kind) {
     case files::SaveResult::kSaved:
       return {};
     case files::SaveResult::kExists:
-      return {true, ""};
+      return {true, "", std::nullopt};
     case files::SaveResult::kFailed:
       break;
   }
-  return {false, "cannot write the input data file " + o.save + ": " + saved.reason};
+  return {false, "cannot write the input data file " + o.save + ": " + saved.reason, std::nullopt};
 }
 
-Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
-  const Request request = Prepare(o);
+}  // namespace
+
+Ending RunFit(const FitFlags& o, std::ostream& out, std::ostream& err, const Embedding& embedding) {
+  const Request request = Prepare(o, embedding.keepsSaved);
   if (!request.error.empty()) return BadFitInput(err, request.error);
   const model::Result<PilotTable> read = ReadPilot(o.pilot, std::cin);
   if (!read.ok()) return Failed(err, read.error(), "fit: ");
@@ -261,7 +185,8 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   context.layout = file.layout;
   context.nameX = file.nameX;
   context.nameY = file.nameY;
-  const Saved saved = o.save.empty() ? Saved{} : SaveStudy(o, result, summary);
+  const Saved saved =
+      o.save.empty() ? Saved{} : SaveStudy(o, result, summary, embedding.keepsSaved);
   // Another run took the name since it was checked: refused as that check refuses it.
   if (saved.taken) return BadFitInput(err, "--save: " + ExistsMessage(o.save));
   if (!o.save.empty() && saved.error.empty()) context.saved = o.save;
@@ -277,23 +202,8 @@ Ending Run(const FitFlags& o, std::ostream& out, std::ostream& err) {
   output::WriteFitResults(out, request.format, context, result, summary);
   Ending written = Finish(out, err);
   if (!saved.error.empty()) return NoFit(err, "--save: " + saved.error);
+  written.saved = saved.text;
   return written;
-}
-
-}  // namespace
-
-Subcommand AddFitCommand(CLI::App& command) {
-  auto options = std::make_shared<FitFlags>();
-  Subcommand fit;
-  fit.app = command.add_subcommand("fit", "fit the model to the ratings of a pilot study");
-  AddFitOptions(*fit.app, *options);
-  fit.app->footer(kFitFooter);
-  fit.run = [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
-    StudyFlags none;
-    if (auto e = Embed(embedding, none, options->pilot, true)) return Failed(err, *e);
-    return Run(*options, out, err);
-  };
-  return fit;
 }
 
 }  // namespace deruvive::plan

@@ -1,24 +1,12 @@
 #include "plan/option_checks.h"
 
-#include <charconv>
 #include <string_view>
 #include <vector>
 
-#include "input/number_word.h"
+#include "plan/flag_reader.h"
 
 namespace deruvive::plan {
 namespace {
-
-bool IsOption(const std::string& argument) {
-  return argument.size() > 1 && argument[0] == '-' && !ParseNumberWord(argument).valid;
-}
-
-// "'a', 'b'"
-std::string QuotedList(const std::vector<std::string>& items) {
-  std::string list;
-  for (const std::string& item : items) list += (list.empty() ? "'" : ", '") + item + "'";
-  return list;
-}
 
 // The text of the option library's message after "NAME: ", and NAME.
 bool SplitNamed(const std::string& what, std::string& name, std::string& rest) {
@@ -30,14 +18,7 @@ bool SplitNamed(const std::string& what, std::string& name, std::string& rest) {
 }
 
 std::string Extras(const CLI::App& app) {
-  const std::vector<std::string> extras = app.remaining(true);
-  for (const std::string& argument : extras) {
-    if (IsOption(argument)) return "unknown option " + argument;
-  }
-  return std::string(extras.size() == 1 ? "unexpected argument " : "unexpected arguments ") +
-         QuotedList(extras) +
-         ": each command reads one file, and a list is one value with commas, as in --sizes "
-         "25,50,100";
+  return UnexpectedWords(app.remaining(true));
 }
 
 std::string Mismatch(const std::string& what) {
@@ -81,37 +62,10 @@ std::string Conversion(const std::string& what) {
 // one was named.
 std::string HelpHint(const CLI::App& app) {
   const std::vector<CLI::App*> named = app.get_subcommands();
-  if (named.empty()) return " (deruvive-plan --help lists the commands)";
-  return " (deruvive-plan " + named.front()->get_name() + " --help lists the options)";
+  return OptionsHint(named.empty() ? "" : named.front()->get_name());
 }
 
 }  // namespace
-
-CLI::Validator NonEmpty() {
-  return CLI::Validator(
-      [](const std::string& value) {
-        return value.empty() ? std::string("the value given is empty") : std::string();
-      },
-      "");
-}
-
-CLI::Validator WholeNumberIn(long long lo, long long hi) {
-  return CLI::Validator(
-      [lo, hi](std::string& value) {
-        const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-        if (value.empty()) return "the value given is empty; give a whole number from " + range;
-        long long n = 0;
-        const char* end = value.data() + value.size();
-        const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
-        const auto [ptr, ec] = std::from_chars(value.data(), end, n);
-        if (!digits || ec != std::errc() || ptr != end || n < lo || n > hi) {
-          return "'" + value + "' is not a whole number from " + range;
-        }
-        value = std::to_string(n);
-        return std::string();
-      },
-      "");
-}
 
 std::string ParseErrorMessage(const CLI::ParseError& error, const CLI::App& app) {
   const std::string what = error.what();

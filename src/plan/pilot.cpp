@@ -17,7 +17,6 @@
 #include "output/fit_output.h"
 #include "output/plan_text.h"
 #include "plan/large_sample_warning.h"
-#include "plan/option_checks.h"
 
 namespace deruvive::plan {
 namespace {
@@ -102,43 +101,6 @@ bool Unsaved(const datafile::SavedLine& line) {
 }
 
 }  // namespace
-
-void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, bool categories) {
-  app.add_option("--columns", o.columns,
-                 scope +
-                     "the header's names of the columns of X and Y, e.g. CT,MRI (default: the two "
-                     "columns that are neither the truth nor a case id)")
-      ->check(NonEmpty());
-  if (categories) {
-    app.add_option("--categories-x", o.categoriesX,
-                   scope + "number of categories of X, 3 to 10 (default: the largest rating seen)")
-        ->transform(WholeNumberIn(3, 10));
-    app.add_option("--categories-y", o.categoriesY, scope + "the same for Y")
-        ->transform(WholeNumberIn(3, 10));
-  }
-  app.add_flag(
-      "--reverse", o.reverse,
-      scope + "the ratings run the other way: rating 1 is the most likely actually positive");
-  app.add_option(
-         "--merge-x", o.mergeX,
-         scope + "merge consecutive ratings of X into one category, e.g. 1,2 or 8-10 (repeatable)")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->take_all()
-      ->check(NonEmpty());
-  app.add_option("--merge-y", o.mergeY, scope + "the same for Y")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->take_all()
-      ->check(NonEmpty());
-  // fit lists its iteration limit among its own options, after --save.
-  if (!scope.empty()) {
-    app.add_option("--max-iterations", o.maxIterations,
-                   scope + "iteration limit of the fit, 1 to 1000000")
-        ->capture_default_str()
-        ->transform(WholeNumberIn(1, 1000000));
-  }
-}
 
 std::string ShownRatingsName(const std::string& ratings) {
   return ratings == "-" ? "standard input" : output::Escaped(ratings);

@@ -3,7 +3,6 @@
 // one reading, one fit, one input data file of the fitted model.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,13 +31,6 @@ struct PilotFlags {
   std::vector<std::string> mergeX, mergeY;
   int maxIterations = fit::FitOptions{}.maxIterations;
 };
-
-// --columns, --reverse, --merge-x/-y and, when `categories`,
-// --categories-x/-y, each help text after `scope` ("" for fit, "with
-// --pilot: " for the planning commands, whose --categories-x/-y are options
-// of the study that --pilot takes for the pilot's scales); with a scope,
-// --max-iterations too (fit adds its own among its other options).
-void AddRatingsOptions(CLI::App& app, PilotFlags& o, const std::string& scope, bool categories);
 
 // The ratings file as messages show it: its name, or "standard input" for "-".
 std::string ShownRatingsName(const std::string& ratings);

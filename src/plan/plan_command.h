@@ -32,6 +32,9 @@ struct Embedding {
   std::string fileName;  // the command's file argument as given, or ""
   const std::atomic<bool>* stop = nullptr;
   std::function<void(std::int64_t done, std::int64_t total)> progress;
+  // fit --save: the file's text given back (EmbeddedRun::saved) in place of
+  // the file written, for an embedding program that has no file system.
+  bool keepsSaved = false;
 };
 
 // How an embedded run ended: the exit status the program would give, and
@@ -39,6 +42,7 @@ struct Embedding {
 struct EmbeddedRun {
   int status = 0;
   std::optional<model::PlanError> error;
+  std::optional<std::string> saved;  // with Embedding::keepsSaved: --save's text
 };
 
 // RunPlanCommand for a program that embeds the command.

@@ -9,7 +9,6 @@
 #include "output/scenario_output.h"
 #include "plan/grid_options.h"
 #include "plan/large_sample_warning.h"
-#include "plan/option_checks.h"
 #include "plan/pilot.h"
 #include "plan/scenario_plot.h"
 #include "results/scenario_columns.h"

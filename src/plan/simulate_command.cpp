@@ -23,7 +23,7 @@
 
 #include "output/simulation_output.h"
 #include "plan/command_options.h"
-#include "plan/option_checks.h"
+#include "plan/flag_table.h"
 #include "plan/plot_figure.h"
 #include "plan/scenario_command.h"
 #include "plan/scenarios.h"
@@ -35,38 +35,6 @@
 
 namespace deruvive::plan {
 namespace {
-
-constexpr const char* kSimulateFooter = R"(
-Examples:
-  deruvive-plan simulate STUDY.DAT
-  deruvive-plan simulate STUDY.DAT --sizes 50,200 --replicates 10000 --seed 7 --threads 4
-  deruvive-plan simulate STUDY.DAT --null --tests bivariate,area --alpha 0.05 --format csv
-  deruvive-plan simulate STUDY.DAT --sizes 100 --vary auc-y=0.75,0.8 --vary r-negative=0.2,0.5
-  deruvive-plan simulate --auc-x 0.85 --auc-y 0.80 --r 0.4,0.4 --prevalence 0.3 \
-      --categories-x 5 --categories-y 5 --total-sizes 100,200 --names "CT,MRI"
-  deruvive-plan simulate --pilot pilot.csv --sizes 100 --replicates 500
-
-Each size draws its studies from the assumed model (each table of cell counts
-a multinomial of the model's cell probabilities), fits each by maximum
-likelihood and tests it; the same seed gives the same numbers on any number of
-threads. --seeding 1 draws a latent bivariate normal pair per case instead,
-rated at the cutoffs of the FPFs: the studies that deruvive-plan 1.0 drew
-from a seed.
-Ctrl-C, SIGTERM or SIGHUP stops the run and prints what was done, marked as
-partial.
-STUDY is an input data file as the dialog program deruvive saves it (eight
-lines); each flag overrides its line; --auc-x, --prevalence, --categories-x
-and --total-sizes work as for power (see deruvive-plan power --help), totals
-met with the exact method's counts, which the simulated studies have.
---pilot RATINGS in place of STUDY fits the pilot first and simulates from
-the fitted model.
-Numbers are written as the dialog reads them: digits, an optional leading minus sign, at most one decimal point
-(no plus sign, no exponent); counts are digits only.
-Exit status: 0 results, 1 the model gives none, 2 bad input, 128 + the
-signal's number when stopped: 130 by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP;
-a pipe whose reader has gone ends the program by SIGPIPE, status 141.)";
-constexpr int kMostReplicates = 10000000;
-constexpr int kMostThreads = 1024;
 
 // The signals that stop a run cleanly.
 constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
@@ -450,51 +418,19 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-Subcommand AddSimulateCommand(CLI::App& command) {
-  auto options = std::make_shared<SimulateOptions>();
-  Subcommand simulate;
-  CLI::App* app = command.add_subcommand(
-      "simulate", "check the predicted power by simulated studies, fitted and tested");
-  AddStudyOptions(*app, options->grid);
-  AddGridOptions(*app, options->grid);
-  app->remove_option(app->get_option("--method"));  // both predictions are always shown
-  app->add_option("--sizes", options->grid.sizes,
-                  "numbers of actually negative cases: 25,50,100 or 20:400:20 "
-                  "(default: the report's twelve, 25 to 500)")
-      ->check(NonEmpty());
-  AddTotalSizesOption(*app, options->grid);
-  app->add_option("--replicates", options->replicates,
-                  "simulated studies per size, 1 to " + std::to_string(kMostReplicates))
-      ->transform(WholeNumberIn(1, kMostReplicates))
-      ->capture_default_str();
-  app->add_option("--seed", options->seed,
-                  "seed of the random streams: the same seed gives the same studies on any "
-                  "number of threads")
-      ->capture_default_str()
-      ->check(NonEmpty());
-  app->add_option("--seeding", options->seeding,
-                  "version of the seeding, which says which studies a seed gives: 2 draws each "
-                  "table of cell counts as one multinomial; 1 draws a latent pair per case, the "
-                  "studies of deruvive-plan 1.0")
-      ->transform(WholeNumberIn(1, 2))
-      ->capture_default_str();
-  app->add_option("--threads", options->threads,
-                  "worker threads, 1 to " + std::to_string(kMostThreads) + " (default: every core)")
-      ->transform(WholeNumberIn(1, kMostThreads));
-  app->add_flag("--null", options->identicalCurves,
-                "give Y the curve of X, so that the simulated power is the size of each test");
-  app->footer(kSimulateFooter);
-  simulate.app = app;
-  simulate.run = [options](std::ostream& out, std::ostream& err, const Embedding& embedding) {
-    if (auto e = Embed(embedding, options->grid.study, options->grid.pilot)) {
-      return Failed(err, *e);
-    }
-    options->embedded = embedding.embedded;
-    options->stop = embedding.stop;
-    options->progress = embedding.progress;
-    return Run(*options, out, err);
-  };
-  return simulate;
+Ending RunSimulate(const Options& grid, const SimulateFlags& flags, std::ostream& out,
+                   std::ostream& err, const Embedding& embedding) {
+  SimulateOptions o;
+  o.grid = grid;
+  o.replicates = flags.replicates;
+  o.seed = flags.seed;
+  o.seeding = flags.seeding;
+  o.threads = flags.threads;
+  o.identicalCurves = flags.identicalCurves;
+  o.embedded = embedding.embedded;
+  o.stop = embedding.stop;
+  o.progress = embedding.progress;
+  return Run(o, out, err);
 }
 
 }  // namespace deruvive::plan

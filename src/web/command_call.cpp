@@ -1,14 +1,15 @@
 #include "web/command_call.h"
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "plan/plan_command.h"
+#include "model/plan_error.h"
+#include "plan/command_run.h"
+#include "plan/flag_reader.h"
+#include "plan/flag_table.h"
 
 namespace deruvive::web {
 namespace {
@@ -19,65 +20,6 @@ constexpr int kBadInput = 2;
 constexpr std::string_view kPrefix = "deruvive-plan: ";
 constexpr std::string_view kWarning = "warning: ";
 constexpr std::string_view kNote = "note: ";
-constexpr std::string_view kProgress = "simulating [";
-
-// The progress of "\rsimulating [###...] 40 of 200 studies, 0:03 left ",
-// which the simulation draws when standard error is a terminal (as it is in
-// the page's module): to `progress`, and out of the diagnostics.
-void ReportProgress(std::string_view segment, const Progress& progress) {
-  const std::size_t bar = segment.find("] ");
-  if (bar == std::string_view::npos) return;
-  std::istringstream in(std::string(segment.substr(bar + 2)));
-  double done = 0;
-  double total = 0;
-  std::string of;
-  if (in >> done >> of >> total && of == "of" && progress) progress(done, total);
-}
-
-// Standard error of the command: its lines kept, each progress line passed
-// on as it is drawn (the bar flushes after each drawing).
-class ErrorBuffer : public std::stringbuf {
- public:
-  explicit ErrorBuffer(Progress progress) : progress_(std::move(progress)) {}
-  std::vector<std::string> Lines() {
-    Take();
-    if (!partial_.empty()) lines_.push_back(partial_);
-    return lines_;
-  }
-
- protected:
-  int sync() override {
-    Take();
-    return 0;
-  }
-
- private:
-  // Splits what was written into lines; of each line, its last piece after a
-  // carriage return is what a terminal would show.
-  void Take() {
-    const std::string text = str();
-    str("");
-    for (const char c : text) {
-      if (c == '\n') {
-        lines_.push_back(partial_);
-        partial_.clear();
-      } else if (c == '\r') {
-        EndPiece();
-      } else {
-        partial_ += c;
-      }
-    }
-    if (partial_.rfind(kProgress, 0) == 0) EndPiece();
-  }
-  void EndPiece() {
-    if (partial_.rfind(kProgress, 0) == 0) ReportProgress(partial_, progress_);
-    partial_.clear();
-  }
-
-  Progress progress_;
-  std::vector<std::string> lines_;
-  std::string partial_;
-};
 
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
@@ -96,6 +38,13 @@ json ErrorOf(std::string_view line) {
     }
   }
   return {{"flag", std::string(flag)}, {"message", std::string(message)}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // What the command wrote on standard error, sorted. JSON results carry their
@@ -130,27 +79,33 @@ std::string Diagnostics(int status, const std::vector<std::string>& lines) {
   return diagnostics.dump();
 }
 
-// The command line of `command` and `flags`: "file" first, as the command's
-// argument, then each flag as --name=value (so that a value such as
-// "-0.2,0.3" is never taken for a flag), or --name alone for true.
-bool Arguments(const std::string& command, const json& flags, std::vector<std::string>& args,
-               std::string& error) {
-  args = {"deruvive-plan", command};
-  if (flags.contains("file")) {
-    if (!flags["file"].is_string()) {
-      error = "file: must be the path of a file";
-      return false;
-    }
-    args.push_back(flags["file"].get<std::string>());
+CommandCall Refused(const std::string& message) {
+  return {kBadInput, "", Diagnostics(kBadInput, {std::string(kPrefix) + message}), ""};
+}
+
+bool IsCommand(const std::string& command) {
+  for (const std::string_view name : plan::kCommandNames) {
+    if (name == command) return true;
   }
-  for (const auto& [name, value] : flags.items()) {
-    if (name == "file") continue;
-    if (value.is_string()) {
-      args.push_back("--" + name + "=" + value.get<std::string>());
+  return false;
+}
+
+// The flags of the JSON object: "file" as the command's argument, a string
+// as the value of --NAME, true as a switch given.
+bool FlagsOf(const json& object, plan::GivenFlags& flags, std::string& error) {
+  for (const auto& [name, value] : object.items()) {
+    if (name == "file") {
+      if (!value.is_string()) {
+        error = "file: must be the path of a file";
+        return false;
+      }
+      flags.push_back({"", {value.get<std::string>()}});
+    } else if (value.is_string()) {
+      flags.push_back({name, {value.get<std::string>()}});
     } else if (value.is_boolean()) {
-      if (value.get<bool>()) args.push_back("--" + name);
+      if (value.get<bool>()) flags.push_back({name, {}});
     } else if (value.is_number()) {
-      args.push_back("--" + name + "=" + value.dump());
+      flags.push_back({name, {value.dump()}});
     } else if (!value.is_null()) {
       error = "--" + name + ": must be given as text";
       return false;
@@ -159,31 +114,63 @@ bool Arguments(const std::string& command, const json& flags, std::vector<std::s
   return true;
 }
 
-CommandCall Refused(const std::string& message) {
-  return {kBadInput, "", Diagnostics(kBadInput, {std::string(kPrefix) + message})};
+// The text of the file that the command reads (its argument, or --pilot's),
+// from `files`, into `embedding`; false when the page gave no such file.
+bool TakeFile(const json& flags, const json& files, plan::Embedding& embedding,
+              std::string& missing) {
+  for (const char* flag : {"file", "pilot"}) {
+    if (!flags.contains(flag) || !flags[flag].is_string()) continue;
+    const std::string name = flags[flag].get<std::string>();
+    if (!files.contains(name) || !files[name].is_string()) {
+      missing = name;
+      return false;
+    }
+    embedding.input = files[name].get<std::string>();
+    if (std::string_view(flag) == "file") embedding.fileName = name;
+    return true;
+  }
+  return true;
 }
 
 }  // namespace
 
 CommandCall RunCommand(const std::string& command, const std::string& flagsJson,
-                       const Progress& progress) {
+                       const std::string& filesJson, const Progress& progress) {
   const json flags = json::parse(flagsJson, nullptr, false);
   if (flags.is_discarded() || !flags.is_object()) {
     return Refused("the flags must be a JSON object of flag names and values");
   }
-  std::vector<std::string> args;
-  if (std::string error; !Arguments(command, flags, args, error)) return Refused(error);
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const json files = filesJson.empty() ? json::object() : json::parse(filesJson, nullptr, false);
+  if (files.is_discarded() || !files.is_object()) {
+    return Refused("the files must be a JSON object of file names and texts");
+  }
+  if (!IsCommand(command)) {
+    return Refused("'" + command +
+                   "' is not a command: use power, size, detectable, fit or simulate");
+  }
+  plan::GivenFlags given;
+  if (std::string error; !FlagsOf(flags, given, error)) return Refused(error);
+  plan::CommandOptions options;
+  if (auto e = plan::ReadFlags(command, given, options)) return Refused(model::Describe(*e));
+  plan::Embedding embedding;
+  embedding.embedded = true;
+  embedding.keepsSaved = true;
+  if (progress) {
+    embedding.progress = [&progress](std::int64_t done, std::int64_t total) {
+      progress(static_cast<double>(done), static_cast<double>(total));
+    };
+  }
+  if (std::string missing; !TakeFile(flags, files, embedding, missing)) {
+    return Refused(missing + ": no such file was given with the flags");
+  }
   std::ostringstream out;
-  ErrorBuffer errors(progress);
-  std::ostream err(&errors);
+  std::ostringstream err;
+  const plan::EmbeddedRun run = plan::RunSubcommand(command, options, out, err, embedding);
   CommandCall call;
-  call.status = plan::RunPlanCommand(static_cast<int>(args.size()), argv.data(), out, err);
+  call.status = run.status;
   call.output = out.str();
-  call.diagnostics = Diagnostics(call.status, errors.Lines());
+  call.diagnostics = Diagnostics(call.status, Lines(err.str()));
+  if (run.status == 0 && run.saved) call.saved = *run.saved;
   return call;
 }
 

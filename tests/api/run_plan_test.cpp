@@ -186,6 +186,13 @@ TEST(RunPlan, ErrorsAreTheCommandsLineAndKind) {
       {"a ratings file given as a study", "power", {}, kPilot},
       {"a ratings file's line", "fit", {}, "BAD.DAT"},
       {"a model with no result", "power", {}, kNoInverse},
+      // Refusals of the flags as given, which no command line parser reads here.
+      {"a switch given a word", "power", {{"large", {"yes"}}}, kStudy},
+      {"a flag given no value, before another", "power", {{"sizes", {}}, {"large", {}}}, kStudy},
+      {"a flag given twice", "power", {{"alpha", {"0.05"}}, {"alpha", {"0.01"}}}, kStudy},
+      {"an empty value", "size", {{"power", {""}}}, kStudy},
+      {"a count that is no whole number", "simulate", {{"replicates", {"1e3"}}}, kStudy},
+      {"a flag of another command", "size", {{"sizes", {"50"}}}, kStudy},
   };
   const e2e::Workspace workspace;
   workspace.Write("BAD.DAT", "1.5 0.8\n1.2\n");

@@ -59,7 +59,7 @@ TEST(MakePlotRequest, RefusesEachFlagThatCannotApplyByName) {
     const char* field;
   };
   PlotFlags titled;
-  titled.title = "Figure 1";
+  titled.title.emplace("Figure 1");
   PlotFlags otherAxis;
   otherAxis.xAxis = "positive";
   PlotFlags dpi;

@@ -1,11 +1,16 @@
 // The page's call of the planning command, run natively: a JSON object of
-// flags gives the command's own results and exit status, and its standard
-// error comes back sorted, each message the command's.
+// flags and the texts of the files they name give the command's own results
+// and exit status, and its standard error comes back sorted, each message
+// the command's.
 #include "web/command_call.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,19 @@ Direct RunDirect(std::vector<std::string> args) {
 }
 
 const char* const kStudy = DERUVIVE_SOURCE_DIR "/examples/STUDY1.DAT";
+const char* const kPilot = DERUVIVE_SOURCE_DIR "/examples/pilot.csv";
+
+std::string TextOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The files of the examples, as the page gives them.
+std::string Files() {
+  return json{{kStudy, TextOf(kStudy)}, {kPilot, TextOf(kPilot)}}.dump();
+}
 
 TEST(RunCommand, GivesTheCommandsBytesAndStatus) {
   struct Case {
@@ -66,7 +84,7 @@ TEST(RunCommand, GivesTheCommandsBytesAndStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags.dump());
-    const CommandCall call = RunCommand(c.command, c.flags.dump(), nullptr);
+    const CommandCall call = RunCommand(c.command, c.flags.dump(), Files(), nullptr);
     const Direct direct = RunDirect(c.args);
     EXPECT_EQ(call.status, direct.status);
     EXPECT_EQ(call.output, direct.out);
@@ -76,7 +94,7 @@ TEST(RunCommand, GivesTheCommandsBytesAndStatus) {
 
 TEST(RunCommand, NamesTheFlagOfAnErrorInTheCommandsWords) {
   const CommandCall call =
-      RunCommand("power", json{{"file", kStudy}, {"alpha", "0.x"}}.dump(), nullptr);
+      RunCommand("power", json{{"file", kStudy}, {"alpha", "0.x"}}.dump(), Files(), nullptr);
   const Direct direct = RunDirect({"power", kStudy, "--alpha", "0.x"});
   ASSERT_EQ(call.status, 2);
   EXPECT_EQ(call.output, "");
@@ -90,7 +108,7 @@ TEST(RunCommand, SortsWarningsAndNotesFromTheText) {
   const json flags = {{"auc-x", "0.85"},     {"auc-y", "0.80"},     {"r", "0.4,0.5"},
                       {"prevalence", "0.3"}, {"categories-x", "5"}, {"categories-y", "4"},
                       {"sizes", "25"}};
-  const CommandCall call = RunCommand("power", flags.dump(), nullptr);
+  const CommandCall call = RunCommand("power", flags.dump(), "{}", nullptr);
   ASSERT_EQ(call.status, 0);
   const json d = json::parse(call.diagnostics);
   EXPECT_TRUE(d["error"].is_null());
@@ -102,7 +120,7 @@ TEST(RunCommand, SortsWarningsAndNotesFromTheText) {
   // the diagnostics (the caller has the results parsed already).
   json asJson = flags;
   asJson["format"] = "json";
-  const CommandCall inJson = RunCommand("power", asJson.dump(), nullptr);
+  const CommandCall inJson = RunCommand("power", asJson.dump(), "{}", nullptr);
   EXPECT_EQ(json::parse(inJson.output)["warnings"], d["warnings"]);
   EXPECT_TRUE(json::parse(inJson.diagnostics)["warnings"].empty());
 }
@@ -110,11 +128,55 @@ TEST(RunCommand, SortsWarningsAndNotesFromTheText) {
 TEST(RunCommand, RefusesFlagsThatAreNotAnObjectOfValues) {
   for (const char* flags : {"[1,2]", "{\"alpha\": [0.05]}", "not json", "{\"file\": 3}"}) {
     SCOPED_TRACE(flags);
-    const CommandCall call = RunCommand("power", flags, nullptr);
+    const CommandCall call = RunCommand("power", flags, "{}", nullptr);
     EXPECT_EQ(call.status, 2);
     EXPECT_EQ(call.output, "");
     EXPECT_FALSE(json::parse(call.diagnostics)["error"]["message"].get<std::string>().empty());
   }
+}
+
+TEST(RunCommand, ReadsTheGivenFilesAndGivesTheSavedOneBack) {
+  const std::filesystem::path saved =
+      std::filesystem::temp_directory_path() / ("command_call_test_" + std::to_string(::getpid()));
+  const Direct direct = RunDirect({"fit", kPilot, "--save", saved.string(), "--format", "csv"});
+  ASSERT_EQ(direct.status, 0);
+  const std::string written = TextOf(saved.string());
+  std::filesystem::remove(saved);
+  const CommandCall call =
+      RunCommand("fit", json{{"file", kPilot}, {"save", "/fitted.dat"}, {"format", "csv"}}.dump(),
+                 Files(), nullptr);
+  ASSERT_EQ(call.status, 0);
+  EXPECT_EQ(call.saved, written);
+  EXPECT_FALSE(std::filesystem::exists("/fitted.dat"));
+  // --pilot's file is read from the given texts too.
+  const CommandCall planned =
+      RunCommand("power", json{{"pilot", kPilot}, {"sizes", "50"}, {"format", "csv"}}.dump(),
+                 Files(), nullptr);
+  EXPECT_EQ(planned.output,
+            RunDirect({"power", "--pilot", kPilot, "--sizes", "50", "--format", "csv"}).out);
+  // A file the page did not give is refused, and named.
+  const CommandCall missing =
+      RunCommand("power", json{{"file", "/none.dat"}}.dump(), "{}", nullptr);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(
+      json::parse(missing.diagnostics)["error"]["message"].get<std::string>().find("/none.dat"),
+      std::string::npos);
+}
+
+TEST(RunCommand, TellsTheProgressOfASimulation) {
+  double lastDone = -1;
+  double lastTotal = 0;
+  const CommandCall call = RunCommand(
+      "simulate",
+      json{{"file", kStudy}, {"sizes", "30"}, {"replicates", "20"}, {"threads", "1"}}.dump(),
+      Files(), [&](double done, double total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+      });
+  ASSERT_EQ(call.status, 0);
+  EXPECT_EQ(lastTotal, 20.0);
+  EXPECT_EQ(lastDone, 20.0);
 }
 
 }  // namespace
