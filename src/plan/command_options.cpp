@@ -431,4 +431,14 @@ Ending Failed(std::ostream& err, model::PlanError error, const char* prefix) {
   return {std::move(error), 0, std::nullopt};
 }
 
+std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
+  std::vector<int> sizes;
+  for (const planning::SizeRow& row : rows) {
+    if (row.result.outcome == planning::SizeResult::Outcome::kFound) {
+      sizes.push_back(row.result.negativeCases);
+    }
+  }
+  return sizes;
+}
+
 }  // namespace deruvive::plan

@@ -194,6 +194,9 @@ Ending RunSimulate(const Options& grid, const SimulateFlags& flags, std::ostream
 Ending RunDetectable(const Options& grid, const std::string& solveFor, std::ostream& out,
                      std::ostream& err);
 
+// The sizes that the size searches of `rows` found, whose power is printed.
+std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows);
+
 // Past this a detectable request needs --large: each row is a search of
 // some tens of model evaluations.
 inline constexpr std::int64_t kMostDetectableRows = 100'000;

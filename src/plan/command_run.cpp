@@ -28,17 +28,6 @@
 namespace deruvive::plan {
 namespace {
 
-// The sizes that a size search found, whose power is printed.
-std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
-  std::vector<int> sizes;
-  for (const planning::SizeRow& row : rows) {
-    if (row.result.outcome == planning::SizeResult::Outcome::kFound) {
-      sizes.push_back(row.result.negativeCases);
-    }
-  }
-  return sizes;
-}
-
 // "" or the message that refuses a request of more rows than kMostRows without --large.
 std::string RowsError(const model::Design& d, bool sizeCommand, bool large) {
   return LargeRequestError({{d.tests.size(), "test", "tests"},

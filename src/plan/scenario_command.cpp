@@ -47,17 +47,6 @@ std::string RowsError(const model::Design& d, std::size_t scenarios, bool sizeCo
                            kMostRows, "result rows", large);
 }
 
-// The sizes that a size search found.
-std::vector<int> FoundSizes(const std::vector<planning::SizeRow>& rows) {
-  std::vector<int> sizes;
-  for (const planning::SizeRow& row : rows) {
-    if (row.result.outcome == planning::SizeResult::Outcome::kFound) {
-      sizes.push_back(row.result.negativeCases);
-    }
-  }
-  return sizes;
-}
-
 // The rows of every scenario, one after the other, and where each begins.
 struct ScenarioGrid {
   std::vector<planning::PowerRow> power;
