@@ -98,17 +98,17 @@ class PowerModel {
   std::optional<exact::PreparedModel> exact_;
 };
 
-// The study of each number of negative cases that queries of one PowerModel
-// asked for, by method, and the exact method's covariance of the curve
-// parameters' estimates in it: the queries that share them (the searches of
-// every test, alpha and target) form each study once.
+// The exact method's study of each number of negative cases that queries of
+// one PowerModel asked for, and the covariance of the curve parameters'
+// estimates in it: the queries that share them (the searches of every test,
+// alpha and target) form each study once.
 struct StudyCache {
-  std::map<int, StudySize> approxStudies, exactStudies;
-  std::map<int, exact::CovarianceResult> covariances;  // of the exact method's studies
+  std::map<int, StudySize> exactStudies;
+  std::map<int, exact::CovarianceResult> covariances;
 };
 
-// StudyOf, from `cache` when it holds the study, formed and kept there when
-// it does not.
+// StudyOf; the exact method's from `cache` when it holds the study, formed
+// and kept there when it does not.
 StudySize CachedStudyOf(const Model& model, Method method, int negativeCases, StudyCache& cache);
 
 // The powers of a fixed list of tests at fixed alphas by one method, for any

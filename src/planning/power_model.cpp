@@ -115,9 +115,12 @@ exact::CovarianceResult CovarianceOf(const exact::PreparedModel& model, int nega
 
 }  // namespace
 
+// The approximate method's count of positive cases is a product and a
+// rounding, cheaper than a look-up; the exact method's is formed from the
+// ratio's shortest decimal.
 StudySize CachedStudyOf(const Model& model, Method method, int negativeCases, StudyCache& cache) {
-  auto& studies = method == Method::kExact ? cache.exactStudies : cache.approxStudies;
-  const auto [entry, inserted] = studies.try_emplace(negativeCases);
+  if (method != Method::kExact) return StudyOf(model, method, negativeCases);
+  const auto [entry, inserted] = cache.exactStudies.try_emplace(negativeCases);
   if (inserted) entry->second = StudyOf(model, method, negativeCases);
   return entry->second;
 }
