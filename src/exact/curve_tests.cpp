@@ -52,32 +52,49 @@ std::array<double, 2> AreaDerivatives(double a, double b) {
 
 // Columns 0..3 of A^-1 from the factor L of A: L y = e_j, then L' x = y,
 // by the operations of SolveFactored in its order, the four columns side by
-// side so that their chains of operations, each serial, overlap. The forward
-// pass of e_j starts at row j: above it y is exactly +0 (0 minus products with
-// +0, over a positive pivot), and below it the products with those +0 change
-// no sum, so leaving them out keeps the bits (L is finite once factored). A
-// column beyond the matrix is the zero vector, whose solution is +0 as well.
+// side (row i of `x` holds their elements i) so that their chains of
+// operations, each serial, overlap. Above row j, y of e_j is exactly +0 (+0
+// minus products with +0, over a positive pivot), and so the terms of those
+// rows in the sums below change no sum (each sum starts at +0 or 1 and is
+// never -0): the columns run over the same rows, which keeps the bits of
+// substitution from row j (L is finite once factored). A column beyond the
+// matrix is the zero vector, whose solution is +0 as well.
 std::array<Vector, kCurveParameters> LeadingInverseColumns(const CholeskyFactor& factor) {
+  using Row = std::array<DoublePair, kCurveParameters / 2>;  // columns 0 and 1, 2 and 3
   const Matrix& lower = factor.lower;
   const int n = lower.size;
-  std::array<Vector, kCurveParameters> x{};
-  for (int j = 0; j < kCurveParameters; ++j) {
-    x[j] = ZeroVector(n);
-    if (j >= n) continue;
-    for (int i = j; i < n; ++i) {  // L y = e_j
-      double sum = i == j ? 1.0 : 0.0;
-      for (int k = j; k < i; ++k) sum -= lower(i, k) * x[j][k];
-      x[j][i] = sum / lower(i, i);
+  std::array<Row, kMaxParameters> x{};
+  for (int i = 0; i < n; ++i) {  // L y = e_j
+    Row sum{};
+    if (i < kCurveParameters) sum[i / 2][i % 2] = 1.0;
+    for (int k = 0; k < i; ++k) {
+      const double l = lower(i, k);
+      const DoublePair factorPair{l, l};
+      sum[0] -= factorPair * x[k][0];
+      sum[1] -= factorPair * x[k][1];
     }
+    const double d = lower(i, i);
+    const DoublePair pivot{d, d};
+    x[i] = {sum[0] / pivot, sum[1] / pivot};
   }
   for (int i = n - 1; i >= 0; --i) {  // L' x = y
-    std::array<double, kCurveParameters> sum{x[0][i], x[1][i], x[2][i], x[3][i]};
+    Row sum = x[i];
     for (int k = i + 1; k < n; ++k) {
-      for (int j = 0; j < kCurveParameters; ++j) sum[j] -= lower(k, i) * x[j][k];
+      const double l = lower(k, i);
+      const DoublePair factorPair{l, l};
+      sum[0] -= factorPair * x[k][0];
+      sum[1] -= factorPair * x[k][1];
     }
-    for (int j = 0; j < kCurveParameters; ++j) x[j][i] = sum[j] / lower(i, i);
+    const double d = lower(i, i);
+    const DoublePair pivot{d, d};
+    x[i] = {sum[0] / pivot, sum[1] / pivot};
   }
-  return x;
+  std::array<Vector, kCurveParameters> columns{};
+  for (int j = 0; j < kCurveParameters; ++j) {
+    columns[j] = ZeroVector(n);
+    for (int i = 0; i < n; ++i) columns[j][i] = x[i][j / 2][j % 2];
+  }
+  return columns;
 }
 
 }  // namespace

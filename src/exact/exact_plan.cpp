@@ -66,6 +66,21 @@ std::string TimesWhole(const std::string& digits, int factor) {
   return product;
 }
 
+// StudyInformation on and below the diagonal, each element by its
+// operations, and zero above: all of it that the factorisation reads.
+Matrix LowerStudyInformation(const InformationPair& information, double negativeCases,
+                             double positiveCases) {
+  const int n = information.negative.size;
+  Matrix study = ZeroMatrix(n);
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l <= k; ++l) {
+      study(k, l) =
+          negativeCases * information.negative(k, l) + positiveCases * information.positive(k, l);
+    }
+  }
+  return study;
+}
+
 }  // namespace
 
 int PositiveCases(int negativeCases, double ratio) {
@@ -141,8 +156,8 @@ PreparedPlan PreparePlan(const PlanRequest& request) {
 }
 
 CovarianceResult StudyCovariance(const PreparedModel& model, int negativeCases, int positiveCases) {
-  return CurveCovarianceOf(StudyInformation(model.information, static_cast<double>(negativeCases),
-                                            static_cast<double>(positiveCases)));
+  return CurveCovarianceOf(LowerStudyInformation(
+      model.information, static_cast<double>(negativeCases), static_cast<double>(positiveCases)));
 }
 
 std::vector<PlanRow> PowerAtSize(const PreparedModel& model, const PreparedTests& tests,

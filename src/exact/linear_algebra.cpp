@@ -2,15 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace deruvive::exact {
 namespace {
 
-// sum_{k < count} L(i, k) L(j, k)
-double RowProduct(const Matrix& lower, int i, int j, int count) {
-  double sum = 0.0;
-  for (int k = 0; k < count; ++k) sum += lower(i, k) * lower(j, k);
-  return sum;
+// The sums formed side by side, four at a time, as two DoublePairs.
+constexpr int kLanes = 4;
+using Pair = DoublePair;
+
+Pair PairAt(const Matrix& m, int row, int column) {
+  Pair pair;
+  std::memcpy(&pair, &m.element[static_cast<std::size_t>(row * kMaxParameters + column)],
+              sizeof pair);
+  return pair;
+}
+
+void StorePair(std::array<double, kMaxParameters>& to, int at, Pair pair) {
+  std::memcpy(&to[static_cast<std::size_t>(at)], &pair, sizeof pair);
 }
 
 // W = L^-1, lower triangular, column by column downwards.
@@ -52,16 +62,31 @@ Matrix NanMatrix(int size) {
 // element is formed by the same operations as in the row-by-row order of
 // Algorithm 4.2.1 (the same sum over k < j, in the same order, divided by the
 // same pivot), so the factor keeps its bits; but the elements of a column
-// do not depend on each other, and their sums overlap where those of a row
-// wait for one another. The pivots are met in the same order, so the first
-// that fails, and the smallest ratio before it, are the same as well.
+// do not depend on each other, so their sums are formed side by side, four
+// at a time, from the rows of L' (the columns of L, contiguous). The lanes
+// before row j, and past the last row, form sums that nothing reads. The
+// pivots are met in the same order, so the first that fails, and the
+// smallest ratio before it, are the same as well.
 CholeskyFactor CholeskyFactorOf(const Matrix& a) {
+  static_assert(kMaxParameters % kLanes == 0);
   const int n = a.size;
   CholeskyFactor factor;
-  factor.lower = ZeroMatrix(n);
-  Matrix& lower = factor.lower;
+  Matrix upper = ZeroMatrix(n);  // L'
+  std::array<double, kMaxParameters> sum{};
   for (int j = 0; j < n; ++j) {
-    const double radicand = a(j, j) - RowProduct(lower, j, j, j);
+    const int first = j - j % kLanes;
+    for (int block = first; block < n; block += kLanes) {
+      Pair low{0.0, 0.0}, high{0.0, 0.0};
+      for (int k = 0; k < j; ++k) {
+        const double ljk = upper(k, j);
+        const Pair l{ljk, ljk};
+        low += PairAt(upper, k, block) * l;
+        high += PairAt(upper, k, block + 2) * l;
+      }
+      StorePair(sum, block, low);
+      StorePair(sum, block + 2, high);
+    }
+    const double radicand = a(j, j) - sum[j];
     const double ratio = radicand / a(j, j);
     // Written so that a NaN radicand fails as well.
     if (!(radicand > kPivotTolerance * a(j, j)) || !(a(j, j) > 0.0)) {
@@ -71,9 +96,13 @@ CholeskyFactor CholeskyFactorOf(const Matrix& a) {
       return factor;
     }
     factor.smallestPivotRatio = std::min(factor.smallestPivotRatio, ratio);
-    lower(j, j) = std::sqrt(radicand);
-    for (int i = j + 1; i < n; ++i)
-      lower(i, j) = (a(i, j) - RowProduct(lower, i, j, j)) / lower(j, j);
+    const double pivot = std::sqrt(radicand);
+    upper(j, j) = pivot;
+    for (int i = j + 1; i < n; ++i) upper(j, i) = (a(i, j) - sum[i]) / pivot;
+  }
+  factor.lower.size = n;  // zero above the diagonal from its construction
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j <= i; ++j) factor.lower(i, j) = upper(j, i);
   }
   return factor;
 }

@@ -49,6 +49,12 @@ struct Matrix {
   }
 };
 
+// Two doubles as one vector, for sums formed side by side: each lane is one
+// IEEE product, sum or quotient, as in scalar code (without contraction, and
+// of the same bits at every optimisation level, where the compiler's own
+// vectoriser is not used).
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
 Vector ZeroVector(int size);
 Matrix ZeroMatrix(int size);
 // A matrix of `size` whose every element is NaN: the value of one that

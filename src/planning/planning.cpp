@@ -25,13 +25,21 @@ SizeResult::Outcome NotReachedOutcome(const PowerModel& model, Method method, co
 // however many searches ask for it: the searches for several targets follow
 // their own steps, and share every size their steps have in common (all of
 // the doubling up to the smaller answer, and the bisection's first steps
-// where the answers are near). The exact method's covariance of each study
-// comes from `covariances`, which the searches of every test and alpha share.
+// where the answers are near). Each study, and the exact method's covariance
+// in it, comes from `cache`, which the searches of every test and alpha share.
 class SearchedPowers {
  public:
   SearchedPowers(const PowerModel& model, Method method, const Test& test, Alternative alternative,
-                 double alpha, double margin, StudyCovariances& covariances)
-      : query_(model, method, {test}, alternative, {alpha}, margin), covariances_(covariances) {}
+                 double alpha, double margin, StudyCache& cache)
+      : model_(model),
+        method_(method),
+        query_(model, method, {test}, alternative, {alpha}, margin),
+        cache_(cache) {}
+
+  // The study of a size, as the query formed it for its power.
+  StudySize Study(int negativeCases) {
+    return CachedStudyOf(model_.model(), method_, negativeCases, cache_);
+  }
 
   // A search evaluates a few dozen sizes at most (two per doubling of the
   // answer), so they are looked up in a plain list: an approximate power
@@ -40,7 +48,7 @@ class SearchedPowers {
     for (const Evaluated& e : powers_) {
       if (e.negativeCases == negativeCases) return e.power;
     }
-    const double power = query_.At(negativeCases, covariances_).front();
+    const double power = query_.At(negativeCases, cache_).front();
     powers_.push_back({negativeCases, power});
     return power;
   }
@@ -50,8 +58,10 @@ class SearchedPowers {
     int negativeCases = 0;
     double power = 0.0;
   };
+  const PowerModel& model_;
+  Method method_;
   PowerQuery query_;
-  StudyCovariances& covariances_;
+  StudyCache& cache_;
   std::vector<Evaluated> powers_;
 };
 
@@ -87,7 +97,7 @@ SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
   }
   result.outcome = SizeResult::Outcome::kFound;
   result.negativeCases = high;
-  result.positiveCases = StudyOf(model.model(), method, high).positiveCases;
+  result.positiveCases = powers.Study(high).positiveCases;
   result.power = highPower;
   return result;
 }
@@ -96,8 +106,8 @@ SizeResult SearchSize(const PowerModel& model, Method method, const Test& test,
 std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, const Test& test,
                                       Alternative alternative, double alpha,
                                       const std::vector<double>& targets, double margin,
-                                      StudyCovariances& covariances) {
-  SearchedPowers powers(model, method, test, alternative, alpha, margin, covariances);
+                                      StudyCache& cache) {
+  SearchedPowers powers(model, method, test, alternative, alpha, margin, cache);
   std::vector<SizeResult> results;
   results.reserve(targets.size());
   for (const double target : targets) {
@@ -110,8 +120,8 @@ std::vector<SizeResult> SmallestSizes(const PowerModel& model, Method method, co
 
 SizeResult SmallestSize(const PowerModel& model, Method method, const Test& test,
                         Alternative alternative, double alpha, double target, double margin) {
-  StudyCovariances covariances;
-  SearchedPowers powers(model, method, test, alternative, alpha, margin, covariances);
+  StudyCache cache;
+  SearchedPowers powers(model, method, test, alternative, alpha, margin, cache);
   return SearchSize(model, method, test, alternative, target, margin, powers);
 }
 
@@ -151,13 +161,13 @@ std::vector<PowerRow> PowerGrid(const PowerModel& model, const Design& design) {
 
 std::vector<SizeRow> SizeGrid(const PowerModel& model, const Design& design) {
   std::vector<SizeRow> rows;
-  StudyCovariances covariances;  // of the exact method's studies
+  StudyCache cache;  // the studies, and the exact method's covariances in them
   for (const Test& test : design.tests) {
     const Alternative alternative = AlternativeOf(test, design.alternative);
     for (const Method method : design.methods) {
       for (const double alpha : design.alphas) {
-        const std::vector<SizeResult> found = SmallestSizes(
-            model, method, test, alternative, alpha, design.targets, design.margin, covariances);
+        const std::vector<SizeResult> found = SmallestSizes(model, method, test, alternative, alpha,
+                                                            design.targets, design.margin, cache);
         for (std::size_t t = 0; t < design.targets.size(); ++t) {
           rows.push_back({test, alternative, method, alpha, design.targets[t], found[t]});
         }

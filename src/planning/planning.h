@@ -98,9 +98,18 @@ class PowerModel {
   std::optional<exact::PreparedModel> exact_;
 };
 
-// The exact method's covariance of the curve parameters' estimates in the
-// study of each number of negative cases, for one PowerModel.
-using StudyCovariances = std::map<int, exact::CovarianceResult>;
+// The exact method's study of each number of negative cases that queries of
+// one PowerModel asked for, and the covariance of the curve parameters'
+// estimates in it: the queries that share them (the searches of every test,
+// alpha and target) form each study once.
+struct StudyCache {
+  std::map<int, StudySize> exactStudies;
+  std::map<int, exact::CovarianceResult> covariances;
+};
+
+// StudyOf; the exact method's from `cache` when it holds the study, formed
+// and kept there when it does not.
+StudySize CachedStudyOf(const Model& model, Method method, int negativeCases, StudyCache& cache);
 
 // The powers of a fixed list of tests at fixed alphas by one method, for any
 // size: what a grid or a size search asks of the model many times, with the
@@ -111,13 +120,13 @@ class PowerQuery {
              Alternative alternative, std::vector<double> alphas, double margin = 0.0);
   // Every test (outer) at every alpha (inner); NaN where PowerModel::Power is.
   std::vector<double> At(int negativeCases) const;
-  // The same, the exact method's covariance of each study taken from
-  // `covariances`, or computed and kept there: queries of one PowerModel
-  // may share one, so that the studies they have in common are inverted once.
-  std::vector<double> At(int negativeCases, StudyCovariances& covariances) const;
+  // The same, each study and the exact method's covariance in it taken from
+  // `cache`, or formed and kept there: queries of one PowerModel may share
+  // one, so that the studies they have in common are formed and inverted once.
+  std::vector<double> At(int negativeCases, StudyCache& cache) const;
 
  private:
-  std::vector<double> Powers(int negativeCases, StudyCovariances* covariances) const;
+  std::vector<double> Powers(int negativeCases, StudyCache* cache) const;
 
   const PowerModel& model_;
   Method method_;

@@ -103,17 +103,27 @@ PowerQuery::PowerQuery(const PowerModel& model, Method method, std::vector<Test>
 
 namespace {
 
-// The study's covariance, from `covariances` when it holds it, computed and
-// kept there when it does not; computed alone without them.
+// The study's covariance, from `cache` when it holds it, computed and kept
+// there when it does not; computed alone without one.
 exact::CovarianceResult CovarianceOf(const exact::PreparedModel& model, int negativeCases,
-                                     int positiveCases, StudyCovariances* covariances) {
-  if (covariances == nullptr) return exact::StudyCovariance(model, negativeCases, positiveCases);
-  const auto [entry, inserted] = covariances->try_emplace(negativeCases);
+                                     int positiveCases, StudyCache* cache) {
+  if (cache == nullptr) return exact::StudyCovariance(model, negativeCases, positiveCases);
+  const auto [entry, inserted] = cache->covariances.try_emplace(negativeCases);
   if (inserted) entry->second = exact::StudyCovariance(model, negativeCases, positiveCases);
   return entry->second;
 }
 
 }  // namespace
+
+// The approximate method's count of positive cases is a product and a
+// rounding, cheaper than a look-up; the exact method's is formed from the
+// ratio's shortest decimal.
+StudySize CachedStudyOf(const Model& model, Method method, int negativeCases, StudyCache& cache) {
+  if (method != Method::kExact) return StudyOf(model, method, negativeCases);
+  const auto [entry, inserted] = cache.exactStudies.try_emplace(negativeCases);
+  if (inserted) entry->second = StudyOf(model, method, negativeCases);
+  return entry->second;
+}
 
 // The approximate method: the report's own computation for each test and
 // alpha. The exact method: the exact plan's rows of the study, whose status
@@ -122,12 +132,14 @@ std::vector<double> PowerQuery::At(int negativeCases) const {
   return Powers(negativeCases, nullptr);
 }
 
-std::vector<double> PowerQuery::At(int negativeCases, StudyCovariances& covariances) const {
-  return Powers(negativeCases, &covariances);
+std::vector<double> PowerQuery::At(int negativeCases, StudyCache& cache) const {
+  return Powers(negativeCases, &cache);
 }
 
-std::vector<double> PowerQuery::Powers(int negativeCases, StudyCovariances* covariances) const {
-  const StudySize study = StudyOf(model_.model_, method_, negativeCases);
+std::vector<double> PowerQuery::Powers(int negativeCases, StudyCache* cache) const {
+  const StudySize study = cache == nullptr
+                              ? StudyOf(model_.model_, method_, negativeCases)
+                              : CachedStudyOf(model_.model_, method_, negativeCases, *cache);
   std::vector<double> powers;
   powers.reserve(tests_.size() * alphas_.size());
   if (study.fault != StudyFault::kNone || (method_ == Method::kExact && !exact_)) {
@@ -136,7 +148,7 @@ std::vector<double> PowerQuery::Powers(int negativeCases, StudyCovariances* cova
   }
   if (method_ == Method::kExact) {
     const exact::CovarianceResult covariance =
-        CovarianceOf(*model_.exact_, negativeCases, study.positiveCases, covariances);
+        CovarianceOf(*model_.exact_, negativeCases, study.positiveCases, cache);
     for (const exact::PlanRow& row : exact::PowerAtSize(*model_.exact_, *exact_, negativeCases,
                                                         study.positiveCases, covariance)) {
       powers.push_back(row.status == exact::Status::kOk ? row.power : kNotComputable);

@@ -235,5 +235,32 @@ TEST(CurveCovarianceOf, IsTheCurveBlockOfTheInverse) {
   EXPECT_EQ(CurveCovarianceOf(ZeroMatrix(10)).status, Status::kNotPositiveDefinite);
 }
 
+// The leading four columns of the inverse by forward and back substitution of
+// each unit vector on its own, in the order of SolveFactored: the covariance
+// must have their bits.
+TEST(CurveCovarianceOf, HasTheBitsOfSubstitutionColumnByColumn) {
+  for (const int n : {4, 5, 10, 17, 24}) {
+    SCOPED_TRACE(n);
+    Matrix information = ZeroMatrix(n);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j)
+        information(i, j) = (i == j ? n + 2.0 : 0.0) + std::cos(i - 2 * j);
+    }
+    for (int i = 0; i < n; ++i) {  // symmetric
+      for (int j = 0; j < i; ++j) information(j, i) = information(i, j);
+    }
+    const CholeskyFactor factor = CholeskyFactorOf(information);
+    const CovarianceResult block = CurveCovarianceOf(information);
+    ASSERT_EQ(block.status, Status::kOk);
+    for (int j = 0; j < 4; ++j) {
+      Vector unit = ZeroVector(n);
+      unit[j] = 1.0;
+      const Vector column = SolveFactored(factor, unit);
+      for (int i = 0; i <= j; ++i)
+        EXPECT_EQ(block.covariance.element[i][j], column[i]) << i << ", " << j;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deruvive::exact

@@ -99,6 +99,49 @@ TEST(InvertPositiveDefinite, DenseOrder24TimesItsInverseIsTheIdentity) {
   }
 }
 
+// Algorithm 4.2.1 of Golub and Van Loan as written, row by row, one element
+// at a time: the factor must have its bits, whatever the order the elements
+// are formed in.
+Matrix RowByRowFactor(const Matrix& a) {
+  Matrix lower = ZeroMatrix(a.size);
+  for (int i = 0; i < a.size; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < j; ++k) sum += lower(i, k) * lower(j, k);
+      lower(i, j) = i == j ? std::sqrt(a(i, i) - sum) : (a(i, j) - sum) / lower(j, j);
+    }
+  }
+  return lower;
+}
+
+TEST(CholeskyFactorOf, HasTheBitsOfTheRowByRowAlgorithmAtEveryOrder) {
+  for (int n = 1; n <= kMaxParameters; ++n) {
+    SCOPED_TRACE(n);
+    const Matrix a = DenseSpd(n);
+    const CholeskyFactor factor = CholeskyFactorOf(a);
+    ASSERT_EQ(factor.status, Status::kOk);
+    const Matrix expected = RowByRowFactor(a);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        // The bits: +0 above the diagonal and no rounding apart below it.
+        EXPECT_EQ(std::signbit(factor.lower(i, j)), std::signbit(expected(i, j))) << i << ", " << j;
+        EXPECT_EQ(factor.lower(i, j), expected(i, j)) << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST(CholeskyFactorOf, FailsAtTheFirstPivotThatIsNotPositive) {
+  // Positive definite but for the last row, which repeats the first.
+  Matrix a = DenseSpd(9);
+  for (int j = 0; j < 9; ++j) a(8, j) = a(j, 8) = a(0, j);
+  a(8, 8) = a(0, 0);
+  const CholeskyFactor factor = CholeskyFactorOf(a);
+  EXPECT_EQ(factor.status, Status::kNotPositiveDefinite);
+  EXPECT_LT(factor.smallestPivotRatio, 1e-12);
+  EXPECT_TRUE(std::isnan(factor.lower(3, 2)));
+}
+
 TEST(SolveFactored, SolvesTheSystem) {
   const Matrix a = DenseSpd(17);
   Vector x = ZeroVector(17);
