@@ -20,11 +20,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "output/plot/plot_folders.h"
 #include "output/plot/plot_module.h"
 
 namespace deruvive::plan {
@@ -33,28 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPlotFlag = "--plot";
-
-// The folders of the plotting module, in its order (plot_module.h).
-std::vector<fs::path> PlottingFolders() {
-  std::vector<fs::path> folders;
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    folders.push_back(program.parent_path());
-    folders.push_back((program.parent_path() / DERUVIVE_PLOT_RELATIVE_DIR).lexically_normal());
-  }
-  folders.emplace_back(DERUVIVE_PLOT_INSTALLED_DIR);
-  return folders;
-}
-
-std::string FolderList(const std::vector<fs::path>& folders) {
-  std::string list;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (i > 0) list += i + 1 == folders.size() ? " nor " : ", ";
-    list += folders[i].string();
-  }
-  return list;
-}
 
 // The file that --plot names, for the message of a plot that cannot be drawn.
 std::string PlotPath(int argc, char** argv) {
@@ -89,18 +68,16 @@ bool AsksForPlot(int argc, char** argv) {
 }
 
 std::string RunPlottingProgram(int argc, char** argv) {
-  const std::vector<fs::path> folders = PlottingFolders();
-  for (const fs::path& folder : folders) {
-    const fs::path candidate = folder / DERUVIVE_PLOTTING_PROGRAM;
-    std::error_code error;
-    if (!fs::is_regular_file(candidate, error)) continue;
-    execv(candidate.c_str(), argv);
-    return CannotDraw(PlotPath(argc, argv), "the plotting program " + candidate.string() +
+  const std::vector<fs::path> folders = plot::PlotFolders();
+  if (const std::optional<fs::path> program =
+          plot::FindInFolders(folders, DERUVIVE_PLOTTING_PROGRAM)) {
+    execv(program->c_str(), argv);
+    return CannotDraw(PlotPath(argc, argv), "the plotting program " + program->string() +
                                                 " cannot be run: " + std::strerror(errno));
   }
   return CannotDraw(PlotPath(argc, argv),
                     "the plotting program " DERUVIVE_PLOTTING_PROGRAM " is not in " +
-                        FolderList(folders) +
+                        plot::FolderList(folders) +
                         " (it is installed with deruvive-plan: install deruvive again)");
 }
 

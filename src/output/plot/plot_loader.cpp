@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output/plot/plot.h"
+#include "output/plot/plot_folders.h"
 #include "output/plot/plot_module.h"
 
 namespace deruvive::plot {
@@ -18,36 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folders to look in, in order (plot_module.h); without /proc the
-// program's own folder is unknown and only the configured one is left.
-std::vector<fs::path> ModuleFolders() {
-  std::vector<fs::path> folders;
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    folders.push_back(program.parent_path());
-    folders.push_back((program.parent_path() / DERUVIVE_PLOT_RELATIVE_DIR).lexically_normal());
-  }
-  folders.emplace_back(DERUVIVE_PLOT_INSTALLED_DIR);
-  return folders;
-}
-
-std::optional<fs::path> FindModule(const std::vector<fs::path>& folders) {
-  for (const fs::path& folder : folders) {
-    std::error_code error;
-    fs::path candidate = folder / DERUVIVE_PLOT_MODULE;
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
 std::string NotFound(const std::vector<fs::path>& folders) {
-  std::string list;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (i > 0) list += i + 1 == folders.size() ? " nor " : ", ";
-    list += folders[i].string();
-  }
-  return "the plotting module " DERUVIVE_PLOT_MODULE " is not in " + list +
+  return "the plotting module " DERUVIVE_PLOT_MODULE " is not in " + FolderList(folders) +
          " (it is installed with deruvive-plan: install deruvive again)";
 }
 
@@ -85,8 +58,8 @@ std::string CallModule(const fs::path& module, int operation, const Figure* figu
 // The module found and called; its answer in `error` and `page`, or the
 // kNoBackEnd error of a module that cannot be found or called.
 PlotError Call(int operation, const Figure* figure, const std::string& path, PageSize& page) {
-  const std::vector<fs::path> folders = ModuleFolders();
-  const std::optional<fs::path> module = FindModule(folders);
+  const std::vector<fs::path> folders = PlotFolders();
+  const std::optional<fs::path> module = FindInFolders(folders, DERUVIVE_PLOT_MODULE);
   if (!module) return NoBackEnd(path, NotFound(folders));
   PlotError error;
   if (std::string problem = CallModule(*module, operation, figure, path, error, page);
