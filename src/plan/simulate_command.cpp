@@ -99,11 +99,7 @@ const char* SignalName(int signal) {
 
 struct SimulateOptions {
   Options grid;
-  int replicates = 1000;
-  std::string seed = "1";
-  int seeding = static_cast<int>(simulation::kCurrentSeeding);
-  int threads = 0;  // 0: every core
-  bool identicalCurves = false;
+  SimulateFlags flags;    // --replicates, --seed, --seeding, --threads, --identical-curves
   bool embedded = false;  // no signal handlers, no progress bar (Embedding)
   // The embedding program's stop flag and progress (Embedding), when embedded.
   const std::atomic<bool>* stop = nullptr;
@@ -170,9 +166,9 @@ simulation::SimulationRequest SimulationRequestOf(const model::Model& study,
   // The studies are drawn with the exact method's counts, from the ratio as
   // typed, as the model they are drawn from holds the typed values.
   simulation::SimulationRequest request = simulation::RequestOf(study, plan.negativeCases, plan);
-  request.replicates = o.replicates;
+  request.replicates = o.flags.replicates;
   request.seed = seed;
-  request.seeding = static_cast<simulation::Seeding>(o.seeding);
+  request.seeding = static_cast<simulation::Seeding>(o.flags.seeding);
   return request;
 }
 
@@ -203,7 +199,7 @@ simulation::SimulationResult RunSimulation(const simulation::SimulationRequest& 
 std::string SizeOfRunError(const model::Design& r, const SimulateOptions& o) {
   const Factor sizes{r.negativeCases.size(), "size", "sizes"};
   std::string error = LargeRequestError(
-      {sizes, {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+      {sizes, {static_cast<std::size_t>(o.flags.replicates), "study per size", "studies per size"}},
       kMostStudies, "simulated studies", o.grid.large);
   if (!error.empty()) return error;
   return LargeRequestError(
@@ -239,7 +235,7 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
   if (std::string error = LargeRequestError(
           {{count, "scenario", "scenarios"},
            {design.negativeCases.size(), "size", "sizes"},
-           {static_cast<std::size_t>(o.replicates), "study per size", "studies per size"}},
+           {static_cast<std::size_t>(o.flags.replicates), "study per size", "studies per size"}},
           kMostStudies, "simulated studies", o.grid.large);
       !error.empty()) {
     return Failed(err, model::BadInput("", std::move(error)));
@@ -271,7 +267,7 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
   for (std::size_t s = 0; s < count; ++s) {
     const model::Model& scenario = models.value()[s];
     const model::Model study =
-        o.identicalCurves ? model::WithCurveY(scenario, scenario.x()) : scenario;
+        o.flags.identicalCurves ? model::WithCurveY(scenario, scenario.x()) : scenario;
     const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study, true);
     if (!made.ok()) {
       const std::string prefix = "--vary scenario " + labels[s] + ": ";
@@ -286,25 +282,25 @@ Ending RunScenarios(SimulateOptions& o, Prepared& prepared, std::uint64_t seed, 
                                      described.names,
                                      described.fpfsPlaced},
                                     seed,
-                                    o.replicates,
-                                    o.identicalCurves,
+                                    o.flags.replicates,
+                                    o.flags.identicalCurves,
                                     {},
                                     {}};
     warnings.push_back(StudyWarnings(made.value(), design.methods, described.names));
     const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
     report.sizes = request.sizes;
     report.seeding = request.seeding;
-    const std::int64_t perScenario =
-        static_cast<std::int64_t>(request.sizes.size()) * static_cast<std::int64_t>(o.replicates);
+    const std::int64_t perScenario = static_cast<std::int64_t>(request.sizes.size()) *
+                                     static_cast<std::int64_t>(o.flags.replicates);
     const RunShare share{static_cast<std::int64_t>(s) * perScenario,
                          static_cast<std::int64_t>(count) * perScenario};
-    report.result =
-        RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o, err, share);
+    report.result = RunSimulation(request, o.flags.threads > 0 ? o.flags.threads : DefaultThreads(),
+                                  o, err, share);
     if (o.embedded && !report.result.complete) {
       return Failed(err, Interrupted(share.before + report.result.studiesDone, share.total));
     }
     const std::vector<results::SimulatedRow> done =
-        results::SimulatedRows(made.value(), design, o.replicates, report.result);
+        results::SimulatedRows(made.value(), design, o.flags.replicates, report.result);
     simulated.insert(simulated.end(), done.begin(), done.end());
     rows->firstRow.push_back(rows->firstRow.empty() ? 0 : rows->firstRow.back());
     rows->firstRow.back() = simulated.size();
@@ -340,8 +336,8 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   model::Result<Prepared> prepared = PrepareRequest(o.grid, false);
   if (!prepared.ok()) return Failed(err, prepared.error());
   std::uint64_t seed = 0;
-  if (!ParseSeed(o.seed, seed)) {
-    return Failed(err, model::BadInput("--seed", "'" + o.seed +
+  if (!ParseSeed(o.flags.seed, seed)) {
+    return Failed(err, model::BadInput("--seed", "'" + o.flags.seed +
                                                      "' is not a whole number from 0 to "
                                                      "18446744073709551615"));
   }
@@ -367,7 +363,7 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   }
   WriteNotes(prepared.value(), err);
   const model::Model study =
-      o.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
+      o.flags.identicalCurves ? model::WithCurveY(read.value(), read.value().x()) : read.value();
   const model::Result<planning::PowerModel> made = planning::PowerModel::Make(study, true);
   if (!made.ok()) return Failed(err, made.error());
   const planning::PowerModel& powerModel = made.value();
@@ -376,8 +372,8 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
                                    StudyWarnings(powerModel, design.methods, described.names),
                                    described.names, described.fpfsPlaced},
                                   seed,
-                                  o.replicates,
-                                  o.identicalCurves,
+                                  o.flags.replicates,
+                                  o.flags.identicalCurves,
                                   {},
                                   {}};
   if (auto e = PlotPageError(plotRequest.value(), report.context, PlotKind::kSimulation)) {
@@ -390,12 +386,13 @@ Ending Run(const SimulateOptions& given, std::ostream& out, std::ostream& err) {
   const simulation::SimulationRequest request = SimulationRequestOf(study, design, o, seed);
   report.sizes = request.sizes;
   report.seeding = request.seeding;
-  report.result = RunSimulation(request, o.threads > 0 ? o.threads : DefaultThreads(), o, err);
+  report.result =
+      RunSimulation(request, o.flags.threads > 0 ? o.flags.threads : DefaultThreads(), o, err);
   if (o.embedded && !report.result.complete) {
     return Failed(err, Interrupted(report.result.studiesDone, report.result.studiesRequested));
   }
   const auto rows =
-      results::Share(results::SimulatedRows(powerModel, design, o.replicates, report.result));
+      results::Share(results::SimulatedRows(powerModel, design, o.flags.replicates, report.result));
   output::WriteSimulationResults(out, prepared.value().format, report, rows);
   Ending ending = Finish(out, err);
   if (!o.grid.plot.empty()) {
@@ -422,11 +419,7 @@ Ending RunSimulate(const Options& grid, const SimulateFlags& flags, std::ostream
                    std::ostream& err, const Embedding& embedding) {
   SimulateOptions o;
   o.grid = grid;
-  o.replicates = flags.replicates;
-  o.seed = flags.seed;
-  o.seeding = flags.seeding;
-  o.threads = flags.threads;
-  o.identicalCurves = flags.identicalCurves;
+  o.flags = flags;
   o.embedded = embedding.embedded;
   o.stop = embedding.stop;
   o.progress = embedding.progress;
