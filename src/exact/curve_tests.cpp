@@ -50,6 +50,22 @@ std::array<double, 2> AreaDerivatives(double a, double b) {
   return {density / root, -density * a * b / (q * root)};
 }
 
+// Row i of the four columns solved side by side: columns 0 and 1, 2 and 3.
+using InverseRow = std::array<DoublePair, kCurveParameters / 2>;
+
+// sum -= l x, lane by lane: one product and one difference each, as in
+// substitution of one column.
+void SubtractScaled(InverseRow& sum, double l, const InverseRow& x) {
+  const DoublePair factorPair{l, l};
+  sum[0] -= factorPair * x[0];
+  sum[1] -= factorPair * x[1];
+}
+
+InverseRow DividedByPivot(const InverseRow& sum, double d) {
+  const DoublePair pivot{d, d};
+  return {sum[0] / pivot, sum[1] / pivot};
+}
+
 // Columns 0..3 of A^-1 from the factor L of A: L y = e_j, then L' x = y,
 // by the operations of SolveFactored in its order, the four columns side by
 // side (row i of `x` holds their elements i) so that their chains of
@@ -60,34 +76,19 @@ std::array<double, 2> AreaDerivatives(double a, double b) {
 // substitution from row j (L is finite once factored). A column beyond the
 // matrix is the zero vector, whose solution is +0 as well.
 std::array<Vector, kCurveParameters> LeadingInverseColumns(const CholeskyFactor& factor) {
-  using Row = std::array<DoublePair, kCurveParameters / 2>;  // columns 0 and 1, 2 and 3
   const Matrix& lower = factor.lower;
   const int n = lower.size;
-  std::array<Row, kMaxParameters> x{};
+  std::array<InverseRow, kMaxParameters> x{};
   for (int i = 0; i < n; ++i) {  // L y = e_j
-    Row sum{};
+    InverseRow sum{};
     if (i < kCurveParameters) sum[i / 2][i % 2] = 1.0;
-    for (int k = 0; k < i; ++k) {
-      const double l = lower(i, k);
-      const DoublePair factorPair{l, l};
-      sum[0] -= factorPair * x[k][0];
-      sum[1] -= factorPair * x[k][1];
-    }
-    const double d = lower(i, i);
-    const DoublePair pivot{d, d};
-    x[i] = {sum[0] / pivot, sum[1] / pivot};
+    for (int k = 0; k < i; ++k) SubtractScaled(sum, lower(i, k), x[k]);
+    x[i] = DividedByPivot(sum, lower(i, i));
   }
   for (int i = n - 1; i >= 0; --i) {  // L' x = y
-    Row sum = x[i];
-    for (int k = i + 1; k < n; ++k) {
-      const double l = lower(k, i);
-      const DoublePair factorPair{l, l};
-      sum[0] -= factorPair * x[k][0];
-      sum[1] -= factorPair * x[k][1];
-    }
-    const double d = lower(i, i);
-    const DoublePair pivot{d, d};
-    x[i] = {sum[0] / pivot, sum[1] / pivot};
+    InverseRow sum = x[i];
+    for (int k = i + 1; k < n; ++k) SubtractScaled(sum, lower(k, i), x[k]);
+    x[i] = DividedByPivot(sum, lower(i, i));
   }
   std::array<Vector, kCurveParameters> columns{};
   for (int j = 0; j < kCurveParameters; ++j) {
